@@ -1,0 +1,38 @@
+// Grouping of measured circles into clusters (equal WCS X and Y of the centre)
+// and shape groups (clusters with equal sets of (diameter, Z) pattern pairs).
+#ifndef ORVELT_CORE_GROUPING_H
+#define ORVELT_CORE_GROUPING_H
+
+#include <vector>
+
+// One measured circle, every value already quantised by RoundDigits.
+struct CircleMeasure {
+    double diameter;  // twice the absolute radius
+    double x, y, z;   // centre in WCS coordinates; z is 0.0 when Z is excluded
+};
+
+// Where GroupCircles gets its circles from: the host's selection in the tool,
+// an in-memory list in tests and benchmarks. Entries are 0 .. n-1.
+// Every operation that can fail has already reported its failure when it
+// returns false.
+struct CircleSource {
+    virtual bool IsNull(int i) = 0;       // the entry's tag is the null tag
+    virtual bool Unhighlight(int i) = 0;  // false: failed
+    virtual bool MeasureFounder(int i, CircleMeasure* out) = 0;
+    virtual bool MeasureCandidate(int i, CircleMeasure* out) = 0;
+protected:
+    ~CircleSource() {}
+};
+
+// One row of the group table: [same-shape count, duplicate count,
+// diameter, z, diameter, z, ...]; always of even length >= 4.
+typedef std::vector<double> GroupRow;
+typedef std::vector<GroupRow> GroupTable;
+
+// Groups entries 0 .. n-1 of `source`. Fills d_grp (one row per group, in the
+// order the groups were founded) and i_grp (group index of every entry, -1 for
+// null entries). Returns false as soon as an operation of the source fails;
+// the partial result is then meaningless and must not be reported.
+bool GroupCircles(int n, CircleSource& source, GroupTable& d_grp, std::vector<int>& i_grp);
+
+#endif
