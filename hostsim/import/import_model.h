@@ -1,0 +1,43 @@
+// Import of CAD model files (STEP, IGES, BREP) into a part model.
+// Built only when OpenCASCADE is available (ORVELT_HAVE_OCCT).
+#ifndef ORVELT_HOSTSIM_IMPORT_MODEL_H
+#define ORVELT_HOSTSIM_IMPORT_MODEL_H
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "../hostsim.h"
+
+namespace hostsim {
+
+struct ImportOptions {
+    enum class Units { Model, Millimetre, Inch } units = Units::Model;  // Model: the file's own unit
+    bool raw_edges = false;            // keep split circles as the file stores them
+    // Called at each stage (model read, edges found, arcs joined) with a short text.
+    std::function<void(const std::string&)> progress;
+};
+
+struct ImportStats {
+    std::string unit;                  // "mm", "inch", ... of the imported lengths
+    int solids = 0;
+    int edges = 0;                     // distinct edges
+    int circular_edges = 0;
+    int free_circles = 0;
+    int arcs_joined = 0;               // arcs merged into full circles
+};
+
+struct ImportError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// True when the file name has a model extension (.step .stp .igs .iges .brep .brp).
+bool IsModelFile(const std::string& path);
+
+// Reads a model file. Throws ImportError with a message naming the file and
+// what is wrong (missing, empty, not a model, truncated, no solids).
+Part ImportModel(const std::string& path, const ImportOptions& options, ImportStats* stats);
+
+}  // namespace hostsim
+
+#endif
