@@ -67,7 +67,7 @@ typedef int (*UF_UI_sel_cb_fn_t)(int num_selected, tag_t* selected_objects,
 #define UF_MODL_CIRCULAR_EDGE 3002
 
 #define UF_UI_MAX_MENU_ITEM_BUFSIZE 38  // bytes of one menu item slot
-#define UF_UI_FAIL_MESSAGE_BUFSIZE 133  // the host writes at most 132 characters and a NUL
+#define UF_UI_FAIL_MESSAGE_BUFSIZE 136  // bytes of the buffer UF_get_fail_message fills, NUL included
 
 // ---- libufun ----
 int UF_initialize(void);

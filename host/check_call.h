@@ -1,0 +1,25 @@
+// Reporting of failed host calls.
+//
+// Every host operation whose status the tool examines goes through CheckCall,
+// normally by way of CHECK_CALL, which adds the file and line of the call site.
+// The call text is the call as the source spells it, given literally at each
+// call site (Japanese parts from core/texts.h as adjacent literals).
+#ifndef ORVELT_HOST_CHECK_CALL_H
+#define ORVELT_HOST_CHECK_CALL_H
+
+// Returns `code` unchanged. 0 returns at once and touches nothing. Any other
+// code is reported as
+//     *** ERROR code <code> at line <line> in <file base name>:
+//     +++ <the host's message for code>
+//     <call_text>;
+// first to the host's system log, then, when the listing window opens, to the
+// listing window, as five pieces each: header, message, "\n", call text, ";\n".
+// The header is cut to 135 bytes, never inside a double-byte character.
+// A listing window that does not open only loses the second copy.
+int CheckCall(const char* file, int line, const char* call_text, int code);
+
+// CHECK_CALL("UF_initialize()", UF_initialize()): runs the call and reports
+// a non-zero status with this file, this line and the given call text.
+#define CHECK_CALL(call_text, call) CheckCall(__FILE__, __LINE__, call_text, (call))
+
+#endif

@@ -1,0 +1,87 @@
+#include "measure.h"
+
+#include <cmath>
+
+#include "check_call.h"
+#include "core/round_digits.h"
+#include "core/settings.h"
+
+bool MeasureCircle(tag_t tag, MeasureRole role, CircleMeasure* out) {
+    UF_CURVE_arc_t arc_data;
+    int rc;
+    if (role == MEASURE_FOUNDER) {
+        rc = CHECK_CALL("UF_CURVE_ask_arc_data(p_obj[i_int[0]],&arc_data)",
+                        UF_CURVE_ask_arc_data(tag, &arc_data));
+    } else {
+        rc = CHECK_CALL("UF_CURVE_ask_arc_data(p_obj[i_int[1]],&arc_data)",
+                        UF_CURVE_ask_arc_data(tag, &arc_data));
+    }
+    if (rc != 0) {
+        return false;
+    }
+    double radius = std::fabs(arc_data.radius);
+    double diameter = RoundDigits(radius + radius, i_val_digits);
+
+    double d_dum[9];
+    if (CHECK_CALL("UF_CSYS_ask_matrix_values(arc_data.matrix_tag,d_dum)",
+                   UF_CSYS_ask_matrix_values(arc_data.matrix_tag, d_dum)) != 0) {
+        return false;
+    }
+
+    // The host gives the centre in the arc's own matrix coordinates; the
+    // transposed matrix takes it to absolute, map_point from there to the WCS.
+    double cen[3];  // o_cen for a founder, t_cen for a candidate
+    double d_dou[3];
+    UF_MTX3_vec_multiply_t(arc_data.arc_center, d_dum, cen);
+    if (role == MEASURE_FOUNDER) {
+        rc = CHECK_CALL("UF_CSYS_map_point(UF_CSYS_ROOT_COORDS,o_cen,UF_CSYS_ROOT_WCS_COORDS,d_dou)",
+                        UF_CSYS_map_point(UF_CSYS_ROOT_COORDS, cen, UF_CSYS_ROOT_WCS_COORDS, d_dou));
+    } else {
+        rc = CHECK_CALL("UF_CSYS_map_point(UF_CSYS_ROOT_COORDS,t_cen,UF_CSYS_ROOT_WCS_COORDS,d_dou)",
+                        UF_CSYS_map_point(UF_CSYS_ROOT_COORDS, cen, UF_CSYS_ROOT_WCS_COORDS, d_dou));
+    }
+    if (rc != 0) {
+        return false;
+    }
+
+    out->diameter = diameter;
+    out->x = RoundDigits(d_dou[0], i_val_digits);
+    out->y = RoundDigits(d_dou[1], i_val_digits);
+    out->z = i_use_z < 1 ? 0.0 : RoundDigits(d_dou[2], i_val_digits);
+    return true;
+}
+
+bool LabelAnchor(tag_t tag, double anchor[3]) {
+    UF_CURVE_arc_t arc_data;
+    if (CHECK_CALL("UF_CURVE_ask_arc_data(p_obj[i_int[0]],&arc_data)",
+                   UF_CURVE_ask_arc_data(tag, &arc_data)) != 0) {
+        return false;
+    }
+    double r = std::fabs(arc_data.radius);
+
+    double d_dum[9];
+    if (CHECK_CALL("UF_CSYS_ask_matrix_values(arc_data.matrix_tag,d_dum)",
+                   UF_CSYS_ask_matrix_values(arc_data.matrix_tag, d_dum)) != 0) {
+        return false;
+    }
+    double local[3] = {arc_data.arc_center[0] + r, arc_data.arc_center[1], arc_data.arc_center[2]};
+    UF_MTX3_vec_multiply_t(local, d_dum, anchor);
+    return true;
+}
+
+bool HostCircleSource::IsNull(int i) {
+    return p_obj[i] == NULL_TAG;
+}
+
+bool HostCircleSource::Unhighlight(int i) {
+    return CHECK_CALL("UF_DISP_set_highlight(p_obj[i_int[0]],0)",
+                      UF_DISP_set_highlight(p_obj[i], 0)) == 0;
+}
+
+bool HostCircleSource::MeasureFounder(int i, CircleMeasure* out) {
+    return MeasureCircle(p_obj[i], MEASURE_FOUNDER, out);
+}
+
+bool HostCircleSource::MeasureCandidate(int i, CircleMeasure* out) {
+    return MeasureCircle(p_obj[i], MEASURE_CANDIDATE, out);
+}
