@@ -1,0 +1,106 @@
+#include "round_digits_reference.h"
+
+#include "settings.h"
+
+#include <gmp.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Adds one to the decimal integer held in digits[0 .. len); returns true
+// when the carry runs out of the front (all nines).
+bool IncrementDigits(std::string& digits, size_t len) {
+    for (size_t i = len; i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return false;
+        }
+        digits[i] = '0';
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string FixedTextReference(double t, long long precision, bool exact_length) {
+    if (precision < 0) precision = 6;
+    if (!exact_length && precision > 1100) precision = 1100;
+    if (std::isnan(t)) return std::signbit(t) ? "-nan" : "nan";
+    std::string sign = std::signbit(t) ? "-" : "";
+    if (std::isinf(t)) return sign + "inf";
+
+    // |t| = m * 2^e with m an integer below 2^53.
+    int e = 0;
+    double f = std::frexp(std::fabs(t), &e);
+    double m = std::ldexp(f, 53);
+    e -= 53;
+
+    // Exact decimal expansion: digits with the decimal point after `point`.
+    mpz_t z;
+    mpz_init_set_d(z, m);
+    size_t frac = 0;
+    if (e >= 0) {
+        mpz_mul_2exp(z, z, static_cast<unsigned long>(e));
+    } else {
+        mpz_t p5;
+        mpz_init(p5);
+        mpz_ui_pow_ui(p5, 5, static_cast<unsigned long>(-e));
+        mpz_mul(z, z, p5);
+        mpz_clear(p5);
+        frac = static_cast<size_t>(-e);  // m * 2^e = m * 5^-e / 10^-e
+    }
+    char* raw = mpz_get_str(0, 10, z);
+    std::string digits(raw);
+    void (*free_fn)(void*, size_t);
+    mp_get_memory_functions(0, 0, &free_fn);
+    free_fn(raw, digits.size() + 1);
+    mpz_clear(z);
+    if (digits.size() <= frac) digits.insert(0, frac + 1 - digits.size(), '0');
+    size_t point = digits.size() - frac;
+
+    // 17 significant digits, half up at the eighteenth, the rest zero.
+    size_t first = digits.find_first_not_of('0');
+    if (first != std::string::npos && first + 17 < digits.size()) {
+        size_t keep = first + 17;
+        bool up = digits[keep] >= '5';
+        for (size_t i = keep; i < digits.size(); ++i) digits[i] = '0';
+        if (up && IncrementDigits(digits, keep)) {
+            digits.insert(0, 1, '1');
+            ++point;
+        }
+    }
+
+    // Half up at `precision` decimals.
+    size_t cut = point + static_cast<size_t>(precision);
+    if (cut < digits.size()) {
+        bool up = digits[cut] >= '5';
+        digits.resize(cut);
+        if (up && IncrementDigits(digits, cut)) {
+            digits.insert(0, 1, '1');
+            ++point;
+        }
+    } else {
+        digits.append(cut - digits.size(), '0');
+    }
+
+    std::string whole = digits.substr(0, point);
+    size_t lead = whole.find_first_not_of('0');
+    whole = lead == std::string::npos ? "0" : whole.substr(lead);
+    std::string text = sign + whole;
+    if (precision > 0) text += "." + digits.substr(point);
+    return text;
+}
+
+double RoundDigitsReference(double x, int digits) {
+    char nudge_text[32];
+    std::snprintf(nudge_text, sizeof nudge_text, "1e%lld", -static_cast<long long>(i_mtx_digits) - 1);
+    double n = std::strtod(nudge_text, 0);
+    double y = x >= 0.0 ? x + n : x - n;
+    double t = y / 10.0;
+    std::string text = FixedTextReference(t, static_cast<long long>(digits) + 1);
+    return std::strtod(text.c_str(), 0) * 10.0;
+}
