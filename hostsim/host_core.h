@@ -1,0 +1,157 @@
+// The host instance shared by libufun and libugopenint (internal).
+//
+// libufun owns the one instance per process and exports this interface so
+// that libugopenint's dialogs run over the same part, script, memory and
+// record. Not for the plug-in, the command or tests: they use hostsim.h.
+//
+// Sections: call gate (Op), host state, helpers for the operations.
+#ifndef ORVELT_HOSTSIM_HOST_CORE_H
+#define ORVELT_HOSTSIM_HOST_CORE_H
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "errors.h"
+#include "hostsim.h"
+#include "uf_decls.h"
+
+namespace hostsim {
+namespace core {
+
+// ---- call gate ----
+
+struct FaultPlan {
+    long long nth;   // 1-based call of the operation in the run
+    int code;
+};
+
+// One host operation in progress. Construct it first thing in every
+// operation: it counts the call; Gate() then refuses calls outside the
+// lifecycle and applies injected faults; Return() writes the trace line.
+class HOSTSIM_API Op {
+public:
+    explicit Op(const char* name);
+    // 0: go on. Otherwise the status the operation returns at once: the
+    // lifecycle error (recorded as a violation) or an injected fault's code.
+    int Gate(bool needs_lifecycle = true);
+    bool tracing() const { return tracing_; }
+    // Arguments for the trace line; set only when tracing() (format with the
+    // helpers below).
+    std::string args;
+    int Return(int status);
+    void ReturnVoid();
+    // Records a misuse of this operation and returns kErrBadArgument.
+    int BadArgument(const std::string& what);
+
+private:
+    const char* name_;
+    long long nth_;
+    const std::vector<FaultPlan>* faults_;
+    bool tracing_;
+    bool faulted_ = false;
+};
+
+// Trace argument formatting, one way for every operation.
+HOSTSIM_API std::string TraceText(const char* text);              // "..." with bytes escaped, or NULL
+HOSTSIM_API std::string TraceNumber(double value);                // shortest round trip
+HOSTSIM_API std::string TraceVector(const double* values, int n); // [a, b, c] or NULL
+HOSTSIM_API std::string TracePointer(const void* pointer);        // NULL, or block N for host arrays, or ptr
+
+// ---- host state ----
+
+struct Mark {
+    int id = 0;
+    std::string name;
+    bool deleted = false;
+};
+
+struct Block {
+    long long id = 0;            // 1, 2, ... in order of allocation within the run
+    std::size_t bytes = 0;
+    std::string origin;          // operation that handed it out
+};
+
+struct Dialog {
+    bool open = false;
+    bool in_init = false;        // inside the init callback
+    void* handle = nullptr;
+    bool mask_set = false;
+    std::vector<UF_UI_mask_t> mask;
+    UF_UI_sel_filter_fn_t filter = nullptr;
+    UF_UI_sel_cb_fn_t sel_cb = nullptr;
+    void* user_data = nullptr;   // of the callbacks
+};
+
+struct OpSlot {
+    long long* count;                         // into record.calls
+    const std::vector<FaultPlan>* faults;     // null when none for this operation
+};
+
+struct HostState {
+    Session session;             // the part's objects are live: highlight changes land here
+    RunOptions options;
+    Record record;
+
+    // Tags.
+    std::unordered_map<int, int> object_index;   // object tag -> index in session.part.objects
+    std::unordered_map<int, int> matrix_index;   // arc matrix tag -> object index
+    std::vector<int> matrix_tag;                 // per object: its matrix tag, 0 without arc
+    int part_tag = 0, wcs_tag = 0, wcs_matrix_tag = 0;
+
+    // Lifecycle.
+    bool open = false;           // the interface works: initialised, not (successfully) terminated
+    bool cycle = false;          // a successful UF_initialize waits for its UF_terminate
+    bool ever_terminated = false;
+    int terminates = 0;          // UF_terminate calls in the current cycle, whatever their status
+
+    std::size_t script_pos = 0;
+
+    // Memory handed out. Freed blocks are kept until the next Begin so that a
+    // second free of the same pointer is recognised, never confused with a
+    // new block at the same address.
+    std::unordered_map<void*, Block> live;
+    std::unordered_map<void*, Block> freed;
+    long long next_block = 1;
+
+    std::vector<Mark> marks;
+    int next_mark = 1;
+
+    bool listing_open = false;
+    Dialog dialog;
+    long long dialogs_opened = 0;
+
+    // Violations, in order of first occurrence, each with its count.
+    std::vector<std::string> violation_order;
+    std::unordered_map<std::string, long long> violation_count;
+
+    std::unordered_map<std::string, std::vector<FaultPlan>> faults;
+    std::unordered_map<const char*, OpSlot> slots;   // by the operation's name literal
+};
+
+HOSTSIM_API HostState& State();
+
+// ---- helpers ----
+
+// Records a violation for the audit ("area: what happened").
+HOSTSIM_API void Violation(const std::string& text);
+// The object with this tag, or null.
+HOSTSIM_API Object* FindObject(int tag);
+// The type triple the selection dialog reports for an object.
+HOSTSIM_API void ObjectType(const Object& object, int type[3]);
+// Sets an object's highlight and records the change.
+HOSTSIM_API void SetHighlight(Object& object, int on);
+// The next scripted answer if it is of `kind`; null when the script is
+// exhausted or the answer is of another kind (then a script error is
+// recorded and the rest of the script is dropped).
+HOSTSIM_API const ScriptStep* NextAnswer(ScriptStep::Kind kind);
+// Host memory for the plug-in, tracked until UF_free.
+HOSTSIM_API void* Allocate(std::size_t bytes, const char* origin);
+
+}  // namespace core
+}  // namespace hostsim
+
+#endif

@@ -1,0 +1,108 @@
+// Writing a part file: one object per line, numbers in shortest round-trip
+// form (to_chars), so ParseSession reads back the very same doubles.
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "../session.h"
+
+namespace hostsim {
+
+namespace {
+
+class Writer {
+public:
+    std::string out;
+
+    void Number(double v, const std::string& where) {
+        if (!std::isfinite(v)) throw SessionError("part file: " + where + ": cannot write a number that is not finite");
+        if (v == 0 && std::signbit(v)) {
+            out += "-0.0";  // "-0" would read back as the integer 0
+            return;
+        }
+        char buffer[32];
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+        out.append(buffer, r.ptr);
+    }
+
+    void Numbers(const double* v, int n, const std::string& where) {
+        out += '[';
+        for (int i = 0; i < n; ++i) {
+            if (i) out += (n == 9 && i % 3 == 0) ? ",  " : ", ";
+            Number(v[i], where + "[" + std::to_string(i) + "]");
+        }
+        out += ']';
+    }
+
+    void Text(const std::string& s) {
+        out += nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+};
+
+bool IsIdentity(const double m[9]) {
+    static const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 9; ++i)
+        if (m[i] != kIdentity[i] || std::signbit(m[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string PartToJson(const Part& part) {
+    Writer w;
+    w.out += "{\n  \"part\": {\n    \"name\": ";
+    w.Text(part.name);
+    w.out += ",\n    \"wcs\": { \"origin\": ";
+    w.Numbers(part.wcs.origin, 3, "part.wcs.origin");
+    w.out += ", \"matrix\": ";
+    w.Numbers(part.wcs.matrix, 9, "part.wcs.matrix");
+    w.out += " },\n    \"objects\": [";
+    for (std::size_t i = 0; i < part.objects.size(); ++i) {
+        const Object& o = part.objects[i];
+        std::string where = "part.objects[" + std::to_string(i) + "]";
+        w.out += i ? ",\n      { \"tag\": " : "\n      { \"tag\": ";
+        w.out += std::to_string(o.tag);
+        if (o.kind == ObjectKind::Circle) {
+            w.out += ", \"kind\": \"circle\"";
+        } else {
+            w.out += ", \"kind\": \"edge\", \"edge_type\": ";
+            if (o.edge_type == kCircularEdge)
+                w.out += "\"circular\"";
+            else if (o.edge_type == kLinearEdge)
+                w.out += "\"linear\"";
+            else
+                w.out += std::to_string(o.edge_type);
+        }
+        // A part file gives arc geometry to circles and circular edges, and
+        // only to them, whatever has_arc says.
+        bool arc_kind = o.kind == ObjectKind::Circle || o.edge_type == kCircularEdge;
+        if (arc_kind) {
+            w.out += ", \"radius\": ";
+            w.Number(o.radius, where + ".radius");
+            w.out += ", \"arc_center\": ";
+            w.Numbers(o.arc_center, 3, where + ".arc_center");
+            if (!IsIdentity(o.matrix)) {
+                w.out += ", \"matrix\": ";
+                w.Numbers(o.matrix, 9, where + ".matrix");
+            }
+            Object defaults;
+            if (o.start_angle != defaults.start_angle || std::signbit(o.start_angle)) {
+                w.out += ", \"start_angle\": ";
+                w.Number(o.start_angle, where + ".start_angle");
+            }
+            if (o.end_angle != defaults.end_angle) {
+                w.out += ", \"end_angle\": ";
+                w.Number(o.end_angle, where + ".end_angle");
+            }
+        }
+        if (o.highlighted) w.out += ", \"highlighted\": true";
+        if (o.color != 0) w.out += ", \"color\": " + std::to_string(o.color);
+        if (o.layer != 1) w.out += ", \"layer\": " + std::to_string(o.layer);
+        w.out += " }";
+    }
+    w.out += part.objects.empty() ? "]\n  }\n}\n" : "\n    ]\n  }\n}\n";
+    return w.out;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,123 @@
+// Code page 932 conversion: glibc iconv ("CP932") on Linux, the Windows
+// code page functions under _WIN32.
+#include "../sjis.h"
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <cerrno>
+#  include <iconv.h>
+#endif
+
+namespace hostsim {
+
+namespace {
+
+const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+#if defined(_WIN32)
+
+// Bytes of the character starting with `lead` in Shift-JIS.
+int SjisLength(unsigned char lead) {
+    return ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) ? 2 : 1;
+}
+
+// Character by character, so that one bad byte costs one U+FFFD and the
+// decoding resynchronises on the next byte.
+std::string Convert932(const std::string& in, bool to_utf8) {
+    std::string out;
+    if (to_utf8) {
+        for (std::size_t i = 0; i < in.size();) {
+            int n = SjisLength(static_cast<unsigned char>(in[i]));
+            if (i + n > in.size()) n = 1;
+            wchar_t w[2];
+            int wn = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in.data() + i, n, w, 2);
+            if (wn <= 0 && n == 2) {
+                n = 1;
+                wn = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in.data() + i, 1, w, 2);
+            }
+            if (wn <= 0) {
+                out += kReplacement;
+            } else {
+                char u[8];
+                int un = WideCharToMultiByte(CP_UTF8, 0, w, wn, u, sizeof u, nullptr, nullptr);
+                if (un > 0) out.append(u, un); else out += kReplacement;
+            }
+            i += n;
+        }
+        return out;
+    }
+    int wn = MultiByteToWideChar(CP_UTF8, 0, in.data(), static_cast<int>(in.size()), nullptr, 0);
+    if (wn <= 0) return std::string(in.size(), '?');
+    std::wstring w(wn, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, in.data(), static_cast<int>(in.size()), &w[0], wn);
+    int n = WideCharToMultiByte(932, 0, w.data(), wn, nullptr, 0, "?", nullptr);
+    out.assign(n > 0 ? n : 0, '\0');
+    if (n > 0) WideCharToMultiByte(932, 0, w.data(), wn, &out[0], n, "?", nullptr);
+    return out;
+}
+
+#else
+
+// iconv over the whole text; an invalid or incomplete sequence is replaced
+// and skipped one byte at a time.
+std::string Convert(const std::string& in, const char* to, const char* from,
+                    const std::string& replacement, bool from_utf8) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return in;
+    std::string out;
+    char buffer[4096];
+    char* src = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    while (left > 0) {
+        char* dst = buffer;
+        std::size_t room = sizeof buffer;
+        std::size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buffer, dst - buffer);
+        if (r != static_cast<std::size_t>(-1)) continue;
+        if (errno == E2BIG) continue;
+        // EILSEQ or EINVAL: skip the offending character.
+        out += replacement;
+        std::size_t skip = 1;
+        if (from_utf8) {
+            // A valid UTF-8 character that CP932 lacks: skip all of it.
+            unsigned char c = static_cast<unsigned char>(*src);
+            std::size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+            bool whole = n <= left;
+            for (std::size_t k = 1; whole && k < n; ++k)
+                whole = (static_cast<unsigned char>(src[k]) & 0xc0) == 0x80;
+            if (whole) skip = n;
+        }
+        src += skip;
+        left -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* dst = buffer;
+    std::size_t room = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &room);
+    out.append(buffer, dst - buffer);
+    iconv_close(cd);
+    return out;
+}
+
+#endif
+
+}  // namespace
+
+std::string SjisToUtf8(const std::string& sjis) {
+#if defined(_WIN32)
+    return Convert932(sjis, true);
+#else
+    return Convert(sjis, "UTF-8", "CP932", kReplacement, false);
+#endif
+}
+
+std::string Utf8ToSjis(const std::string& utf8) {
+#if defined(_WIN32)
+    return Convert932(utf8, false);
+#else
+    return Convert(utf8, "CP932", "UTF-8", "?", true);
+#endif
+}
+
+}  // namespace hostsim

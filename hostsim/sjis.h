@@ -1,0 +1,19 @@
+// Shift-JIS (code page 932) text, as the plug-in writes it, to and from UTF-8.
+#ifndef ORVELT_HOSTSIM_SJIS_H
+#define ORVELT_HOSTSIM_SJIS_H
+
+#include <string>
+
+namespace hostsim {
+
+// Decodes Shift-JIS bytes. A byte that starts no valid character becomes
+// U+FFFD and decoding goes on with the next byte; never fails.
+std::string SjisToUtf8(const std::string& sjis);
+
+// Encodes UTF-8 text (e.g. a session's messages) as Shift-JIS. Characters
+// code page 932 cannot hold, and invalid UTF-8, become '?'.
+std::string Utf8ToSjis(const std::string& utf8);
+
+}  // namespace hostsim
+
+#endif
