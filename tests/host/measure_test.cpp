@@ -1,0 +1,268 @@
+// Circle measurement through the stand-in host: the host CircleSource over
+// p_obj and LabelAnchor, their edge cases and every failing call.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/grouping.h"
+#include "core/round_digits.h"
+#include "core/settings.h"
+#include "host/host_api.h"
+#include "host/measure.h"
+#include "hostsim/hostsim.h"
+#include "report_matcher.h"
+
+namespace {
+
+hostsim::Object Circle(int tag, double x, double y, double z, double radius) {
+    hostsim::Object o;
+    o.tag = tag;
+    o.kind = hostsim::ObjectKind::Circle;
+    o.arc_center[0] = x;
+    o.arc_center[1] = y;
+    o.arc_center[2] = z;
+    o.radius = radius;
+    return o;
+}
+
+void SetMatrix(double* m, std::initializer_list<double> values) {
+    int k = 0;
+    for (double v : values) m[k++] = v;
+}
+
+// A part of circles, the host interface up for the test and torn down and
+// audited after it.
+class Measure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSettings();
+        session_.messages[1011] = "point could not be mapped";
+    }
+
+    void Start() {
+        hostsim::Begin(session_);
+        started_ = true;
+        ASSERT_EQ(UF_initialize(), 0);
+    }
+
+    const hostsim::Record& Finish() {
+        started_ = false;
+        UF_terminate();
+        const hostsim::Record& record = hostsim::End();
+        EXPECT_TRUE(record.audit.empty()) << record.audit.front();
+        return record;
+    }
+
+    void TearDown() override {
+        if (started_) Finish();
+    }
+
+    void Add(const hostsim::Object& o) { session_.part.objects.push_back(o); }
+
+    CircleMeasure MeasureTag(tag_t tag) {
+        CircleMeasure m = {-1, -1, -1, -1};
+        EXPECT_TRUE(MeasureCircle(tag, MEASURE_FOUNDER, &m)) << "tag " << tag;
+        return m;
+    }
+
+    hostsim::Session session_;
+    bool started_ = false;
+};
+
+TEST_F(Measure, NegativeRadiusMeasuresAbsoluteValue) {
+    // Arc matrix rows X = (0,1,0), Y = (-1,0,0), Z = (0,0,1); centre (2,3,4)
+    // in its coordinates is (-3,2,4) absolute.
+    hostsim::Object o = Circle(11, 2, 3, 4, -2.5);
+    SetMatrix(o.matrix, {0, 1, 0, -1, 0, 0, 0, 0, 1});
+    Add(o);
+    Start();
+
+    CircleMeasure m = MeasureTag(11);
+    EXPECT_EQ(m.diameter, RoundDigits(5.0, 3));
+    EXPECT_EQ(m.x, RoundDigits(-3.0, 3));
+    EXPECT_EQ(m.y, RoundDigits(2.0, 3));
+    EXPECT_EQ(m.z, 0.0);
+
+    // Local (2 + 2.5, 3, 4), taken to absolute, neither mapped nor rounded.
+    double anchor[3] = {0, 0, 0};
+    ASSERT_TRUE(LabelAnchor(11, anchor));
+    EXPECT_EQ(anchor[0], -3.0);
+    EXPECT_EQ(anchor[1], 4.5);
+    EXPECT_EQ(anchor[2], 4.0);
+}
+
+TEST_F(Measure, ZExcludedUnlessUseZ) {
+    Add(Circle(11, 1, 2, 0, 1.5));
+    Add(Circle(12, 1, 2, -5, 1.5));
+    Start();
+
+    CircleMeasure top = MeasureTag(11), bottom = MeasureTag(12);
+    EXPECT_EQ(top.z, 0.0);
+    EXPECT_EQ(bottom.z, 0.0);
+    EXPECT_EQ(top.x, bottom.x);
+    EXPECT_EQ(top.y, bottom.y);
+
+    i_use_z = 1;
+    bottom = MeasureTag(12);
+    EXPECT_EQ(bottom.z, RoundDigits(-5.0, 3));
+}
+
+// Two centres a hair apart around a rounding boundary: equal exactly when
+// their texts at i_val_digits decimals are equal.
+struct Boundary {
+    int digits;
+    double a, b;
+    bool equal;
+};
+
+class MeasureBoundary : public Measure, public ::testing::WithParamInterface<Boundary> {};
+
+TEST_P(MeasureBoundary, CentresCompareByTheirRoundedText) {
+    const Boundary& c = GetParam();
+    i_val_digits = c.digits;
+    Add(Circle(11, c.a, c.a, 0, 1));
+    Add(Circle(12, c.b, c.b, 0, 1));
+    Start();
+    CircleMeasure ma = MeasureTag(11), mb = MeasureTag(12);
+    EXPECT_EQ(ma.x == mb.x, c.equal) << ma.x << " vs " << mb.x;
+    EXPECT_EQ(ma.y == mb.y, c.equal) << ma.y << " vs " << mb.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, MeasureBoundary,
+    ::testing::Values(
+        // whole units
+        Boundary{0, 2.4999999, 2.5, false}, Boundary{0, 2.5, 3.4999999, true},
+        Boundary{0, -2.5, -3.0, true}, Boundary{0, -2.4999999, -2.5, false},
+        Boundary{0, 0.4, -0.4, true},  // 0 and -0
+        // three decimals; 1.0005 is stored a hair below the midpoint
+        Boundary{3, 1.0005, 1.0014999, true}, Boundary{3, 1.0004999, 1.0005, false},
+        Boundary{3, 12.3455, 12.346, true}, Boundary{3, -7.0015, -7.0024, true},
+        Boundary{3, 0.0004, -0.0004, true}));
+
+TEST_F(Measure, WcsOrientationChangesClusters) {
+    // Two circles on one absolute Z axis: concentric seen from the top, two
+    // separate clusters seen from the front (WCS Y = absolute Z).
+    Add(Circle(11, 0, 0, 0, 1));
+    Add(Circle(12, 0, 0, 10, 2));
+    tag_t p_obj[] = {11, 12};
+
+    Start();
+    HostCircleSource top(p_obj);
+    GroupTable d_grp;
+    std::vector<int> i_grp;
+    ASSERT_TRUE(GroupCircles(2, top, d_grp, i_grp));
+    ASSERT_EQ(d_grp.size(), 1u);
+    EXPECT_EQ(d_grp[0].size(), 6u);
+    Finish();
+
+    SetMatrix(session_.part.wcs.matrix, {1, 0, 0, 0, 0, 1, 0, -1, 0});
+    Start();
+    HostCircleSource front(p_obj);
+    ASSERT_TRUE(GroupCircles(2, front, d_grp, i_grp));
+    EXPECT_EQ(d_grp.size(), 2u);
+    EXPECT_EQ(i_grp, (std::vector<int>{0, 1}));
+}
+
+TEST_F(Measure, WcsOriginChangesClusters) {
+    // At three decimals 0.0004 and 0.0006 round apart; seen from an origin
+    // at x = 0.0002 both lie below 0.0005 and fall into one cluster.
+    Add(Circle(11, 0.0004, 0, 0, 1));
+    Add(Circle(12, 0.0006, 0, 0, 1));
+    tag_t p_obj[] = {11, 12};
+
+    Start();
+    HostCircleSource absolute(p_obj);
+    GroupTable d_grp;
+    std::vector<int> i_grp;
+    ASSERT_TRUE(GroupCircles(2, absolute, d_grp, i_grp));
+    ASSERT_EQ(d_grp.size(), 1u);
+    EXPECT_EQ(d_grp[0][0], 2.0);  // two clusters of the same shape
+    EXPECT_EQ(d_grp[0][1], 0.0);
+    Finish();
+
+    session_.part.wcs.origin[0] = 0.0002;
+    Start();
+    HostCircleSource shifted(p_obj);
+    ASSERT_TRUE(GroupCircles(2, shifted, d_grp, i_grp));
+    ASSERT_EQ(d_grp.size(), 1u);
+    EXPECT_EQ(d_grp[0][0], 1.0);  // one cluster, the second circle a duplicate
+    EXPECT_EQ(d_grp[0][1], 1.0);
+}
+
+// Each host call of a measurement, failed on its first occurrence: the
+// operation fails and the system log holds exactly one report naming it.
+enum Action { UNHIGHLIGHT, FOUNDER, CANDIDATE, ANCHOR };
+
+struct Failing {
+    const char* op;
+    Action action;
+    const char* call_text;
+};
+
+class MeasureFailure : public Measure, public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(MeasureFailure, FailsWithItsOwnCallText) {
+    const Failing& c = GetParam();
+    Add(Circle(11, 1, 2, 3, 4));
+    hostsim::Fault fault;
+    fault.call = c.op;
+    fault.nth = 1;
+    fault.code = 1011;
+    session_.faults.push_back(fault);
+    Start();
+
+    tag_t p_obj[] = {11};
+    HostCircleSource source(p_obj);
+    CircleMeasure m = {-1, -1, -1, -1};
+    double anchor[3];
+    bool ok = true;
+    switch (c.action) {
+    case UNHIGHLIGHT: ok = source.Unhighlight(0); break;
+    case FOUNDER: ok = source.MeasureFounder(0, &m); break;
+    case CANDIDATE: ok = source.MeasureCandidate(0, &m); break;
+    case ANCHOR: ok = LabelAnchor(11, anchor); break;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(m.diameter, -1) << "nothing written on failure";
+
+    const hostsim::Record& record = Finish();
+    int line = ReportedLine(record.syslog);
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(record.syslog,
+              ErrorReport(1011, line, "measure.cpp", "point could not be mapped", c.call_text));
+    EXPECT_EQ(record.listing, record.syslog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, MeasureFailure,
+    ::testing::Values(
+        Failing{"UF_DISP_set_highlight", UNHIGHLIGHT, "UF_DISP_set_highlight(p_obj[i_int[0]],0)"},
+        Failing{"UF_CURVE_ask_arc_data", FOUNDER, "UF_CURVE_ask_arc_data(p_obj[i_int[0]],&arc_data)"},
+        Failing{"UF_CSYS_ask_matrix_values", FOUNDER, "UF_CSYS_ask_matrix_values(arc_data.matrix_tag,d_dum)"},
+        Failing{"UF_CSYS_map_point", FOUNDER, "UF_CSYS_map_point(UF_CSYS_ROOT_COORDS,o_cen,UF_CSYS_ROOT_WCS_COORDS,d_dou)"},
+        Failing{"UF_CURVE_ask_arc_data", CANDIDATE, "UF_CURVE_ask_arc_data(p_obj[i_int[1]],&arc_data)"},
+        Failing{"UF_CSYS_ask_matrix_values", CANDIDATE, "UF_CSYS_ask_matrix_values(arc_data.matrix_tag,d_dum)"},
+        Failing{"UF_CSYS_map_point", CANDIDATE, "UF_CSYS_map_point(UF_CSYS_ROOT_COORDS,t_cen,UF_CSYS_ROOT_WCS_COORDS,d_dou)"},
+        Failing{"UF_CURVE_ask_arc_data", ANCHOR, "UF_CURVE_ask_arc_data(p_obj[i_int[0]],&arc_data)"},
+        Failing{"UF_CSYS_ask_matrix_values", ANCHOR, "UF_CSYS_ask_matrix_values(arc_data.matrix_tag,d_dum)"}));
+
+// The host's own error for a query of the wrong kind travels the same way.
+TEST_F(Measure, LinearEdgeFailsTheArcQuery) {
+    hostsim::Object edge;
+    edge.tag = 21;
+    edge.kind = hostsim::ObjectKind::Edge;
+    edge.edge_type = hostsim::kLinearEdge;
+    edge.has_arc = false;
+    Add(edge);
+    Start();
+    CircleMeasure m;
+    EXPECT_FALSE(MeasureCircle(21, MEASURE_CANDIDATE, &m));
+    const hostsim::Record& record = Finish();
+    EXPECT_NE(record.syslog.find("\nUF_CURVE_ask_arc_data(p_obj[i_int[1]],&arc_data);\n"),
+              std::string::npos)
+        << record.syslog;
+}
+
+}  // namespace
