@@ -1,8 +1,9 @@
-// WriteReport: the chunks, byte for byte.
+// WriteReport: the chunks, byte for byte (the decoded text of the example is
+// checked with the texts).
 #include "report.h"
 
-#include "cp932.h"
 #include "grouping.h"
+#include "report_example.h"
 #include "round_digits.h"
 #include "settings.h"
 #include "texts.h"
@@ -22,12 +23,6 @@ Chunks Report(const GroupTable& d_grp, int n, int i_unproc) {
     Chunks chunks;
     WriteReport(d_grp, n, i_unproc, Collect, &chunks);
     return chunks;
-}
-
-std::string Joined(const Chunks& chunks) {
-    std::string all;
-    for (const std::string& c : chunks) all += c;
-    return all;
 }
 
 const char kHeader[] = "\nOrvelt ==========================================\n\n";
@@ -75,30 +70,8 @@ TEST_F(WriteReportTest, CounterboredHolesExample) {
     std::vector<int> i_grp;
     ASSERT_TRUE(GroupCircles(8, source, d_grp, i_grp));
 
-    const Chunks expected = {
-        "\nOrvelt ==========================================\n\n",
-        "1 \x93\xaf\x8c\x60\x90\x94 3 \x8f\x64\x95\xa1\x90\x94 0 \x93\xaf\x90\x53\x90\x94 2 ",
-        "\x92\xbc\x8c\x61 6.600 ",
-        "\x92\xbc\x8c\x61 11.000 ",
-        "\n",
-        "2 \x93\xaf\x8c\x60\x90\x94 1 \x8f\x64\x95\xa1\x90\x94 1 \x93\xaf\x90\x53\x90\x94 1 ",
-        "\x92\xbc\x8c\x61 5.000 ",
-        "\n",
-        "\x91\x49\x91\xf0\x90\x94 8 \x96\xa2\x8f\x88\x97\x9d\x90\x94 0\n",
-        "\n========================================\n",
-    };
-    Chunks chunks = Report(d_grp, 8, 0);
-    EXPECT_EQ(chunks, expected);
-
-    // The bytes are the intended Japanese text.
-    EXPECT_EQ(Cp932ToUtf8(Joined(chunks)),
-              "\nOrvelt ==========================================\n"
-              "\n"
-              "1 同形数 3 重複数 0 同心数 2 直径 6.600 直径 11.000 \n"
-              "2 同形数 1 重複数 1 同心数 1 直径 5.000 \n"
-              "選択数 8 未処理数 0\n"
-              "\n"
-              "========================================\n");
+    EXPECT_EQ(i_grp, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(Report(d_grp, 8, 0), ExampleListingChunks());
 }
 
 TEST_F(WriteReportTest, NoGroups) {

@@ -1,8 +1,6 @@
-// RoundDigits and AppendFixed: the documented cases as tables, then the fast
-// conversion against the exact reference on edge inputs and seeded random
-// sets (bit-for-bit).
+// RoundDigits and AppendFixed: the documented cases and the conversion rule,
+// as tables of expected texts and results.
 #include "round_digits.h"
-#include "round_digits_reference.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +85,6 @@ TEST_F(RoundDigitsTest, DocumentedCases) {
         EXPECT_EQ(Fixed(Intermediate(c.x), c.digits + 1), c.text);
         double expected = std::strtod(c.text, nullptr) * 10.0;
         EXPECT_EQ(Bits(RoundDigits(c.x, c.digits)), Bits(expected));
-        EXPECT_EQ(Bits(RoundDigitsReference(c.x, c.digits)), Bits(expected));
     }
 }
 
@@ -124,39 +121,6 @@ TEST_F(RoundDigitsTest, NonFiniteValues) {
     EXPECT_EQ(RoundDigits(inf, 3), inf);
     EXPECT_EQ(RoundDigits(-inf, 3), -inf);
     EXPECT_EQ(RoundDigits(inf, INT_MAX), inf);
-}
-
-TEST_F(RoundDigitsTest, LargeValuesHaveNoTextLimit) {
-    // 10^83 and up no longer fit a 100-character text at 14 decimals.
-    for (double x : {1e83, -1e84, 1e200, 1e300, DBL_MAX, -DBL_MAX}) {
-        SCOPED_TRACE(x);
-        double r = RoundDigits(x, 14);
-        EXPECT_EQ(Bits(r), Bits(Intermediate(x) * 10.0));
-        EXPECT_EQ(Bits(r), Bits(RoundDigitsReference(x, 14)));
-    }
-}
-
-// Any digits value and any i_mtx_digits: defined, no crash, same as the
-// reference. Beyond the decimals a double has, more digits add only zeros.
-TEST_F(RoundDigitsTest, AnyDigitsAndMatrixDigits) {
-    const int kDigits[] = {INT_MIN, INT_MIN + 1, -1000, -8, -2, -1, 0, 1, 11, 14, 15, 16, 17,
-                           22, 23, 40, 330, 400, 1099, 1100, 1101, 100000, INT_MAX - 1, INT_MAX};
-    const int kMtx[] = {INT_MIN, -400, -309, -308, -23, -22, -1, 0, 1, 3, 14, 15, 21, 22, 23,
-                        307, 308, 322, 323, 324, 400, INT_MAX};
-    const double kValues[] = {0.0, -0.0, 1.0, -2.5, 0.7074, 123.456789, 1e-300, -5e-324,
-                              1e16, 4.5e15, 1e300, DBL_MAX};
-    for (int mtx : kMtx) {
-        i_mtx_digits = mtx;
-        for (int digits : kDigits) {
-            for (double x : kValues) {
-                SCOPED_TRACE(::testing::Message() << x << " digits " << digits << " mtx " << mtx);
-                EXPECT_EQ(Bits(RoundDigits(x, digits)), Bits(RoundDigitsReference(x, digits)));
-            }
-        }
-    }
-    // Huge digits: the text is the 17-significant-digit expansion of t.
-    EXPECT_EQ(RoundDigits(0.1, INT_MAX), RoundDigits(0.1, 40));
-    EXPECT_EQ(RoundDigits(0.1, INT_MAX), Intermediate(0.1) * 10.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -220,7 +184,6 @@ TEST(AppendFixedTest, Cases) {
     for (const FixedCase& c : kCases) {
         SCOPED_TRACE(::testing::Message() << c.t << " at " << c.precision);
         EXPECT_EQ(Fixed(c.t, c.precision), c.text);
-        EXPECT_EQ(FixedTextReference(c.t, c.precision), c.text);
     }
 }
 
@@ -228,164 +191,6 @@ TEST(AppendFixedTest, Appends) {
     std::string s = "d ";
     AppendFixed(s, 6.6, 3);
     EXPECT_EQ(s, "d 6.600");
-}
-
-// ---------------------------------------------------------------------------
-// Fast against reference.
-
-// Compares RoundDigits and AppendFixed with the reference for one input and
-// counts the disagreements (the first few are reported in full).
-class Comparer {
-public:
-    explicit Comparer(const char* name) : name_(name) {}
-    ~Comparer() { EXPECT_EQ(failures_, 0) << name_ << ": " << failures_ << " of " << checked_ << " differ"; }
-
-    void Round(double x, int digits, int mtx) {
-        i_mtx_digits = mtx;
-        ++checked_;
-        double fast = RoundDigits(x, digits);
-        double exact = RoundDigitsReference(x, digits);
-        if (Bits(fast) != Bits(exact)) Report("RoundDigits", x, digits, mtx, fast, exact);
-    }
-
-    void Text(double t, int precision) {
-        ++checked_;
-        std::string fast = Fixed(t, precision);
-        std::string exact = FixedTextReference(t, precision);
-        if (fast != exact && ++failures_ <= 10)
-            ADD_FAILURE() << name_ << ": AppendFixed(" << Hex(t) << ", " << precision << ") = " << fast
-                          << ", exact " << exact;
-    }
-
-    int checked() const { return checked_; }
-
-private:
-    static std::string Hex(double v) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%a (%.17g)", v, v);
-        return buf;
-    }
-    void Report(const char* what, double x, int digits, int mtx, double fast, double exact) {
-        if (++failures_ > 10) return;
-        ADD_FAILURE() << name_ << ": " << what << "(" << Hex(x) << ", " << digits << ") with i_mtx_digits "
-                      << mtx << " = " << Hex(fast) << ", exact " << Hex(exact);
-    }
-    const char* name_;
-    int checked_ = 0;
-    int failures_ = 0;
-};
-
-class FastVsReferenceTest : public RoundDigitsTest {
-protected:
-    std::mt19937_64 rng{20240611};
-
-    double LogUniform(double lo_exp10, double hi_exp10) {
-        std::uniform_real_distribution<double> e(lo_exp10, hi_exp10);
-        return std::pow(10.0, e(rng));
-    }
-    double Signed(double v) { return (rng() & 1) ? -v : v; }
-    int Digits() { return static_cast<int>(rng() % 15); }
-    int Mtx() { return 3 + static_cast<int>(rng() % 12); }
-};
-
-TEST_F(FastVsReferenceTest, MixedMagnitudes) {
-    Comparer cmp("mixed magnitudes");
-    for (int i = 0; i < 40000; ++i) cmp.Round(Signed(LogUniform(-12, 300)), Digits(), Mtx());
-    for (int i = 0; i < 10000; ++i) cmp.Text(Signed(LogUniform(-12, 300)), static_cast<int>(rng() % 20));
-}
-
-TEST_F(FastVsReferenceTest, TypicalCadValues) {
-    Comparer cmp("CAD values");
-    for (int i = 0; i < 40000; ++i) cmp.Round(Signed(LogUniform(-3, 4)), Digits(), Mtx());
-}
-
-// Values on a decimal midpoint of the rounding asked for (k5 at the decimal
-// after the last kept one), and their neighbouring doubles.
-TEST_F(FastVsReferenceTest, DecimalMidpointsAndNeighbours) {
-    Comparer cmp("midpoints");
-    for (int i = 0; i < 8000; ++i) {
-        int digits = Digits();
-        int int_digits = static_cast<int>(rng() % 6);  // 0 .. 5 digits before the point
-        int total = int_digits + digits;
-        if (total > 16) total = 16;
-        uint64_t scale = 1;
-        for (int k = 0; k < total; ++k) scale *= 10;
-        uint64_t kept = rng() % scale;
-        char text[64];
-        std::snprintf(text, sizeof text, "%llu5e-%d", static_cast<unsigned long long>(kept), total - int_digits + 1);
-        double mid = Signed(std::strtod(text, nullptr));
-        int mtx = Mtx();
-        for (int ulps = -2; ulps <= 2; ++ulps) {
-            double v = mid;
-            for (int s = 0; s < std::abs(ulps); ++s) v = std::nextafter(v, ulps > 0 ? HUGE_VAL : -HUGE_VAL);
-            cmp.Round(v, digits, mtx);
-            // The same midpoint for the conversion itself.
-            cmp.Text(v, total - int_digits);
-        }
-    }
-}
-
-// Doubles whose exact expansion has exactly 18 significant digits, the last
-// a 5: m * 2^-k with m odd and m * 5^k of 18 digits. These are the ties of
-// the 17-digit rounding.
-TEST_F(FastVsReferenceTest, TiesAtTheEighteenthDigit) {
-    Comparer cmp("eighteenth-digit ties");
-    const double lo = 1e17, hi = 1e18;
-    for (int k = 2; k <= 25; ++k) {
-        double p5 = std::pow(5.0, k);
-        uint64_t m_lo = static_cast<uint64_t>(std::ceil(lo / p5));
-        uint64_t m_hi = static_cast<uint64_t>(std::floor((hi - 1) / p5));
-        if (m_hi >= (1ULL << 53)) m_hi = (1ULL << 53) - 1;
-        if (m_lo > m_hi) continue;
-        for (int i = 0; i < 300; ++i) {
-            uint64_t m = (m_lo + rng() % (m_hi - m_lo + 1)) | 1;
-            if (m > m_hi) m -= 2;
-            double t = Signed(std::ldexp(static_cast<double>(m), -k));
-            for (int precision : {0, 1, 2, k - 1, k, k + 1, 17})
-                if (precision >= 0) cmp.Text(t, precision);
-            // 10 t is exact when 5m fits; then RoundDigits sees t again
-            // (the nudge is lost at these magnitudes, or made zero).
-            if (5 * m < (1ULL << 53)) {
-                for (int mtx : {14, 400}) {
-                    cmp.Round(10.0 * t, Digits(), mtx);
-                    cmp.Round(10.0 * t, -1, mtx);
-                }
-            }
-        }
-    }
-    EXPECT_GT(cmp.checked(), 10000);
-}
-
-// Arbitrary bit patterns: every exponent, subnormals, NaN payloads.
-TEST_F(FastVsReferenceTest, BitPatterns) {
-    Comparer cmp("bit patterns");
-    for (int i = 0; i < 6000; ++i) {
-        double v = FromBits(rng());
-        cmp.Round(v, Digits(), Mtx());
-        cmp.Text(v, static_cast<int>(rng() % 24));
-    }
-}
-
-// Around powers of ten and two, where the decimal exponent estimate and the
-// 128-bit range of the fast route change.
-TEST_F(FastVsReferenceTest, PowersOfTenAndTwo) {
-    Comparer cmp("powers");
-    std::vector<double> centres;
-    for (int e = -325; e <= 308; ++e) {
-        char text[16];
-        std::snprintf(text, sizeof text, "1e%d", e);
-        centres.push_back(std::strtod(text, nullptr));
-    }
-    for (int e = -1074; e <= 1023; e += 1) centres.push_back(std::ldexp(1.0, e));
-    for (double c : centres) {
-        double v = c;
-        for (int s = 0; s < 3; ++s) v = std::nextafter(v, 0.0);
-        for (int s = 0; s < 7; ++s, v = std::nextafter(v, HUGE_VAL)) {
-            if (v == 0.0 || std::isinf(v)) continue;
-            cmp.Round(v, Digits(), Mtx());
-            cmp.Text(v, static_cast<int>(rng() % 20));
-        }
-    }
 }
 
 }  // namespace

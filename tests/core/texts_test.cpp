@@ -1,8 +1,10 @@
-// Every Shift-JIS text of texts.h decodes to the readable text in the
-// comment above it, and no text of the header is left out here.
+// The Shift-JIS texts decode to the Japanese intended: every text of texts.h
+// to the readable text in the comment above it (no text of the header is
+// left out here), and the report example to its listing.
 #include "texts.h"
 
 #include "cp932.h"
+#include "report_example.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,19 @@ TEST(TextsTest, EveryTextDecodesToItsReadableForm) {
 
 TEST(TextsTest, MenuTitleSpaceIsIdeographic) {
     EXPECT_EQ(Cp932ToUtf8(TXT_MENU_TITLE), "Orvelt\u3000\u8a2d\u5b9a");
+}
+
+TEST(TextsTest, ReportExampleReadsAsIntended) {
+    std::string listing;
+    for (const std::string& chunk : ExampleListingChunks()) listing += chunk;
+    EXPECT_EQ(Cp932ToUtf8(listing),
+              "\nOrvelt ==========================================\n"
+              "\n"
+              "1 同形数 3 重複数 0 同心数 2 直径 6.600 直径 11.000 \n"
+              "2 同形数 1 重複数 1 同心数 1 直径 5.000 \n"
+              "選択数 8 未処理数 0\n"
+              "\n"
+              "========================================\n");
 }
 
 }  // namespace
