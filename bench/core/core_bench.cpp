@@ -20,8 +20,8 @@ struct Input {
     int digits;
 };
 
-// |x| log-uniform in [1e-3, 1e4], either sign; digits 3, 14, or both in turn
-// (digits_arg 0).
+// |x| log-uniform in [1e-3, 1e4], either sign; digits 3, 14, or 3 and 14 in
+// turn (digits_arg 0).
 std::vector<Input> CadValues(int digits_arg) {
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> e(-3.0, 4.0);
@@ -46,9 +46,9 @@ double RoundDigitsLibc(double x, int digits) {
 }
 
 template <double (*Round)(double, int)>
-void BM_Round(benchmark::State& state) {
+void RunRound(benchmark::State& state, int digits_arg) {
     ResetSettings();
-    std::vector<Input> inputs = CadValues(static_cast<int>(state.range(0)));
+    std::vector<Input> inputs = CadValues(digits_arg);
     size_t i = 0;
     for (auto _ : state) {
         const Input& in = inputs[i];
@@ -58,9 +58,22 @@ void BM_Round(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_TEMPLATE(BM_Round, RoundDigits)->ArgName("digits")->Arg(3)->Arg(14)->Arg(0);
-BENCHMARK_TEMPLATE(BM_Round, RoundDigitsReference)->ArgName("digits")->Arg(3)->Arg(14)->Arg(0);
-BENCHMARK_TEMPLATE(BM_Round, RoundDigitsLibc)->ArgName("digits")->Arg(3)->Arg(14)->Arg(0);
+template <double (*Round)(double, int)>
+void BM_Round(benchmark::State& state) {
+    RunRound<Round>(state, static_cast<int>(state.range(0)));
+}
+
+template <double (*Round)(double, int)>
+void BM_RoundMixed(benchmark::State& state) {
+    RunRound<Round>(state, 0);
+}
+
+BENCHMARK_TEMPLATE(BM_Round, RoundDigits)->ArgName("digits")->Arg(3)->Arg(14);
+BENCHMARK_TEMPLATE(BM_Round, RoundDigitsReference)->ArgName("digits")->Arg(3)->Arg(14);
+BENCHMARK_TEMPLATE(BM_Round, RoundDigitsLibc)->ArgName("digits")->Arg(3)->Arg(14);
+BENCHMARK_TEMPLATE(BM_RoundMixed, RoundDigits);
+BENCHMARK_TEMPLATE(BM_RoundMixed, RoundDigitsReference);
+BENCHMARK_TEMPLATE(BM_RoundMixed, RoundDigitsLibc);
 
 class ListSource : public CircleSource {
 public:
