@@ -6,6 +6,9 @@
 
 namespace hostsim {
 
+// UF_get_fail_message writes at most this many bytes of text, then a NUL.
+constexpr int kFailMessageMax = 132;
+
 enum ErrorCode : int {
     kErrNotInitialized = 7101,      // call before UF_initialize or after UF_terminate
     kErrAlreadyInitialized = 7102,  // UF_initialize while the interface is open

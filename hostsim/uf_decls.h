@@ -83,7 +83,7 @@ typedef int (*UF_UI_sel_cb_fn_t)(int num_selected, tag_t* selected_objects,
 #define UF_MODL_CIRCULAR_EDGE 3002
 
 #define UF_UI_MAX_MENU_ITEM_BUFSIZE 38
-#define UF_UI_FAIL_MESSAGE_BUFSIZE 133
+#define UF_UI_FAIL_MESSAGE_BUFSIZE 136  // the caller's buffer; the host writes at most 132 bytes and a NUL
 
 // ---- libufun ----
 UF_FUN_API int UF_initialize(void);

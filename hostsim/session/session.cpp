@@ -92,7 +92,7 @@ public:
         case json::parse_event_t::key: {
             Frame& f = frames_.back();
             std::string key = parsed.get<std::string>();
-            if (!f.keys.insert(key).second) throw DuplicateMember{Path(frames_.size() - 1), key};
+            if (!f.keys.insert(key).second) throw DuplicateMember{Path(), key};
             f.key = key;
             break;
         }
@@ -117,14 +117,12 @@ private:
     void ElementStarts() {
         if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
     }
-    // Path of the value held by frames_[0 .. n-1]'s current members.
-    std::string Path(std::size_t n) const {
+    // Path of the innermost open object or array: each enclosing frame adds
+    // its current member name or element index.
+    std::string Path() const {
         std::string path;
-        for (std::size_t i = 0; i + 1 <= n && i < frames_.size(); ++i) {
-            if (i == 0) continue;  // the root has no name
-            const Frame& parent = frames_[i - 1];
-            path = parent.object ? Child(path, parent.key) : Index(path, parent.index);
-        }
+        for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
+            path = frames_[i].object ? Child(path, frames_[i].key) : Index(path, frames_[i].index);
         return path;
     }
     std::vector<Frame> frames_;

@@ -352,7 +352,7 @@ UF_FUN_API int UF_get_fail_message(int code, char message[UF_UI_FAIL_MESSAGE_BUF
         text = "No error";
     else
         text = "Error code " + Int(code);
-    std::size_t n = SjisCut(text, UF_UI_FAIL_MESSAGE_BUFSIZE - 1);
+    std::size_t n = SjisCut(text, kFailMessageMax);
     std::memcpy(message, text.data(), n);
     message[n] = '\0';
     return op.Return(0);

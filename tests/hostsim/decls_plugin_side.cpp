@@ -1,0 +1,18 @@
+// The plug-in's declarations of the host, seen from the test (this file
+// only; hostsim itself never includes them).
+#include <cstddef>
+#include <string>
+#include <typeinfo>
+
+#include "host/host_api.h"
+#include "decls_table.h"
+
+namespace hostsim_test {
+
+DeclTable PluginSideDecls() {
+    DeclTable t;
+#include "decls_table.inc"
+    return t;
+}
+
+}  // namespace hostsim_test

@@ -1,0 +1,309 @@
+// Session files: the documented format, the conversions it implies, the
+// part writer's exact round trip, and the message for each kind of bad input.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "host_fixture.h"
+#include "hostsim/session.h"
+
+namespace {
+
+using namespace hostsim_test;
+using hostsim::ParseSession;
+using hostsim::SessionError;
+
+const char* const kExample = R"({
+  "part": {
+    "name": "plate",
+    "wcs": { "origin": [0, 0, 0], "matrix": [1,0,0, 0,1,0, 0,0,1] },
+    "objects": [
+      { "tag": 11, "kind": "circle", "center": [10, 20, 0], "radius": 3.3 },
+      { "tag": 12, "kind": "edge", "edge_type": "circular", "center": [10, 20, -5],
+        "radius": 5.5, "matrix": [1,0,0, 0,-1,0, 0,0,-1] },
+      { "tag": 13, "kind": "edge", "edge_type": "linear" },
+      { "tag": 14, "kind": "circle", "arc_center": [1, 2, 3], "radius": -2,
+        "start_angle": 0, "end_angle": 3.1, "highlighted": true }
+    ]
+  },
+  "script": [
+    { "menu": 5 },
+    { "menu": 8 },
+    { "select": { "pick": [11, 12, 13, 14], "response": 5 } },
+    { "menu": 2 }
+  ],
+  "faults": [ { "call": "UF_CSYS_map_point", "nth": 3, "code": 1011 } ],
+  "messages": { "1011": "point could not be mapped" }
+})";
+
+TEST(SessionFile, ReadsTheDocumentedExample) {
+    hostsim::Session s = ParseSession(kExample, "example.json");
+    ASSERT_TRUE(s.has_part);
+    EXPECT_EQ(s.part.name, "plate");
+    ASSERT_EQ(s.part.objects.size(), 4u);
+    const hostsim::Object& e12 = s.part.objects[1];
+    EXPECT_EQ(e12.kind, hostsim::ObjectKind::Edge);
+    EXPECT_EQ(e12.edge_type, hostsim::kCircularEdge);
+    // center (absolute) becomes M * center: (10, -20, 5) for M = diag(1, -1, -1).
+    EXPECT_EQ(e12.arc_center[0], 10);
+    EXPECT_EQ(e12.arc_center[1], -20);
+    EXPECT_EQ(e12.arc_center[2], 5);
+    EXPECT_FALSE(s.part.objects[2].has_arc);
+    EXPECT_EQ(s.part.objects[2].edge_type, hostsim::kLinearEdge);
+    EXPECT_EQ(s.part.objects[3].end_angle, 3.1);
+    EXPECT_TRUE(s.part.objects[3].highlighted);
+    EXPECT_EQ(s.part.objects[3].radius, -2);
+    ASSERT_EQ(s.script.size(), 4u);
+    EXPECT_EQ(s.script[1].menu, 8);
+    EXPECT_EQ(s.script[2].kind, hostsim::ScriptStep::Kind::Select);
+    EXPECT_EQ(s.script[2].select.tags, (std::vector<int>{11, 12, 13, 14}));
+    ASSERT_EQ(s.faults.size(), 1u);
+    EXPECT_EQ(s.faults[0].nth, 3);
+    EXPECT_EQ(s.faults[0].code, 1011);
+    EXPECT_EQ(s.messages.at(1011), "point could not be mapped");
+}
+
+TEST(SessionFile, CenterComesBackThroughTheHost) {
+    // The host's way back, M^T * arc_center, gives the absolute centre again.
+    hostsim::Session s = ParseSession(kExample, "example.json");
+    hostsim::Begin(s);
+    ASSERT_EQ(UF_initialize(), 0);
+    UF_CURVE_arc_t arc;
+    double m[9], abs[3];
+    ASSERT_EQ(UF_CURVE_ask_arc_data(12, &arc), 0);
+    ASSERT_EQ(UF_CSYS_ask_matrix_values(arc.matrix_tag, m), 0);
+    UF_MTX3_vec_multiply_t(arc.arc_center, m, abs);
+    EXPECT_EQ(abs[0], 10);
+    EXPECT_EQ(abs[1], 20);
+    EXPECT_EQ(abs[2], -5);
+    UF_terminate();
+    EXPECT_TRUE(hostsim::End().audit.empty());
+}
+
+TEST(SessionFile, AxisIsCompletedDeterministically) {
+    struct Case {
+        const char* axis;
+        double matrix[9];
+    } cases[] = {
+        {"[0, 0, 2]", {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        {"[0, 0, -1]", {1, 0, 0, 0, -1, 0, 0, 0, -1}},
+        {"[1, 0, 0]", {0, 1, 0, 0, 0, 1, 1, 0, 0}},
+        {"[0, -3, 0]", {1, 0, 0, 0, 0, 1, 0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string(R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
+            "center": [1, 2, 3], "axis": )") + c.axis + "}]}}";
+        hostsim::Session s = ParseSession(text, "axis.json");
+        const hostsim::Object& o = s.part.objects[0];
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(o.matrix[k] + 0.0, c.matrix[k]) << c.axis << " [" << k << "]";
+    }
+    // A tilted axis gives an orthonormal right-handed matrix with Z along it.
+    hostsim::Session s = ParseSession(R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
+        "arc_center": [0, 0, 0], "axis": [1, 2, 2]}]}})", "axis.json");
+    const double* m = s.part.objects[0].matrix;
+    EXPECT_NEAR(m[6], 1.0 / 3, 1e-15);
+    EXPECT_NEAR(m[7], 2.0 / 3, 1e-15);
+    EXPECT_NEAR(m[8], 2.0 / 3, 1e-15);
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            double dot = m[3 * a] * m[3 * b] + m[3 * a + 1] * m[3 * b + 1] + m[3 * a + 2] * m[3 * b + 2];
+            EXPECT_NEAR(dot, a == b ? 1 : 0, 1e-15);
+        }
+    double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                 m[2] * (m[3] * m[7] - m[4] * m[6]);
+    EXPECT_NEAR(det, 1, 1e-15);
+}
+
+TEST(SessionFile, DefaultsAndAbsentPart) {
+    hostsim::Session none = ParseSession(R"({"script": [{"menu": 2}]})", "s.json");
+    EXPECT_FALSE(none.has_part);
+    EXPECT_FALSE(ParseSession(R"({"part": null})", "s.json").has_part);
+    hostsim::Session s = ParseSession(R"({"part": {"objects": [
+        {"tag": 7, "kind": "edge", "center": [0,0,0], "radius": 2},
+        {"tag": 8, "kind": "edge", "edge_type": 3005, "_note": "some other edge"}]},
+      "script": [{"select": {"pick": "all"}}, {"select": {"raw": [0, 7, 99]}}],
+      "faults": [{"call": "UF_terminate", "code": -1}]})", "s.json");
+    EXPECT_EQ(s.part.objects[0].edge_type, hostsim::kCircularEdge);  // edges are circular by default
+    EXPECT_EQ(s.part.objects[0].end_angle, 6.283185307179586);
+    EXPECT_FALSE(s.part.objects[1].has_arc);
+    EXPECT_EQ(s.script[0].select.pick, hostsim::SelectAnswer::Pick::All);
+    EXPECT_EQ(s.script[0].select.response, 5);
+    EXPECT_EQ(s.script[1].select.pick, hostsim::SelectAnswer::Pick::Raw);
+    EXPECT_EQ(s.script[1].select.tags, (std::vector<int>{0, 7, 99}));
+    EXPECT_EQ(s.faults[0].nth, 1);
+}
+
+// Each bad input and the whole message it gets.
+TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"not JSON", "{\n  \"part\": {\n    \"name\": plate\n  }\n}",
+         "bad.json:3:13: not valid JSON: syntax error while parsing value - invalid literal; last read: '\"name\": p'"},
+        {"empty file", "", "bad.json:1:1: not valid JSON: syntax error while parsing value - unexpected end "
+                           "of input; expected '[', '{', or a literal"},
+        {"top level not an object", "[1, 2]", "bad.json: top level: expected an object, got an array of 2 values"},
+        {"unknown top-level member", R"({"scirpt": []})",
+         "bad.json: top level: unknown member \"scirpt\" (expected \"part\", \"script\", \"faults\", \"messages\")"},
+        {"duplicate member", R"({"part": {"objects": [{"tag": 1, "tag": 2}]}})",
+         "bad.json: part.objects[0]: member \"tag\" appears twice"},
+        {"wrong type: tag", R"({"part": {"objects": [{"tag": "11", "kind": "circle"}]}})",
+         "bad.json: part.objects[0].tag: expected a positive integer tag, got the string \"11\""},
+        {"wrong type: radius", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": true}]}})",
+         "bad.json: part.objects[0].radius: expected a number, got true"},
+        {"wrong type: objects", R"({"part": {"objects": {"tag": 1}}})",
+         "bad.json: part.objects: expected an array of objects, got an object"},
+        {"tag not an integer", R"({"part": {"objects": [{"tag": 1.5, "kind": "circle"}]}})",
+         "bad.json: part.objects[0].tag: expected a positive integer tag, got the number 1.5"},
+        {"duplicate tag", R"({"part": {"objects": [{"tag": 5, "kind": "edge", "edge_type": "linear"},
+                                                   {"tag": 6, "kind": "edge", "edge_type": "linear"},
+                                                   {"tag": 5, "kind": "edge", "edge_type": "linear"}]}})",
+         "bad.json: part.objects[2].tag: tag 5 is already used by part.objects[0]"},
+        {"tag 0", R"({"part": {"objects": [{"tag": 0, "kind": "circle"}]}})",
+         "bad.json: part.objects[0].tag: expected a positive integer tag, got the integer 0"},
+        {"negative tag", R"({"part": {"objects": [{"tag": -3, "kind": "circle"}]}})",
+         "bad.json: part.objects[0].tag: expected a positive integer tag, got the integer -3"},
+        {"matrix of 8 values", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
+            "center": [0, 0, 0], "matrix": [1, 0, 0, 0, 1, 0, 0, 0]}]}})",
+         "bad.json: part.objects[0].matrix: expected an array of 9 numbers, got an array of 8 values"},
+        {"WCS matrix element", R"({"part": {"wcs": {"matrix": [1, 0, 0, 0, 1, 0, 0, 0, "1"]}}})",
+         "bad.json: part.wcs.matrix[8]: expected a number, got the string \"1\""},
+        {"unknown kind", R"({"part": {"objects": [{"tag": 1, "kind": "arc"}]}})",
+         "bad.json: part.objects[0].kind: expected \"circle\" or \"edge\", got the string \"arc\""},
+        {"unknown edge type", R"({"part": {"objects": [{"tag": 1, "kind": "edge", "edge_type": "round"}]}})",
+         "bad.json: part.objects[0].edge_type: expected \"circular\", \"linear\" or an edge type number, got "
+         "the string \"round\""},
+        {"missing radius", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "center": [0, 0, 0]}]}})",
+         "bad.json: part.objects[0]: missing member \"radius\" (a number)"},
+        {"missing centre", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1}]}})",
+         "bad.json: part.objects[0]: missing member \"center\" (absolute) or \"arc_center\" (in the arc's "
+         "coordinates)"},
+        {"geometry on a linear edge", R"({"part": {"objects": [{"tag": 1, "kind": "edge", "edge_type": "linear",
+            "radius": 2}]}})",
+         "bad.json: part.objects[0].radius: only circles and circular edges have arc geometry"},
+        {"zero axis", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1, "center": [0, 0, 0],
+            "axis": [0, 0, 0]}]}})",
+         "bad.json: part.objects[0].axis: expected a direction, got the zero vector"},
+        {"misspelt member", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radus": 1}]}})",
+         "bad.json: part.objects[0]: unknown member \"radus\" (expected \"tag\", \"kind\", \"edge_type\", "
+         "\"radius\", \"center\", \"arc_center\", \"matrix\", \"axis\", \"start_angle\", \"end_angle\", "
+         "\"highlighted\", \"color\", \"layer\")"},
+        {"unknown operation in a fault", R"({"faults": [{"call": "UF_CSYS_map_pt", "code": 1}]})",
+         "bad.json: faults[0].call: unknown operation \"UF_CSYS_map_pt\" (expected a host operation such as "
+         "\"UF_CSYS_map_point\")"},
+        {"fault on an operation without status", R"({"faults": [{"call": "UF_free", "code": 1}]})",
+         "bad.json: faults[0].call: \"UF_free\" returns no status, so it cannot be failed"},
+        {"fault nth 0", R"({"faults": [{"call": "UF_terminate", "nth": 0, "code": 1}]})",
+         "bad.json: faults[0].nth: expected a call number of 1 or more, got the integer 0"},
+        {"fault code 0", R"({"faults": [{"call": "UF_terminate", "code": 0}]})",
+         "bad.json: faults[0].code: a fault needs a non-zero code"},
+        {"script answer of an unknown kind", R"({"script": [{"menu": 5}, {"wait": 3}]})",
+         "bad.json: script[1]: unknown answer \"wait\" (expected {\"menu\": N} or {\"select\": {...}})"},
+        {"script answer of two kinds", R"({"script": [{"menu": 5, "select": {}}]})",
+         "bad.json: script[0]: an answer is either \"menu\" or \"select\", not both"},
+        {"menu answer not a number", R"({"script": [{"menu": "OK"}]})",
+         "bad.json: script[0].menu: expected a 32-bit integer, got the string \"OK\""},
+        {"pick of a tag not in the part", R"({"part": {"objects": [{"tag": 1, "kind": "edge",
+            "edge_type": "linear"}]}, "script": [{"select": {"pick": [1, 2]}}]})",
+         "bad.json: script[0].select.pick[1]: tag 2 is not an object of the part"},
+        {"pick neither list nor all", R"({"script": [{"select": {"pick": "some"}}]})",
+         "bad.json: script[0].select.pick: expected an array of tags or \"all\", got the string \"some\""},
+        {"message key not a code", R"({"messages": {"E1": "x"}})",
+         "bad.json: messages: key \"E1\" is not an error code (expected an integer such as \"1011\")"},
+        {"message not a text", R"({"messages": {"7": 7}})",
+         "bad.json: messages[\"7\"]: expected a string, got the integer 7"},
+        {"tags leave no room", R"({"part": {"objects": [{"tag": 2147483646, "kind": "circle", "radius": 1,
+            "center": [0, 0, 0]}]}})",
+         "bad.json: part.objects: tags up to 2147483643 leave the host room for its own 4 tags; the largest "
+         "here is 2147483646"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseSession(c.text, "bad.json");
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const SessionError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+        }
+    }
+}
+
+TEST(SessionFile, LoadNamesTheFile) {
+    try {
+        hostsim::LoadSessionFile("/nonexistent/dir/s.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const SessionError& e) {
+        EXPECT_EQ(std::string(e.what()), "/nonexistent/dir/s.json: cannot open: No such file or directory");
+    }
+    std::string path = ::testing::TempDir() + "hostsim_session_test.json";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "{\"part\": {\"objects\": [{\"tag\": 1, \"kind\": \"circle\"}]}}";
+    }
+    try {
+        hostsim::LoadSessionFile(path);
+        ADD_FAILURE() << "accepted";
+    } catch (const SessionError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": part.objects[0]: missing member \"radius\" (a number)");
+    }
+    std::remove(path.c_str());
+}
+
+TEST(SessionFile, MessagesBecomeShiftJis) {
+    hostsim::Session s = ParseSession(R"({"messages": {"-5": "点"}})", "m.json");
+    EXPECT_EQ(s.messages.at(-5), "\x93\x5f");
+}
+
+TEST(PartWriter, RoundTripsExactly) {
+    hostsim::Part part;
+    part.name = "plate \"7\"";
+    part.wcs.origin[0] = 0.1;
+    part.wcs.origin[1] = -1e-300;
+    part.wcs.origin[2] = 123456789.123456789;
+    const double w[9] = {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1};
+    std::memcpy(part.wcs.matrix, w, sizeof w);
+    hostsim::Object c = Circle(3, 1.0 / 3, 2.0 / 3, -0.0, 4.9406564584124654e-324);
+    c.matrix[4] = -1;
+    c.matrix[8] = -1;
+    c.start_angle = 0.25;
+    c.end_angle = std::nextafter(6.283185307179586, 7.0);
+    c.highlighted = true;
+    c.color = 186;
+    c.layer = 250;
+    part.objects = {c, Edge(9, hostsim::kLinearEdge), Edge(4, hostsim::kCircularEdge), Edge(5, 3007)};
+    part.objects[2].arc_center[1] = 1e21;
+
+    std::string text = hostsim::PartToJson(part);
+    hostsim::Session back = ParseSession(text, "written.json");
+    ASSERT_TRUE(back.has_part);
+    EXPECT_EQ(back.part.name, part.name);
+    EXPECT_EQ(0, std::memcmp(&back.part.wcs, &part.wcs, sizeof part.wcs));
+    ASSERT_EQ(back.part.objects.size(), part.objects.size());
+    for (std::size_t i = 0; i < part.objects.size(); ++i) {
+        const hostsim::Object& a = part.objects[i];
+        const hostsim::Object& b = back.part.objects[i];
+        EXPECT_EQ(b.tag, a.tag);
+        EXPECT_EQ(b.kind, a.kind);
+        EXPECT_EQ(b.edge_type, a.edge_type);
+        EXPECT_EQ(b.has_arc, a.has_arc) << i;
+        if (!a.has_arc) continue;
+        EXPECT_EQ(0, std::memcmp(b.matrix, a.matrix, sizeof a.matrix)) << i;
+        EXPECT_EQ(0, std::memcmp(b.arc_center, a.arc_center, sizeof a.arc_center)) << i;  // -0.0 too
+        EXPECT_EQ(0, std::memcmp(&b.radius, &a.radius, sizeof a.radius)) << i;
+        EXPECT_EQ(b.start_angle, a.start_angle);
+        EXPECT_EQ(b.end_angle, a.end_angle);
+        EXPECT_EQ(b.highlighted, a.highlighted);
+        EXPECT_EQ(b.color, a.color);
+        EXPECT_EQ(b.layer, a.layer);
+    }
+    EXPECT_NE(text.find("\"radius\": 5e-324"), std::string::npos) << text;  // shortest form
+
+    hostsim::Part bad;
+    bad.objects = {Circle(1, std::numeric_limits<double>::quiet_NaN(), 0, 0, 1)};
+    EXPECT_THROW(hostsim::PartToJson(bad), SessionError);
+}
+
+}  // namespace
