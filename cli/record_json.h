@@ -1,0 +1,18 @@
+// The record of a run as JSON (orvelt --json): every member the stand-in host
+// records, texts decoded from the plug-in's Shift-JIS to UTF-8.
+#ifndef ORVELT_CLI_RECORD_JSON_H
+#define ORVELT_CLI_RECORD_JSON_H
+
+#include <string>
+
+#include "hostsim/hostsim.h"
+
+namespace orvelt {
+
+// Members: calls, menus, dialogs, status, messages, labels, listing, syslog,
+// undo, highlights, faults_injected, audit, and trace when it was kept.
+std::string RecordToJson(const hostsim::Record& record);
+
+}  // namespace orvelt
+
+#endif

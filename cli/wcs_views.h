@@ -1,0 +1,40 @@
+// The six axis views `orvelt count --wcs` can put the work coordinate system
+// in. Each is a right-handed WCS at the absolute origin whose X axis points
+// right and Y axis up on screen, and whose Z axis points towards the viewer:
+//
+//   view    WCS X       WCS Y       WCS Z      looks at the part from
+//   top     ( 1, 0, 0)  ( 0, 1, 0)  ( 0, 0, 1)  +Z (the absolute system)
+//   bottom  ( 1, 0, 0)  ( 0,-1, 0)  ( 0, 0,-1)  -Z
+//   front   ( 1, 0, 0)  ( 0, 0, 1)  ( 0,-1, 0)  -Y
+//   back    (-1, 0, 0)  ( 0, 0, 1)  ( 0, 1, 0)  +Y
+//   right   ( 0, 1, 0)  ( 0, 0, 1)  ( 1, 0, 0)  +X
+//   left    ( 0,-1, 0)  ( 0, 0, 1)  (-1, 0, 0)  -X
+//
+// The filter admits circles whose axis is parallel to WCS Z either way, so
+// top and bottom admit the same circles (holes drilled along Z), as do front
+// and back (along Y) and right and left (along X); the pair differs in the
+// sign of the Z heights and in the mirror image the picture shows.
+#ifndef ORVELT_CLI_WCS_VIEWS_H
+#define ORVELT_CLI_WCS_VIEWS_H
+
+#include <string>
+
+#include "hostsim/hostsim.h"
+
+namespace orvelt {
+
+// Sets `wcs` to the named view. False when the name is not one of the six.
+bool SetWcsView(const std::string& name, hostsim::Wcs* wcs);
+
+// "top|bottom|front|back|left|right", for messages.
+const char* WcsViewNames();
+
+// Point in absolute coordinates -> WCS coordinates: W * (p - origin).
+void AbsoluteToWcs(const hostsim::Wcs& wcs, const double p[3], double out[3]);
+
+// Point given in the coordinates of an object's matrix -> absolute: M^T * v.
+void LocalToAbsolute(const double matrix[9], const double v[3], double out[3]);
+
+}  // namespace orvelt
+
+#endif

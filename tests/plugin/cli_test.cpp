@@ -1,0 +1,154 @@
+// The orvelt command as a user runs it: exit statuses, messages, the files
+// it writes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/dynamic_library.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string TempDir() {
+    static std::string dir = [] {
+        char name[] = "/tmp/orvelt-cli-test-XXXXXX";
+        return std::string(mkdtemp(name));
+    }();
+    return dir;
+}
+
+// Runs `orvelt ARGS` (arguments already quoted for the shell).
+Result Orvelt(const std::string& args) {
+    std::string out = TempDir() + "/stdout", err = TempDir() + "/stderr";
+    std::string cmd = orvelt::ExecutableDir() + "/orvelt " + args + " >" + out + " 2>" + err;
+    int rc = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+}
+
+const std::string kExample = ORVELT_SOURCE_DIR "/examples/counterbored.json";
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(Cli, CountPrintsTheReportAndLabels) {
+    Result r = Orvelt("count " + kExample);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // UTF-8 on the terminal.
+    EXPECT_TRUE(Has(r.out, "1 同形数 3 重複数 0 同心数 2 直径 6.600 直径 11.000 \n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "2 同形数 1 重複数 1 同心数 1 直径 5.000 \n"));
+    EXPECT_TRUE(Has(r.out, "選択数 8 未処理数 0\n"));
+    EXPECT_TRUE(Has(r.out, "Labels (8)\n  \" 1\" at (23.3, 40, 4)\n"));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Cli, CountWithSettingsAndFiles) {
+    std::string json = TempDir() + "/count.json", listing = TempDir() + "/count.listing",
+                svg = TempDir() + "/count.svg";
+    Result r = Orvelt("count " + kExample + " --digits 2 --matrix-digits 6 --use-z --json " + json +
+                      " --listing " + listing + " --svg " + svg);
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json record = nlohmann::json::parse(Slurp(json));
+    for (const char* member : {"calls", "menus", "dialogs", "status", "messages", "labels", "listing", "syslog",
+                               "undo", "audit"})
+        EXPECT_TRUE(record.contains(member)) << member;
+    // The menu shown last proves the settings the plug-in counted with.
+    EXPECT_EQ(record["menus"].back()["items"],
+              nlohmann::json({"Zも分類に含む", "数値の桁数 2", "行列値の桁数 6", "OK"}));
+    EXPECT_EQ(record["menus"].back()["title"], "Orvelt　設定");
+    EXPECT_EQ(record["audit"], nlohmann::json::array());
+    EXPECT_TRUE(Has(record["listing"].get<std::string>(), "直径 6.60 Z 4.00 直径 11.00 Z 10.00 "));
+    // The listing file holds the plug-in's own Shift-JIS bytes.
+    EXPECT_TRUE(Has(Slurp(listing), "1 " TXT_SAME_SHAPE " 3 "));
+    std::string picture = Slurp(svg);
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
+    EXPECT_TRUE(Has(picture, "<circle"));
+    EXPECT_TRUE(Has(picture, "同形数"));
+}
+
+TEST(Cli, RunPrintsTheTranscript) {
+    std::string syslog = TempDir() + "/run.syslog";
+    Result r = Orvelt("run " + kExample + " --syslog " + syslog);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* part : {"\"Orvelt　設定\"", "answer 8: \"OK\"", "数を調べたい円やエッジを選択",
+                             "\"円やエッジの数を検索中\"", "Labels (8)", "  | 選択数 8 未処理数 0",
+                             "set mark", "Audit\n  clean"})
+        EXPECT_TRUE(Has(r.out, part)) << part << "\n" << r.out;
+    EXPECT_EQ(Slurp(syslog), "");
+}
+
+TEST(Cli, ExitStatuses) {
+    const std::string dir = TempDir();
+    Spit(dir + "/broken.json", "{\"part\": {\"objects\": [ {\"tag\": 1, \"kind\": \"circle\",, } ]}}");
+    // A select answer where the tool shows its menu: a script error, which the audit reports.
+    Spit(dir + "/script-error.json",
+         "{\"part\": {\"objects\": []}, \"script\": [{\"select\": {\"pick\": \"all\"}}]}");
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;  // in stderr
+    };
+    const Case cases[] = {
+        {"", 2, "no command given"},
+        {"frobnicate x.json", 2, "unknown command"},
+        {"count", 2, "needs a MODEL file"},
+        {"count " + kExample + " --digits 12", 2, "--digits must be from 0 to 11"},
+        {"count " + kExample + " --digits x", 2, "--digits expects a whole number"},
+        {"count " + kExample + " --digits 9 --matrix-digits 10", 2, "--digits 9 needs --matrix-digits 12 or more"},
+        {"count " + kExample + " --matrix-digits 2", 2, "--matrix-digits must be from 3 to 14"},
+        {"count " + kExample + " --wcs diagonal", 2, "--wcs must be one of top|bottom|front|back|left|right"},
+        {"count " + kExample + " --frobnicate", 2, "unknown option"},
+        {"count " + kExample + " --units mm", 2, "--units applies to model files"},
+        {"run " + kExample + " --use-z", 2, "--use-z is not an option of orvelt run"},
+        {"count " + dir + "/missing.json", 2, dir + "/missing.json"},
+        {"run " + dir + "/broken.json", 2, dir + "/broken.json"},
+        {"count " + dir + "/missing.step", 2, dir + "/missing.step"},
+        {"run " + dir + "/script-error.json", 3, "orvelt: audit: "},
+        {"count " + kExample + " --plugin " + dir + "/no-such-plugin.so", 4, "cannot load the plug-in"},
+        {"count " + kExample + " --plugin " + orvelt::ExecutableDir() + "/libufun.so", 4, "does not export ufusr"},
+        {"count " + kExample + " --json " + dir + "/no-such-dir/x.json", 2, "cannot write " + dir + "/no-such-dir/x.json"},
+    };
+    for (const Case& c : cases) {
+        Result r = Orvelt(c.args);
+        EXPECT_EQ(r.status, c.status) << "orvelt " << c.args << "\n" << r.err;
+        EXPECT_TRUE(Has(r.err, c.says)) << "orvelt " << c.args << "\n" << r.err;
+    }
+}
+
+// A file that cannot be written leaves nothing behind, and a good one is
+// replaced whole.
+TEST(Cli, OutputFilesAreWrittenWhole) {
+    const std::string dir = TempDir();
+    std::string svg = dir + "/whole.svg";
+    Spit(svg, "old");
+    ASSERT_EQ(Orvelt("count " + kExample + " --svg " + svg).status, 0);
+    std::string picture = Slurp(svg);
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(picture.substr(picture.size() - 7), "</svg>\n");
+    EXPECT_EQ(std::system(("ls -a " + dir + " | grep -q '\\.tmp-'").c_str()) != 0, true);
+}

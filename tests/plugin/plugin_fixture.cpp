@@ -1,0 +1,116 @@
+#include "plugin_fixture.h"
+
+#include <memory>
+
+namespace fixture {
+
+const double kAxisUp[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+const double kAxisDown[9] = {1, 0, 0, 0, -1, 0, 0, 0, -1};
+
+namespace {
+
+hostsim::Object Arc(int tag, hostsim::ObjectKind kind, double x, double y, double z, double radius,
+                    const double matrix[9]) {
+    hostsim::Object o;
+    o.tag = tag;
+    o.kind = kind;
+    for (int k = 0; k < 9; ++k) o.matrix[k] = matrix[k];
+    // The arc record holds the centre in the matrix's own coordinates: M * c.
+    double c[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i)
+        o.arc_center[i] = matrix[3 * i] * c[0] + matrix[3 * i + 1] * c[1] + matrix[3 * i + 2] * c[2];
+    o.radius = radius;
+    return o;
+}
+
+}  // namespace
+
+hostsim::Object Circle(int tag, double x, double y, double z, double radius, const double matrix[9]) {
+    return Arc(tag, hostsim::ObjectKind::Circle, x, y, z, radius, matrix);
+}
+
+hostsim::Object CircularEdge(int tag, double x, double y, double z, double radius, const double matrix[9]) {
+    hostsim::Object o = Arc(tag, hostsim::ObjectKind::Edge, x, y, z, radius, matrix);
+    o.edge_type = hostsim::kCircularEdge;
+    return o;
+}
+
+hostsim::Object LinearEdge(int tag) {
+    hostsim::Object o;
+    o.tag = tag;
+    o.kind = hostsim::ObjectKind::Edge;
+    o.edge_type = hostsim::kLinearEdge;
+    o.has_arc = false;
+    return o;
+}
+
+hostsim::ScriptStep Menu(int answer) {
+    hostsim::ScriptStep s;
+    s.kind = hostsim::ScriptStep::Kind::Menu;
+    s.menu = answer;
+    return s;
+}
+
+hostsim::ScriptStep Select(const std::vector<int>& tags, int response) {
+    hostsim::ScriptStep s;
+    s.kind = hostsim::ScriptStep::Kind::Select;
+    s.select.pick = hostsim::SelectAnswer::Pick::List;
+    s.select.tags = tags;
+    s.select.response = response;
+    return s;
+}
+
+hostsim::ScriptStep SelectAll(int response) {
+    hostsim::ScriptStep s = Select({}, response);
+    s.select.pick = hostsim::SelectAnswer::Pick::All;
+    return s;
+}
+
+hostsim::Session MakeSession(const std::vector<hostsim::Object>& objects,
+                             const std::vector<hostsim::ScriptStep>& script) {
+    hostsim::Session s;
+    s.part.name = "test";
+    s.part.objects = objects;
+    s.script = script;
+    return s;
+}
+
+std::vector<hostsim::Object> CounterboredHoles() {
+    std::vector<hostsim::Object> objects;
+    int tag = 1;
+    for (double x : {20.0, 50.0, 80.0}) {
+        objects.push_back(CircularEdge(tag++, x, 40, 4, 3.3, kAxisDown));
+        objects.push_back(CircularEdge(tag++, x, 40, 10, 5.5));
+    }
+    objects.push_back(Circle(tag++, 50, 15, 10, 2.5));
+    objects.push_back(Circle(tag++, 50, 15, 10, 2.5));
+    return objects;
+}
+
+orvelt::Plugin& SharedPlugin() {
+    static std::unique_ptr<orvelt::Plugin> plugin(new orvelt::Plugin());
+    return *plugin;
+}
+
+hostsim::Record Play(const hostsim::Session& session, bool trace) {
+    hostsim::RunOptions options;
+    options.trace = trace;
+    return SharedPlugin().Run(session, options).record;
+}
+
+std::vector<std::string> MenuItems(int use_z, int val_digits, int mtx_digits) {
+    return {use_z >= 1 ? TXT_MENU_Z_ON : TXT_MENU_Z_OFF,
+            TXT_MENU_VAL_DIGITS " " + std::to_string(val_digits),
+            TXT_MENU_MTX_DIGITS " " + std::to_string(mtx_digits), "OK"};
+}
+
+std::string ReportHeader() { return "\nOrvelt " + std::string(42, '=') + "\n\n"; }
+std::string ReportFooter() { return "\n" + std::string(40, '=') + "\n"; }
+std::string Totals(int selected, int unprocessed) {
+    return TXT_SELECTED " " + std::to_string(selected) + " " TXT_UNPROCESSED " " + std::to_string(unprocessed) +
+           "\n";
+}
+
+std::string TraceOp(const std::string& line) { return line.substr(0, line.find('(')); }
+
+}  // namespace fixture
