@@ -74,6 +74,9 @@ def main():
     try:
         with os.fdopen(fd, "w") as f:
             f.write("\n".join(lines) + "\n")
+        umask = os.umask(0)
+        os.umask(umask)
+        os.chmod(temp, 0o666 & ~umask)  # mkstemp makes it private
         os.replace(temp, args.output)
     except BaseException:
         os.unlink(temp)

@@ -1,0 +1,130 @@
+// orvelt count on perforated plates of 1,000, 4,000 and 10,000 circles
+// (500, 2,000 and 5,000 counterbored holes, all of one shape: the grouping
+// then measures about n*n/4 candidates). Each run is the whole command in a
+// child process, as a user starts it: loading the part file, the plug-in in
+// the stand-in host, printing. Reported per size: wall time, the child's
+// peak resident memory, and the host calls per operation from --json; at the
+// end the growth exponent of the time between sizes.
+//
+//   build/bin/count_bench            (the plates are generated at build time)
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Measured {
+    double seconds = 0;         // best wall time
+    double peak_mb = 0;         // largest peak resident set
+    std::map<std::string, long long> calls;
+};
+std::map<int, Measured> g_results;
+
+// Runs orvelt count on the plate, returns wall seconds; fills peak memory
+// and the record's call counts.
+double CountOnce(int circles, Measured* m) {
+    std::string plate = std::string(ORVELT_PLATE_DIR) + "/plate_" + std::to_string(circles) + ".json";
+    std::string json = std::string(ORVELT_PLATE_DIR) + "/record_" + std::to_string(circles) + ".json";
+    std::vector<std::string> args = {ORVELT_COMMAND, "count", plate, "--json", json};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
+    int status = 0;
+    struct rusage usage;
+    wait4(pid, &status, 0, &usage);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+
+    m->peak_mb = std::max(m->peak_mb, usage.ru_maxrss / 1024.0);  // Linux: kilobytes
+    std::ifstream in(json);
+    nlohmann::json record = nlohmann::json::parse(in);
+    m->calls.clear();
+    for (auto& [op, n] : record["calls"].items()) m->calls[op] = n.get<long long>();
+    return seconds;
+}
+
+void BM_OrveltCount(benchmark::State& state) {
+    int circles = static_cast<int>(state.range(0));
+    Measured& m = g_results[circles];
+    for (auto _ : state) {
+        double s = CountOnce(circles, &m);
+        if (s < 0) {
+            state.SkipWithError("orvelt count failed");
+            return;
+        }
+        if (m.seconds == 0 || s < m.seconds) m.seconds = s;
+        state.SetIterationTime(s);
+    }
+    long long total = 0;
+    for (const auto& c : m.calls) total += c.second;
+    state.counters["circles"] = circles;
+    state.counters["peak_MB"] = m.peak_mb;
+    state.counters["host_calls"] = static_cast<double>(total);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OrveltCount)->Arg(1000)->Arg(4000)->Iterations(1)->Repetitions(3)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrveltCount)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_results.empty()) return 0;
+
+    std::printf("\n%-32s", "host calls per operation");
+    for (const auto& r : g_results) std::printf("%14d", r.first);
+    std::printf("\n");
+    std::map<std::string, bool> ops;
+    for (const auto& r : g_results)
+        for (const auto& c : r.second.calls) ops[c.first] = true;
+    for (const auto& op : ops) {
+        std::printf("%-32s", op.first.c_str());
+        for (const auto& r : g_results) {
+            auto it = r.second.calls.find(op.first);
+            std::printf("%14lld", it == r.second.calls.end() ? 0LL : it->second);
+        }
+        std::printf("\n");
+    }
+    std::printf("\n%-10s %12s %10s %10s\n", "circles", "best wall s", "peak MB", "exponent");
+    const Measured* prev = nullptr;
+    int prev_n = 0;
+    for (const auto& r : g_results) {
+        std::printf("%-10d %12.3f %10.1f", r.first, r.second.seconds, r.second.peak_mb);
+        if (prev && prev->seconds > 0)
+            std::printf(" %10.2f", std::log(r.second.seconds / prev->seconds) / std::log(double(r.first) / prev_n));
+        std::printf("\n");
+        prev = &r.second;
+        prev_n = r.first;
+    }
+    return 0;
+}
