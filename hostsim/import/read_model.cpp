@@ -1,0 +1,337 @@
+// Reading model files: checks of the file itself, the three readers, units.
+//
+//   FileChecks       missing, empty, unreadable, wrong kind, truncated
+//   Units            the file's length unit, by name (STEP) or code (IGES)
+//   Readers          STEP, IGES, BREP through OpenCASCADE, its messages silenced
+//   ImportModel      the public entry: read, convert units, build the part
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <IGESControl_Reader.hxx>
+#include <IGESData_GlobalSection.hxx>
+#include <IGESData_IGESModel.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <STEPControl_Reader.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_SequenceOfAsciiString.hxx>
+#include <TCollection_HAsciiString.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+
+#include "model_shape.h"
+
+namespace hostsim {
+namespace import_detail {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Format { Step, Iges, Brep, Unknown };
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+Format FormatOf(const std::string& path) {
+    std::string ext = Lower(fs::path(path).extension().string());
+    if (ext == ".step" || ext == ".stp") return Format::Step;
+    if (ext == ".igs" || ext == ".iges") return Format::Iges;
+    if (ext == ".brep" || ext == ".brp") return Format::Brep;
+    return Format::Unknown;
+}
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+    throw ImportError(path + ": " + what);
+}
+
+// ---- FileChecks ----
+
+// The first and last few kilobytes of a file: enough to tell its kind and
+// whether it was cut off, without reading a large model twice.
+struct FileEnds {
+    std::string head, tail;
+};
+
+FileEnds CheckFile(const std::string& path) {
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) Fail(path, "no such file");
+    if (fs::is_directory(st)) Fail(path, "is a directory, not a model file");
+    if (!fs::is_regular_file(st)) Fail(path, "is not a regular file");
+    std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) Fail(path, "cannot be read (" + ec.message() + ")");
+    if (size == 0) Fail(path, "the file is empty");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail(path, "cannot be opened for reading");
+    const std::uintmax_t kPeek = 4096;
+    FileEnds ends;
+    ends.head.resize(static_cast<size_t>(std::min(size, kPeek)));
+    in.read(&ends.head[0], static_cast<std::streamsize>(ends.head.size()));
+    ends.tail.resize(static_cast<size_t>(std::min(size, kPeek)));
+    in.seekg(static_cast<std::streamoff>(size - ends.tail.size()));
+    in.read(&ends.tail[0], static_cast<std::streamsize>(ends.tail.size()));
+    if (!in) Fail(path, "cannot be read");
+    return ends;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) b = 3;  // UTF-8 byte order mark
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && (std::isspace(static_cast<unsigned char>(s[e - 1])) || s[e - 1] == '\0')) --e;
+    return s.substr(b, e - b);
+}
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// A STEP file (ISO 10303-21) opens with its magic line and closes with its
+// end line; a file cut short misses the end.
+void CheckStepText(const std::string& path, const FileEnds& ends) {
+    if (!StartsWith(Trim(ends.head), "ISO-10303-21;"))
+        Fail(path, "not a STEP file (it does not begin with ISO-10303-21;)");
+    if (!EndsWith(Trim(ends.tail), "END-ISO-10303-21;"))
+        Fail(path, "the STEP file is truncated (it does not end with END-ISO-10303-21;)");
+}
+
+// IGES lines are 80 columns, column 73 naming the section: the file opens
+// with a Start (S) line and closes with the Terminate (T) line.
+char IgesSection(const std::string& line) {
+    std::string l = line;
+    while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
+    return l.size() >= 73 ? l[72] : '\0';
+}
+
+void CheckIgesText(const std::string& path, const FileEnds& ends) {
+    std::string head = ends.head.substr(0, ends.head.find('\n'));
+    if (IgesSection(head) != 'S')
+        Fail(path, "not an IGES file (its first line is not an IGES start line)");
+    std::string tail = Trim(ends.tail);
+    size_t nl = tail.rfind('\n');
+    std::string last = nl == std::string::npos ? tail : tail.substr(nl + 1);
+    if (IgesSection(last) != 'T')
+        Fail(path, "the IGES file is truncated (its last line is not the terminate line)");
+}
+
+void CheckBrepText(const std::string& path, const FileEnds& ends) {
+    std::string head = Trim(ends.head);
+    if (!StartsWith(head, "DBRep_DrawableShape") && !StartsWith(head, "CASCADE Topology V"))
+        Fail(path, "not a BREP file (it does not begin with an OpenCASCADE topology header)");
+}
+
+// ---- Units ----
+
+// IGES unit codes, which OpenCASCADE also uses to name units.
+struct UnitEntry {
+    int iges_code;
+    LengthUnit unit;
+    const char* step_names;           // lower-case names a STEP file may give, '|'-separated
+};
+
+const UnitEntry kUnits[] = {
+    {1, {"inch", 25.4}, "|inch|in|"},
+    {2, {"mm", 1.0}, "|millimetre|millimeter|mm|"},
+    {4, {"ft", 304.8}, "|foot|feet|ft|"},
+    {5, {"mi", 1609344.0}, "|mile|mi|"},
+    {6, {"m", 1000.0}, "|metre|meter|m|"},
+    {7, {"km", 1000000.0}, "|kilometre|kilometer|km|"},
+    {8, {"mil", 0.0254}, "|mil|thou|"},
+    {9, {"um", 0.001}, "|micrometre|micrometer|micron|um|"},
+    {10, {"cm", 10.0}, "|centimetre|centimeter|cm|"},
+    {11, {"uin", 0.0000254}, "|microinch|uin|"},
+};
+
+const UnitEntry* UnitByName(const std::string& name) {
+    std::string key = "|" + Lower(Trim(name)) + "|";
+    for (const UnitEntry& u : kUnits)
+        if (std::strstr(u.step_names, key.c_str())) return &u;
+    return nullptr;
+}
+
+const UnitEntry* UnitByCode(int code) {
+    for (const UnitEntry& u : kUnits)
+        if (u.iges_code == code) return &u;
+    return nullptr;
+}
+
+// ---- Readers ----
+
+// OpenCASCADE's readers print their traces and warnings to stdout, mostly
+// through the default messenger, some (the BREP reader) straight to
+// std::cout. The command's output must stay the tool's own, so while a file
+// is read the messenger has no printers and std::cout writes nowhere.
+class QuietOutput {
+public:
+    QuietOutput() : messenger_(Message::DefaultMessenger()) {
+        saved_printers_ = messenger_->Printers();
+        messenger_->ChangePrinters().Clear();
+        saved_cout_ = std::cout.rdbuf(&discard_);
+    }
+    ~QuietOutput() {
+        std::cout.rdbuf(saved_cout_);
+        messenger_->ChangePrinters() = saved_printers_;
+    }
+
+private:
+    struct Discard : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+    };
+    Handle(Message_Messenger) messenger_;
+    Message_SequenceOfPrinters saved_printers_;
+    Discard discard_;
+    std::streambuf* saved_cout_;
+};
+
+ModelShape ReadStep(const std::string& path) {
+    STEPControl_Reader reader;
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+        Fail(path, "not a readable STEP file (the STEP reader rejected its contents)");
+    ModelShape model;
+    TColStd_SequenceOfAsciiString lengths, angles, solid_angles;
+    reader.FileUnits(lengths, angles, solid_angles);
+    for (int i = 1; i <= lengths.Length(); ++i) {
+        if (const UnitEntry* u = UnitByName(lengths(i).ToCString())) {
+            model.unit = u->unit;
+            break;
+        }
+    }
+    // Transfer in the file's own unit: lengths keep the values the file
+    // holds (a .281 inch hole stays 0.281, not 7.1374 mm).
+    reader.SetSystemLengthUnit(model.unit.mm);
+    if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
+    reader.TransferRoots();
+    model.shape = reader.OneShape();
+    return model;
+}
+
+ModelShape ReadIges(const std::string& path) {
+    IGESControl_Reader reader;
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+        Fail(path, "not a readable IGES file (the IGES reader rejected its contents)");
+    ModelShape model;
+    IGESData_GlobalSection global = reader.IGESModel()->GlobalSection();
+    const UnitEntry* u = UnitByCode(global.UnitFlag());
+    if (global.UnitFlag() == 3 && !global.UnitName().IsNull())
+        u = UnitByName(global.UnitName()->ToCString());
+    if (u) model.unit = u->unit;
+    // Transfer in the file's own unit, as for STEP.
+    global.SetCascadeUnit(model.unit.mm);
+    reader.IGESModel()->SetGlobalSection(global);
+    if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
+    reader.TransferRoots();
+    model.shape = reader.OneShape();
+    return model;
+}
+
+// BREP files carry no unit; OpenCASCADE's own convention is millimetres.
+// OpenCASCADE's BREP reader loops for ever on some truncated files (it
+// keeps reading a stream that has already failed), so the stream throws at
+// its first failed read instead.
+ModelShape ReadBrep(const std::string& path) {
+    ModelShape model;
+    BRep_Builder builder;
+    std::ifstream in(path, std::ios::binary);
+    try {
+        in.exceptions(std::ios::failbit | std::ios::badbit);
+        BRepTools::Read(model.shape, in, builder);
+    } catch (const std::ios_base::failure&) {
+        model.shape.Nullify();
+    } catch (const Standard_Failure&) {
+        model.shape.Nullify();
+    }
+    if (model.shape.IsNull()) Fail(path, "the BREP file could not be read (truncated or damaged)");
+    return model;
+}
+
+int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(shape, type, map);
+    return map.Extent();
+}
+
+void Report(const ImportOptions& options, const std::string& text) {
+    if (options.progress) options.progress(text);
+}
+
+}  // namespace
+
+ModelShape ReadModelShape(const std::string& path, const ImportOptions& options) {
+    Format format = FormatOf(path);
+    if (format == Format::Unknown)
+        Fail(path, "not a model file (expected .step, .stp, .igs, .iges, .brep or .brp)");
+    FileEnds ends = CheckFile(path);
+    switch (format) {
+        case Format::Step: CheckStepText(path, ends); break;
+        case Format::Iges: CheckIgesText(path, ends); break;
+        default: CheckBrepText(path, ends); break;
+    }
+    Report(options, "reading " + path);
+    QuietOutput quiet;
+    try {
+        switch (format) {
+            case Format::Step: return ReadStep(path);
+            case Format::Iges: return ReadIges(path);
+            default: return ReadBrep(path);
+        }
+    } catch (const Standard_Failure& e) {
+        const char* msg = e.GetMessageString();
+        Fail(path, std::string("the model could not be read (") +
+                       (msg && *msg ? msg : e.DynamicType()->Name()) + ")");
+    }
+}
+
+}  // namespace import_detail
+
+bool IsModelFile(const std::string& path) {
+    return import_detail::FormatOf(path) != import_detail::Format::Unknown;
+}
+
+Part ImportModel(const std::string& path, const ImportOptions& options, ImportStats* stats) {
+    using namespace import_detail;
+    ImportStats local;
+    ImportStats& st = stats ? *stats : local;
+    st = ImportStats();
+
+    ModelShape model = ReadModelShape(path, options);
+    LengthUnit target = model.unit;
+    if (options.units == ImportOptions::Units::Millimetre) target = {"mm", 1.0};
+    if (options.units == ImportOptions::Units::Inch) target = {"inch", 25.4};
+    double scale = std::strcmp(target.name, model.unit.name) == 0 ? 1.0 : model.unit.mm / target.mm;
+    st.unit = target.name;
+    st.solids = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_SOLID);
+    int faces = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_FACE);
+    Report(options, "model read: " + std::to_string(st.solids) + " solids, " +
+                        std::to_string(faces) + " faces, unit " + model.unit.name);
+
+    Part part;
+    part.name = fs::path(path).stem().string();
+    if (!model.shape.IsNull()) {
+        try {
+            AddShapeObjects(model.shape, scale, options, &part, &st);
+        } catch (const Standard_Failure& e) {
+            const char* msg = e.GetMessageString();
+            Fail(path, std::string("the model's edges could not be read (") +
+                           (msg && *msg ? msg : e.DynamicType()->Name()) + ")");
+        }
+    }
+    if (faces == 0 && st.free_circles == 0)
+        Fail(path, "the model holds no solids (no faces or circles to count)");
+    return part;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,525 @@
+// The model importer on small models made here with OpenCASCADE: what a
+// part model holds for counterbored holes, split rims, partial arcs, tilted
+// holes and inch parts, in the three file formats; and the errors for bad files.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRep_Builder.hxx>
+#include <GC_MakeCircle.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Circ.hxx>
+
+#include "hostsim/import/import_model.h"
+#include "model_fixtures.h"
+#include "part_census.h"
+
+namespace {
+
+using hostsim::ImportError;
+using hostsim::ImportModel;
+using hostsim::ImportOptions;
+using hostsim::ImportStats;
+using hostsim::ObjectKind;
+using hostsim::Part;
+using model_fixtures::Hole;
+
+std::string Path(const std::string& name) { return model_fixtures::TempDir() + "/" + name; }
+
+Hole At(double x, double y, double d, double cb = 0, double depth = 0) {
+    Hole h;
+    h.x = x;
+    h.y = y;
+    h.diameter = d;
+    h.cb_diameter = cb;
+    h.cb_depth = depth;
+    return h;
+}
+
+// 100 x 60 x 10 mm: three Ø6.6 holes counterbored Ø11 deep 4, one plain Ø5.
+TopoDS_Shape CounterboredPlate() {
+    return model_fixtures::Plate(100, 60, 10,
+                                 {At(20, 30, 6.6, 11, 4), At(50, 30, 6.6, 11, 4),
+                                  At(80, 30, 6.6, 11, 4), At(50, 50, 5)});
+}
+
+Part Import(const std::string& path, ImportStats* stats = nullptr, bool raw = false,
+            ImportOptions::Units units = ImportOptions::Units::Model) {
+    ImportOptions options;
+    options.raw_edges = raw;
+    options.units = units;
+    return ImportModel(path, options, stats);
+}
+
+const hostsim::Object* FindCircle(const Part& part, double d, double x, double y, double z) {
+    for (const hostsim::Object& o : part.objects) {
+        if (!census::IsCircular(o) || std::fabs(2 * o.radius - d) > 1e-6) continue;
+        double c[3];
+        census::Centre(o, c);
+        if (std::fabs(c[0] - x) < 1e-6 && std::fabs(c[1] - y) < 1e-6 && std::fabs(c[2] - z) < 1e-6)
+            return &o;
+    }
+    return nullptr;
+}
+
+// ---- counterbored plate, in each format ----
+
+struct FormatCase {
+    const char* file;
+    void (*write)(const TopoDS_Shape&, const std::string&);
+};
+
+void Step(const TopoDS_Shape& s, const std::string& p) { model_fixtures::WriteStep(s, p); }
+void Iges(const TopoDS_Shape& s, const std::string& p) { model_fixtures::WriteIges(s, p); }
+
+class CounterboredPlateIn : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(CounterboredPlateIn, HoldsEveryRimOnceAsAFullCircularEdge) {
+    std::string path = Path(GetParam().file);
+    GetParam().write(CounterboredPlate(), path);
+    ImportStats stats;
+    Part part = Import(path, &stats);
+    SCOPED_TRACE(census::Describe(part));
+    // Each counterbored hole: Ø6.6 at the bottom and at the counterbore floor,
+    // Ø11 at the floor and at the top.
+    EXPECT_EQ(census::Count(part, 6.6, 'Z', true), 6);
+    EXPECT_EQ(census::Count(part, 11, 'Z', true), 6);
+    EXPECT_EQ(census::Count(part, 5, 'Z', true), 2);
+    EXPECT_EQ(stats.circular_edges, 14);
+    EXPECT_EQ(stats.free_circles, 0);
+    EXPECT_EQ(stats.arcs_joined, 0);
+    EXPECT_EQ(stats.solids, 1);
+    EXPECT_EQ(stats.unit, "mm");
+    EXPECT_EQ(stats.edges, static_cast<int>(part.objects.size()));
+    int linear = 0;
+    for (const hostsim::Object& o : part.objects) {
+        EXPECT_EQ(o.kind, ObjectKind::Edge);
+        if (o.edge_type == hostsim::kLinearEdge) {
+            ++linear;
+            EXPECT_FALSE(o.has_arc);
+        }
+    }
+    // The box's 12 edges and the seam line of each of the 7 cylinder faces.
+    EXPECT_EQ(linear, 12 + 7);
+
+    const hostsim::Object* top = FindCircle(part, 11, 20, 30, 10);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->start_angle, 0.0);
+    EXPECT_EQ(top->end_angle, 6.283185307179586);
+    EXPECT_TRUE(top->has_arc);
+    EXPECT_EQ(top->edge_type, hostsim::kCircularEdge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CounterboredPlateIn,
+                         ::testing::Values(FormatCase{"cb.step", Step}, FormatCase{"cb.igs", Iges},
+                                           FormatCase{"cb.brep", model_fixtures::WriteBrep}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                             std::string ext = std::strrchr(info.param.file, '.') + 1;
+                             return ext;
+                         });
+
+TEST(ImportModel, ArcRecordIsAnOrthonormalPlacementWithTheCentreInItsOwnCoordinates) {
+    std::string path = Path("record.brep");
+    model_fixtures::WriteBrep(CounterboredPlate(), path);
+    Part part = Import(path);
+    int circles = 0;
+    for (const hostsim::Object& o : part.objects) {
+        if (!o.has_arc) continue;
+        ++circles;
+        const double* m = o.matrix;
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                double dot = m[3 * a] * m[3 * b] + m[3 * a + 1] * m[3 * b + 1] + m[3 * a + 2] * m[3 * b + 2];
+                EXPECT_NEAR(dot, a == b ? 1 : 0, 1e-12) << "tag " << o.tag;
+            }
+        // Right-handed: X × Y = Z.
+        EXPECT_NEAR(m[1] * m[5] - m[2] * m[4], m[6], 1e-12);
+        EXPECT_NEAR(m[2] * m[3] - m[0] * m[5], m[7], 1e-12);
+        EXPECT_NEAR(m[0] * m[4] - m[1] * m[3], m[8], 1e-12);
+        double c[3];
+        census::Centre(o, c);
+        EXPECT_TRUE(std::fabs(c[2]) < 1e-9 || std::fabs(c[2] - 6) < 1e-9 || std::fabs(c[2] - 10) < 1e-9)
+            << "tag " << o.tag << " z " << c[2];
+    }
+    EXPECT_EQ(circles, 14);
+}
+
+TEST(ImportModel, TagsStartAtOneAndTheSameFileGivesTheSameObjects) {
+    std::string path = Path("tags.step");
+    model_fixtures::WriteStep(CounterboredPlate(), path);
+    Part a = Import(path), b = Import(path);
+    ASSERT_EQ(a.objects.size(), b.objects.size());
+    ASSERT_FALSE(a.objects.empty());
+    EXPECT_EQ(a.objects.front().tag, 1);
+    for (size_t i = 0; i < a.objects.size(); ++i) {
+        const hostsim::Object &x = a.objects[i], &y = b.objects[i];
+        if (i > 0) {
+            EXPECT_GT(x.tag, a.objects[i - 1].tag);
+        }
+        EXPECT_EQ(x.tag, y.tag);
+        EXPECT_EQ(x.edge_type, y.edge_type);
+        EXPECT_EQ(std::memcmp(x.matrix, y.matrix, sizeof x.matrix), 0);
+        EXPECT_EQ(std::memcmp(x.arc_center, y.arc_center, sizeof x.arc_center), 0);
+        EXPECT_EQ(x.radius, y.radius);
+        EXPECT_EQ(x.start_angle, y.start_angle);
+        EXPECT_EQ(x.end_angle, y.end_angle);
+    }
+    EXPECT_EQ(a.name, "tags");
+}
+
+TEST(ImportModel, ReportsProgressAndPrintsNothingOnStdout) {
+    std::string path = Path("quiet.step");
+    model_fixtures::WriteStep(CounterboredPlate(), path);
+    std::vector<std::string> stages;
+    ImportOptions options;
+    options.progress = [&](const std::string& s) { stages.push_back(s); };
+    testing::internal::CaptureStdout();
+    ImportModel(path, options, nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(stages.size(), 4u);
+    EXPECT_EQ(stages[0], "reading " + path);
+    EXPECT_EQ(stages[1].rfind("model read: 1 solids", 0), 0u) << stages[1];
+    EXPECT_EQ(stages[2], "edges found: 33 edges, 14 circular, 0 free circles");
+    EXPECT_EQ(stages[3], "arcs joined: 0 arcs into 0 full circles");
+}
+
+// ---- split circles ----
+
+TEST(ImportModel, JoinsRimsSplitInTwoIntoOneFullEdgeWithTheSmallerTag) {
+    std::string path = Path("split.step");
+    model_fixtures::WriteStep(model_fixtures::SplitClosed(CounterboredPlate()), path);
+    ImportStats raw_stats, stats;
+    Part raw = Import(path, &raw_stats, true);
+    Part part = Import(path, &stats);
+    SCOPED_TRACE("raw:\n" + census::Describe(raw) + "joined:\n" + census::Describe(part));
+
+    // The file as it is: only half arcs.
+    EXPECT_EQ(census::Count(raw, 6.6, 'Z', true) + census::Count(raw, 11, 'Z', true), 0);
+    EXPECT_EQ(census::Count(raw, 6.6, 'Z', false), 12);
+    EXPECT_EQ(census::Count(raw, 11, 'Z', false), 12);
+    EXPECT_EQ(census::Count(raw, 5, 'Z', false), 4);
+    EXPECT_EQ(raw_stats.arcs_joined, 0);
+    for (const hostsim::Object& o : raw.objects)
+        if (o.has_arc) {
+            EXPECT_NEAR(o.end_angle - o.start_angle, M_PI, 1e-9);
+        }
+
+    // Joined: every rim whole again, 28 halves into 14 circles.
+    EXPECT_EQ(census::Count(part, 6.6, 'Z', true), 6);
+    EXPECT_EQ(census::Count(part, 11, 'Z', true), 6);
+    EXPECT_EQ(census::Count(part, 5, 'Z', true), 2);
+    EXPECT_EQ(census::Count(part, 6.6, '*', false) + census::Count(part, 11, '*', false), 0);
+    EXPECT_EQ(stats.arcs_joined, 28);
+    EXPECT_EQ(stats.circular_edges, 14);
+    EXPECT_EQ(raw.objects.size(), part.objects.size() + 14);
+
+    // Each joined edge has the smaller tag of its two halves, and its placement.
+    std::set<int> tags;
+    for (const hostsim::Object& o : part.objects) tags.insert(o.tag);
+    for (const hostsim::Object& o : part.objects) {
+        if (!o.has_arc) continue;
+        EXPECT_EQ(o.start_angle, 0.0);
+        EXPECT_EQ(o.end_angle, 6.283185307179586);
+        double c[3];
+        census::Centre(o, c);
+        std::vector<int> halves;
+        for (const hostsim::Object& r : raw.objects) {
+            if (!r.has_arc || std::fabs(r.radius - o.radius) > 1e-9) continue;
+            double rc[3];
+            census::Centre(r, rc);
+            if (std::fabs(rc[0] - c[0]) + std::fabs(rc[1] - c[1]) + std::fabs(rc[2] - c[2]) < 1e-9)
+                halves.push_back(r.tag);
+        }
+        ASSERT_EQ(halves.size(), 2u) << "tag " << o.tag;
+        EXPECT_EQ(o.tag, std::min(halves[0], halves[1]));
+        EXPECT_EQ(tags.count(std::max(halves[0], halves[1])), 0u);
+    }
+}
+
+// Free edges: arcs that together close a circle (one of them with the
+// opposite axis), arcs with a gap, and a line, next to a solid.
+TopoDS_Shape PlateWithFreeCurves() {
+    BRep_Builder b;
+    TopoDS_Compound c;
+    b.MakeCompound(c);
+    b.Add(c, model_fixtures::Plate(40, 40, 5, {At(20, 20, 8)}));
+    gp_Circ up(gp_Ax2(gp_Pnt(10, 10, 20), gp::DZ()), 3);
+    // down's parameter t is angle -t on up: t in [2π - 0.5, 4π - 4.5] covers
+    // up's angles [4.5, 2π + 0.5], the rest of the circle.
+    gp_Circ down(gp_Ax2(gp_Pnt(10, 10, 20), -gp::DZ(), gp::DX()), 3);
+    b.Add(c, BRepBuilderAPI_MakeEdge(up, 0.5, 4.5).Edge());
+    b.Add(c, BRepBuilderAPI_MakeEdge(down, 2 * M_PI - 0.5, 4 * M_PI - 4.5).Edge());
+    gp_Circ gapped(gp_Ax2(gp_Pnt(30, 30, 20), gp::DZ()), 2);
+    b.Add(c, BRepBuilderAPI_MakeEdge(gapped, 0, 3).Edge());
+    b.Add(c, BRepBuilderAPI_MakeEdge(gapped, 3.1, 6.2).Edge());
+    b.Add(c, BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 30), gp_Pnt(10, 0, 30)).Edge());
+    return c;
+}
+
+TEST(ImportModel, FreeArcsJoinAmongThemselvesAndArcsWithAGapStayPartial) {
+    std::string path = Path("free.brep");
+    model_fixtures::WriteBrep(PlateWithFreeCurves(), path);
+    ImportStats stats;
+    Part part = Import(path, &stats);
+    SCOPED_TRACE(census::Describe(part));
+    EXPECT_EQ(census::Count(part, 6, 'Z', true, ObjectKind::Circle), 1);
+    EXPECT_EQ(census::Count(part, 6, 'Z', false, ObjectKind::Circle), 0);
+    EXPECT_EQ(census::Count(part, 4, 'Z', false, ObjectKind::Circle), 2);
+    EXPECT_EQ(census::Count(part, 8, 'Z', true), 2);
+    EXPECT_EQ(stats.free_circles, 3);
+    EXPECT_EQ(stats.arcs_joined, 2);
+    // The free line has no object kind in a part; the solid's edges all do.
+    for (const hostsim::Object& o : part.objects)
+        if (o.kind == ObjectKind::Circle) {
+            EXPECT_TRUE(o.has_arc);
+        }
+    EXPECT_EQ(stats.edges + stats.free_circles, static_cast<int>(part.objects.size()));
+
+    Part raw = Import(path, nullptr, true);
+    EXPECT_EQ(census::Count(raw, 6, 'Z', false, ObjectKind::Circle), 2);
+}
+
+TEST(ImportModel, ArcsOfNotchesAndCornersStayPartial) {
+    // A U notch centred on the plate's side and a quarter notch at a corner:
+    // arcs on the top and bottom faces, never whole. The notch's half rims
+    // are each two quarter arcs (the cylinder's seam runs through the plate):
+    // arcs on one circle that do not cover it.
+    std::string path = Path("notch.step");
+    model_fixtures::WriteStep(model_fixtures::Plate(60, 40, 5, {At(0, 20, 10), At(60, 40, 10)}), path);
+    ImportStats stats;
+    Part part = Import(path, &stats);
+    SCOPED_TRACE(census::Describe(part));
+    EXPECT_EQ(census::Count(part, 10, 'Z', false), 6);
+    EXPECT_EQ(census::Count(part, 10, 'Z', true), 0);
+    EXPECT_EQ(stats.arcs_joined, 0);
+}
+
+// ---- tilted holes ----
+
+TEST(ImportModel, HoleInATiltedPlateKeepsItsTiltedAxis) {
+    std::string path = Path("tilted.step");
+    TopoDS_Shape plate = model_fixtures::Plate(40, 40, 5, {At(20, 20, 6)});
+    model_fixtures::WriteStep(model_fixtures::RotatedAboutX(plate, 30), path);
+    Part part = Import(path);
+    SCOPED_TRACE(census::Describe(part));
+    EXPECT_EQ(census::Count(part, 6, 'T', true), 2);
+    double s = std::sin(M_PI / 6), c = std::cos(M_PI / 6);
+    for (const hostsim::Object& o : part.objects) {
+        if (!o.has_arc) continue;
+        // Z axis turned 30° about X: (0, -sin 30°, cos 30°), either sense.
+        EXPECT_NEAR(std::fabs(o.matrix[6] * 0 + o.matrix[7] * -s + o.matrix[8] * c), 1, 1e-12);
+        double centre[3];
+        census::Centre(o, centre);
+        EXPECT_NEAR(centre[0], 20, 1e-9);
+    }
+}
+
+TEST(ImportModel, SlantedDrillThroughAFlatPlateLeavesEllipticalEdges) {
+    TopoDS_Shape plate = model_fixtures::Plate(40, 40, 5, {});
+    gp_Dir slant(0, std::sin(M_PI / 6), std::cos(M_PI / 6));
+    TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 17, -2), slant), 3, 12).Shape();
+    std::string path = Path("slanted.brep");
+    model_fixtures::WriteBrep(BRepAlgoAPI_Cut(plate, drill).Shape(), path);
+    Part part = Import(path);
+    int ellipses = 0;
+    for (const hostsim::Object& o : part.objects) {
+        EXPECT_NE(o.edge_type, hostsim::kCircularEdge);
+        if (o.edge_type == 3003) {
+            ++ellipses;
+            EXPECT_FALSE(o.has_arc);
+        }
+    }
+    EXPECT_EQ(ellipses, 2);
+}
+
+// ---- units ----
+
+// 1 x 2 x .25 inch, two Ø.281 holes, built in millimetres.
+TopoDS_Shape InchPlate() {
+    const double in = 25.4;
+    return model_fixtures::Plate(1 * in, 2 * in, 0.25 * in,
+                                 {At(0.5 * in, 0.5 * in, 0.281 * in), At(0.5 * in, 1.5 * in, 0.281 * in)});
+}
+
+struct UnitCase {
+    const char* file;
+    const char* file_unit;
+    ImportOptions::Units want;
+    const char* unit;
+    double diameter;
+};
+
+class Units : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(Units, LengthsAreInTheFilesUnitUnlessConverted) {
+    const UnitCase& u = GetParam();
+    std::string path = Path(u.file);
+    if (std::string(u.file).find(".igs") != std::string::npos)
+        model_fixtures::WriteIges(InchPlate(), path, u.file_unit);
+    else
+        model_fixtures::WriteStep(InchPlate(), path, u.file_unit);
+    ImportStats stats;
+    Part part = Import(path, &stats, false, u.want);
+    SCOPED_TRACE(census::Describe(part));
+    EXPECT_EQ(stats.unit, u.unit);
+    int holes = 0;
+    for (const hostsim::Object& o : part.objects) {
+        if (!o.has_arc) continue;
+        ++holes;
+        EXPECT_NEAR(2 * o.radius, u.diameter, 1e-9 * u.diameter);
+    }
+    EXPECT_EQ(holes, 4);
+    const double scale = u.diameter / 0.281;  // file unit -> imported unit, via the hole size
+    EXPECT_NE(FindCircle(part, u.diameter, 0.5 * scale, 1.5 * scale, 0.25 * scale), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Units,
+    ::testing::Values(UnitCase{"in.step", "INCH", ImportOptions::Units::Model, "inch", 0.281},
+                      UnitCase{"in_mm.step", "INCH", ImportOptions::Units::Millimetre, "mm", 7.1374},
+                      UnitCase{"in_in.step", "INCH", ImportOptions::Units::Inch, "inch", 0.281},
+                      UnitCase{"mm.step", "MM", ImportOptions::Units::Model, "mm", 7.1374},
+                      UnitCase{"mm_in.step", "MM", ImportOptions::Units::Inch, "inch", 0.281},
+                      UnitCase{"in.igs", "INCH", ImportOptions::Units::Model, "inch", 0.281},
+                      UnitCase{"in_mm.igs", "INCH", ImportOptions::Units::Millimetre, "mm", 7.1374}));
+
+// ---- bad files ----
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The first `keep` of the bytes of `from`, as `to`.
+void Truncate(const std::string& from, const std::string& to, double keep) {
+    std::ifstream in(from, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteText(to, all.substr(0, static_cast<size_t>(all.size() * keep)));
+}
+
+struct BadCase {
+    const char* name;
+    std::string (*make)();            // writes the file, returns its path
+    const char* message;              // expected after "<path>: "
+};
+
+const BadCase kBadFiles[] = {
+    {"Missing", [] { return Path("missing.step"); }, "no such file"},
+    {"Directory",
+     [] {
+         std::filesystem::create_directories(Path("dir.step"));
+         return Path("dir.step");
+     },
+     "is a directory, not a model file"},
+    {"Empty",
+     [] {
+         WriteText(Path("empty.stp"), "");
+         return Path("empty.stp");
+     },
+     "the file is empty"},
+    {"UnknownExtension",
+     [] {
+         WriteText(Path("plate.json"), "{}");
+         return Path("plate.json");
+     },
+     "not a model file (expected .step, .stp, .igs, .iges, .brep or .brp)"},
+    {"TextAsStep",
+     [] {
+         WriteText(Path("notes.step"), "these are my notes\n");
+         return Path("notes.step");
+     },
+     "not a STEP file (it does not begin with ISO-10303-21;)"},
+    {"BytesAsIges",
+     [] {
+         WriteText(Path("noise.igs"), std::string("\x7f\x45\x4c\x46\x02\x01\x01\0\0\0", 10));
+         return Path("noise.igs");
+     },
+     "not an IGES file (its first line is not an IGES start line)"},
+    {"TextAsBrep",
+     [] {
+         WriteText(Path("notes.brep"), "hello\n");
+         return Path("notes.brep");
+     },
+     "not a BREP file (it does not begin with an OpenCASCADE topology header)"},
+    {"GarbageInsideStepFrame",
+     [] {
+         WriteText(Path("frame.step"), "ISO-10303-21;\nthis is not a model\nEND-ISO-10303-21;\n");
+         return Path("frame.step");
+     },
+     "not a readable STEP file (the STEP reader rejected its contents)"},
+    {"TruncatedStep",
+     [] {
+         model_fixtures::WriteStep(CounterboredPlate(), Path("whole.step"));
+         Truncate(Path("whole.step"), Path("cut.step"), 0.5);
+         return Path("cut.step");
+     },
+     "the STEP file is truncated (it does not end with END-ISO-10303-21;)"},
+    {"TruncatedIges",
+     [] {
+         model_fixtures::WriteIges(CounterboredPlate(), Path("whole.igs"));
+         Truncate(Path("whole.igs"), Path("cut.igs"), 0.5);
+         return Path("cut.igs");
+     },
+     "the IGES file is truncated (its last line is not the terminate line)"},
+    {"TruncatedBrep",
+     [] {
+         model_fixtures::WriteBrep(CounterboredPlate(), Path("whole.brep"));
+         Truncate(Path("whole.brep"), Path("cut.brep"), 0.5);
+         return Path("cut.brep");
+     },
+     "the BREP file could not be read (truncated or damaged)"},
+    {"StepWithoutShapes",
+     [] {
+         WriteText(Path("nothing.step"),
+                   "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+                   "FILE_NAME('nothing','',(''),(''),'','','');\n"
+                   "FILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\nENDSEC;\n"
+                   "END-ISO-10303-21;\n");
+         return Path("nothing.step");
+     },
+     "the model holds no solids (no shapes to read)"},
+    {"StepOfALineOnly",
+     [] {
+         model_fixtures::WriteStep(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge(),
+                                   Path("line.step"));
+         return Path("line.step");
+     },
+     "the model holds no solids (no faces or circles to count)"},
+};
+
+class BadFile : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadFile, ThrowsImportErrorNamingTheFileAndTheFault) {
+    std::string path = GetParam().make();
+    testing::internal::CaptureStdout();
+    try {
+        Import(path);
+        testing::internal::GetCapturedStdout();
+        FAIL() << "no error for " << path;
+    } catch (const ImportError& e) {
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(std::string(e.what()), path + ": " + GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFile, ::testing::ValuesIn(kBadFiles),
+                         [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+TEST(IsModelFile, KnowsTheModelExtensionsInAnyCase) {
+    for (const char* yes : {"a.step", "a.stp", "A.STEP", "dir.x/a.Stp", "a.igs", "a.iges", "a.IGS",
+                            "a.brep", "a.brp"})
+        EXPECT_TRUE(hostsim::IsModelFile(yes)) << yes;
+    for (const char* no : {"a.json", "a.txt", "step", "a", "", "a.step.json", "a.stl"})
+        EXPECT_FALSE(hostsim::IsModelFile(no)) << no;
+}
+
+}  // namespace

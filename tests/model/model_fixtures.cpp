@@ -1,0 +1,132 @@
+#include "model_fixtures.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepTools.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Writer.hxx>
+#include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <STEPControl_Writer.hxx>
+#include <ShapeUpgrade_ShapeDivideClosed.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Trsf.hxx>
+
+namespace model_fixtures {
+namespace {
+
+// The writers report to stdout; tests keep their output to themselves.
+void Quiet() { Message::DefaultMessenger()->ChangePrinters().Clear(); }
+
+TopoDS_Shape CutAll(const TopoDS_Shape& body, const TopTools_ListOfShape& tools) {
+    if (tools.IsEmpty()) return body;
+    BRepAlgoAPI_Cut cut;
+    TopTools_ListOfShape args;
+    args.Append(body);
+    cut.SetArguments(args);
+    cut.SetTools(tools);
+    cut.SetRunParallel(true);
+    cut.Build();
+    if (!cut.IsDone()) throw std::runtime_error("model_fixtures: boolean cut failed");
+    return cut.Shape();
+}
+
+TopoDS_Shape Cylinder(double x, double y, double z, double diameter, double height) {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, z), gp::DZ()), diameter / 2, height).Shape();
+}
+
+}  // namespace
+
+TopoDS_Shape Plate(double length, double width, double thickness, const std::vector<Hole>& holes) {
+    TopoDS_Shape body = BRepPrimAPI_MakeBox(length, width, thickness).Shape();
+    TopTools_ListOfShape tools;
+    for (const Hole& h : holes) {
+        tools.Append(Cylinder(h.x, h.y, -1, h.diameter, thickness + 2));
+        if (h.cb_diameter > 0)
+            tools.Append(Cylinder(h.x, h.y, thickness - h.cb_depth, h.cb_diameter, h.cb_depth + 1));
+    }
+    return CutAll(body, tools);
+}
+
+TopoDS_Shape GridPlate(int rows, int cols, double pitch, double diameter, double thickness) {
+    std::vector<Hole> holes;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            Hole h;
+            h.x = pitch * (c + 1);
+            h.y = pitch * (r + 1);
+            h.diameter = diameter;
+            holes.push_back(h);
+        }
+    return Plate(pitch * (cols + 1), pitch * (rows + 1), thickness, holes);
+}
+
+TopoDS_Shape SplitClosed(const TopoDS_Shape& shape) {
+    ShapeUpgrade_ShapeDivideClosed split(shape);
+    split.SetNbSplitPoints(1);
+    if (!split.Perform()) throw std::runtime_error("model_fixtures: nothing to split");
+    return split.Result();
+}
+
+TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double degrees) {
+    gp_Trsf t;
+    t.SetRotation(gp::OX(), degrees * M_PI / 180);
+    return BRepBuilderAPI_Transform(shape, t, true).Shape();
+}
+
+void WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit) {
+    Quiet();
+    // The writer takes its file unit when it is made.
+    Interface_Static::SetCVal("write.step.unit", unit);
+    STEPControl_Writer writer;
+    bool ok = writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone &&
+              writer.Write(path.c_str()) == IFSelect_RetDone;
+    Interface_Static::SetCVal("write.step.unit", "MM");
+    if (!ok) throw std::runtime_error("model_fixtures: cannot write " + path);
+}
+
+void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit) {
+    Quiet();
+    IGESControl_Controller::Init();
+    IGESControl_Writer writer(unit, 1);  // 1: faces as B-rep entities
+    if (!writer.AddShape(shape)) throw std::runtime_error("model_fixtures: cannot convert to IGES");
+    writer.ComputeModel();
+    if (!writer.Write(path.c_str())) throw std::runtime_error("model_fixtures: cannot write " + path);
+}
+
+void WriteBrep(const TopoDS_Shape& shape, const std::string& path) {
+    if (!BRepTools::Write(shape, path.c_str()))
+        throw std::runtime_error("model_fixtures: cannot write " + path);
+}
+
+namespace {
+struct TempRoot {
+    std::filesystem::path dir;
+    TempRoot() {
+        dir = std::filesystem::temp_directory_path() /
+              ("orvelt-model-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    ~TempRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+}  // namespace
+
+std::string TempDir() {
+    static TempRoot root;
+    return root.dir.string();
+}
+
+}  // namespace model_fixtures

@@ -1,0 +1,45 @@
+// Small models built with OpenCASCADE for the importer's tests and
+// benchmarks, and writers for the three file formats the importer reads.
+#ifndef ORVELT_TESTS_MODEL_FIXTURES_H
+#define ORVELT_TESTS_MODEL_FIXTURES_H
+
+#include <string>
+#include <vector>
+
+#include <TopoDS_Shape.hxx>
+
+namespace model_fixtures {
+
+// A through hole drilled along Z from the top face, with an optional
+// counterbore (cb_diameter > 0) of depth cb_depth.
+struct Hole {
+    double x = 0, y = 0, diameter = 0;
+    double cb_diameter = 0, cb_depth = 0;
+};
+
+// A plate from (0, 0, 0) to (length, width, thickness) with holes drilled
+// from its top face (z = thickness).
+TopoDS_Shape Plate(double length, double width, double thickness, const std::vector<Hole>& holes);
+
+// A plate of rows x cols equal through holes on a regular grid.
+TopoDS_Shape GridPlate(int rows, int cols, double pitch, double diameter, double thickness);
+
+// Splits every closed face in two, as many exporters do: each full circular
+// edge becomes two half arcs.
+TopoDS_Shape SplitClosed(const TopoDS_Shape& shape);
+
+// Rotates a shape by `degrees` about the X axis through the origin.
+TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double degrees);
+
+// Writers; STEP and IGES in the given unit ("MM" or "INCH"), the shape being
+// in millimetres. Each throws std::runtime_error when the writer fails.
+void WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM");
+void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM");
+void WriteBrep(const TopoDS_Shape& shape, const std::string& path);
+
+// A fresh directory for one test program's files, removed at exit.
+std::string TempDir();
+
+}  // namespace model_fixtures
+
+#endif
