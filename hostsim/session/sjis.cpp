@@ -22,38 +22,73 @@ int SjisLength(unsigned char lead) {
     return ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) ? 2 : 1;
 }
 
+// Single bytes code page 932 leaves undefined. Windows maps some of them to
+// private or control characters; treat them as invalid, as iconv does.
+bool UndefinedSingleByte(unsigned char c) { return c == 0x80 || c == 0xa0 || c >= 0xfd; }
+
 // Character by character, so that one bad byte costs one U+FFFD and the
 // decoding resynchronises on the next byte.
-std::string Convert932(const std::string& in, bool to_utf8) {
+std::string SjisToUtf8Win(const std::string& in) {
     std::string out;
-    if (to_utf8) {
-        for (std::size_t i = 0; i < in.size();) {
-            int n = SjisLength(static_cast<unsigned char>(in[i]));
-            if (i + n > in.size()) n = 1;
-            wchar_t w[2];
-            int wn = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in.data() + i, n, w, 2);
+    for (std::size_t i = 0; i < in.size();) {
+        unsigned char lead = static_cast<unsigned char>(in[i]);
+        int n = SjisLength(lead);
+        if (i + n > in.size()) n = 1;
+        wchar_t w[2];
+        int wn = 0;
+        if (!(n == 1 && UndefinedSingleByte(lead))) {
+            wn = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in.data() + i, n, w, 2);
             if (wn <= 0 && n == 2) {
-                n = 1;
-                wn = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, in.data() + i, 1, w, 2);
+                n = 1;  // bad trail byte: only the lead byte is lost
+                wn = 0;
             }
-            if (wn <= 0) {
-                out += kReplacement;
-            } else {
-                char u[8];
-                int un = WideCharToMultiByte(CP_UTF8, 0, w, wn, u, sizeof u, nullptr, nullptr);
-                if (un > 0) out.append(u, un); else out += kReplacement;
-            }
-            i += n;
         }
-        return out;
+        if (wn <= 0) {
+            out += kReplacement;
+        } else {
+            char u[8];
+            int un = WideCharToMultiByte(CP_UTF8, 0, w, wn, u, sizeof u, nullptr, nullptr);
+            if (un > 0) out.append(u, un); else out += kReplacement;
+        }
+        i += n;
     }
-    int wn = MultiByteToWideChar(CP_UTF8, 0, in.data(), static_cast<int>(in.size()), nullptr, 0);
-    if (wn <= 0) return std::string(in.size(), '?');
-    std::wstring w(wn, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, in.data(), static_cast<int>(in.size()), &w[0], wn);
-    int n = WideCharToMultiByte(932, 0, w.data(), wn, nullptr, 0, "?", nullptr);
-    out.assign(n > 0 ? n : 0, '\0');
-    if (n > 0) WideCharToMultiByte(932, 0, w.data(), wn, &out[0], n, "?", nullptr);
+    return out;
+}
+
+// Code point by code point: invalid UTF-8 and characters code page 932
+// lacks (those beyond the BMP included) become one '?' each.
+std::string Utf8ToSjisWin(const std::string& in) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size();) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        unsigned long cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
+        bool ok = n != 0 && i + n <= in.size();
+        for (std::size_t k = 1; ok && k < n; ++k) {
+            unsigned char t = static_cast<unsigned char>(in[i + k]);
+            ok = (t & 0xc0) == 0x80;
+            cp = (cp << 6) | (t & 0x3f);
+        }
+        if (!ok) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        i += n;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        if (cp > 0xffff || (cp >= 0xd800 && cp <= 0xdfff)) {
+            out += '?';
+            continue;
+        }
+        wchar_t w = static_cast<wchar_t>(cp);
+        char b[4];
+        BOOL used = FALSE;
+        int bn = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, &w, 1, b, sizeof b, "?", &used);
+        if (bn <= 0 || used) out += '?'; else out.append(b, bn);
+    }
     return out;
 }
 
@@ -106,7 +141,7 @@ std::string Convert(const std::string& in, const char* to, const char* from,
 
 std::string SjisToUtf8(const std::string& sjis) {
 #if defined(_WIN32)
-    return Convert932(sjis, true);
+    return SjisToUtf8Win(sjis);
 #else
     return Convert(sjis, "UTF-8", "CP932", kReplacement, false);
 #endif
@@ -114,7 +149,7 @@ std::string SjisToUtf8(const std::string& sjis) {
 
 std::string Utf8ToSjis(const std::string& utf8) {
 #if defined(_WIN32)
-    return Convert932(utf8, false);
+    return Utf8ToSjisWin(utf8);
 #else
     return Convert(utf8, "CP932", "UTF-8", "?", true);
 #endif
