@@ -146,6 +146,9 @@ struct RunOptions {
 };
 
 // Makes `session` the host's state: part, script, faults; clears the record.
+// Throws std::invalid_argument for a session built in code that the host
+// cannot run (tags not positive or not unique, a fault on an unknown
+// operation or one without status); loaded sessions are checked already.
 HOSTSIM_API void Begin(const Session& session, const RunOptions& options = RunOptions());
 // Runs the audit at the end of a run and returns the whole record.
 HOSTSIM_API const Record& End();
