@@ -1,0 +1,118 @@
+// `orvelt count MODEL` and `orvelt import` as a user runs them on model
+// files: the report of a public part, the part file of an import counting
+// the same, unit conversion, and exit status 2 with the importer's message
+// for bad model files.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "model_fixtures.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Path(const std::string& name) { return model_fixtures::TempDir() + "/" + name; }
+
+// Runs `orvelt ARGS` (arguments already quoted for the shell).
+Result Orvelt(const std::string& args) {
+    std::string out = Path("stdout"), err = Path("stderr");
+    std::string cmd = std::string(ORVELT_COMMAND) + " " + args + " >" + out + " 2>" + err;
+    int rc = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const std::string kFtc08 = std::string(ORVELT_MODEL_DATA) + "/nist_ftc_08_asme1_rc.stp";
+
+class CliModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kFtc08)) GTEST_SKIP() << "public models not found in " << ORVELT_MODEL_DATA;
+    }
+};
+
+TEST_F(CliModel, CountsAPublicPartAndItsImportedPartFileAlike) {
+    Result count = Orvelt("count '" + kFtc08 + "'");
+    ASSERT_EQ(count.status, 0) << count.err;
+    // The ten mounting holes, each seen as its two rims (split in the file,
+    // joined on import).
+    EXPECT_TRUE(Has(count.out, "同形数 10 重複数 10 同心数 1 直径 0.213 \n")) << count.out;
+    EXPECT_TRUE(Has(count.out, "選択数 40 未処理数 0\n")) << count.out;
+
+    Result import = Orvelt("import '" + kFtc08 + "' -o '" + Path("ftc08.json") + "'");
+    ASSERT_EQ(import.status, 0) << import.err;
+    EXPECT_TRUE(Has(import.out, "80 arcs joined")) << import.out;
+    EXPECT_TRUE(Has(import.out, "lengths in inch")) << import.out;
+    Result again = Orvelt("count '" + Path("ftc08.json") + "'");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, count.out);
+}
+
+TEST_F(CliModel, RawEdgesAndUnits) {
+    // As stored, every hole rim of FTC-08 is two half arcs: nothing is a full circle.
+    Result raw = Orvelt("count '" + kFtc08 + "' --raw-edges");
+    EXPECT_EQ(raw.status, 0) << raw.err;
+    EXPECT_TRUE(Has(raw.out, "選択数 0") || Has(raw.err, "nothing counted")) << raw.out << raw.err;
+    EXPECT_FALSE(Has(raw.out, "直径 0.213")) << raw.out;
+
+    Result mm = Orvelt("count '" + kFtc08 + "' --units mm");
+    EXPECT_EQ(mm.status, 0) << mm.err;
+    EXPECT_TRUE(Has(mm.out, "同形数 10 重複数 10 同心数 1 直径 5.410 \n")) << mm.out;  // .213 in
+}
+
+struct BadModel {
+    const char* file;
+    const char* content;              // nullptr: the file does not exist
+    const char* message;
+};
+
+TEST(CliBadModel, ExitsWithStatusTwoAndTheReason) {
+    const BadModel cases[] = {
+        {"missing.step", nullptr, "no such file"},
+        {"empty.step", "", "the file is empty"},
+        {"text.stp", "not a model\n", "not a STEP file"},
+        {"cut.step", "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nENDSEC;\nDATA;\n#1=CARTESIAN_POINT(",
+         "the STEP file is truncated"},
+        {"void.step",
+         "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');\n"
+         "FILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n",
+         "the model holds no solids"},
+    };
+    for (const BadModel& c : cases) {
+        std::string path = Path(c.file);
+        if (c.content) std::ofstream(path, std::ios::binary) << c.content;
+        for (const char* command : {"count", "import"}) {
+            std::string args = std::string(command) + " '" + path + "'";
+            if (std::string(command) == "import") args += " -o '" + Path("out.json") + "'";
+            Result r = Orvelt(args);
+            EXPECT_EQ(r.status, 2) << args;
+            EXPECT_TRUE(Has(r.err, path + ": " + c.message)) << args << "\n" << r.err;
+            EXPECT_EQ(r.out, "") << args;
+        }
+        EXPECT_FALSE(std::filesystem::exists(Path("out.json"))) << c.file;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The whole chain on the public NIST parts: import, run the real plug-in in
+// the stand-in host as `orvelt count` plays the user (every object offered,
+// the filter decides), and compare the report's groups with the hole facts
+// NIST documents (see the data README), not with earlier output.
+//
+// Where the geometry holds more than the documents describe, the expected
+// group names the extra circles and says where they come from; the tool
+// counts what is there.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/count_plan.h"
+#include "cli/runner.h"
+#include "cli/wcs_views.h"
+#include "core/texts.h"
+#include "hostsim/import/import_model.h"
+
+namespace {
+
+using hostsim::ImportOptions;
+
+std::string DataFile(const std::string& name) { return std::string(ORVELT_MODEL_DATA) + "/" + name; }
+
+// One group line of the report.
+struct Group {
+    int number = 0, same = 0, dup = 0, concentric = 0;
+    std::vector<std::pair<double, double>> pairs;  // (diameter, Z); Z 0 when Z is off
+    bool Has(double d) const {
+        for (const auto& p : pairs)
+            if (std::fabs(p.first - d) < 1e-9) return true;
+        return false;
+    }
+    std::vector<double> Diameters() const {
+        std::vector<double> ds;
+        for (const auto& p : pairs) {
+            bool seen = std::find_if(ds.begin(), ds.end(), [&](double d) {
+                            return std::fabs(d - p.first) < 1e-9;
+                        }) != ds.end();
+            if (!seen) ds.push_back(p.first);
+        }
+        std::sort(ds.begin(), ds.end());
+        return ds;
+    }
+};
+
+struct Report {
+    std::vector<Group> groups;
+    int selected = -1, unprocessed = -1;
+};
+
+// Parses the listing bytes: "g 同形数 s 重複数 d 同心数 c 直径 x [Z z] ..." lines
+// and the "選択数 n 未処理数 u" totals (Shift-JIS words, space separated).
+Report ParseReport(const std::string& listing) {
+    Report r;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::vector<std::string> t;
+        for (std::string w; in >> w;) t.push_back(w);
+        if (t.size() == 4 && t[0] == TXT_SELECTED && t[2] == TXT_UNPROCESSED) {
+            r.selected = std::stoi(t[1]);
+            r.unprocessed = std::stoi(t[3]);
+        }
+        if (t.size() < 9 || t[1] != TXT_SAME_SHAPE || t[3] != TXT_DUPLICATE || t[5] != TXT_CONCENTRIC)
+            continue;
+        Group g;
+        g.number = std::stoi(t[0]);
+        g.same = std::stoi(t[2]);
+        g.dup = std::stoi(t[4]);
+        g.concentric = std::stoi(t[6]);
+        for (size_t k = 7; k + 1 < t.size(); k += 2) {
+            if (t[k] != TXT_DIAMETER) break;
+            double d = std::stod(t[k + 1]), z = 0;
+            if (k + 3 < t.size() && t[k + 2] == "Z") {
+                z = std::stod(t[k + 3]);
+                k += 2;
+            }
+            g.pairs.push_back({d, z});
+        }
+        r.groups.push_back(g);
+    }
+    return r;
+}
+
+std::string Describe(const Report& r) {
+    std::ostringstream s;
+    for (const Group& g : r.groups) {
+        s << g.number << ": same " << g.same << " dup " << g.dup << " concentric " << g.concentric << ":";
+        for (const auto& p : g.pairs) s << " " << p.first << "@" << p.second;
+        s << "\n";
+    }
+    return s.str();
+}
+
+orvelt::Plugin& SharedPlugin() {
+    static orvelt::Plugin plugin;
+    return plugin;
+}
+
+// Imports `file` and counts it the way `orvelt count` does.
+Report Count(const std::string& file, const char* view, bool use_z) {
+    hostsim::Session session;
+    session.part = hostsim::ImportModel(DataFile(file), ImportOptions(), nullptr);
+    EXPECT_TRUE(orvelt::SetWcsView(view, &session.part.wcs)) << view;
+    session.script = orvelt::CountScript(orvelt::RequestedSettings(use_z, -1, 14));
+    orvelt::RunResult run = SharedPlugin().Run(session);
+    EXPECT_TRUE(run.record.audit.empty()) << run.record.audit.front();
+    EXPECT_EQ(run.record.syslog, "");
+    return ParseReport(run.record.listing);
+}
+
+// A documented hole set as the report must show it: the group holding
+// `diameters[0]` has `same` clusters and exactly `diameters` (or at least
+// them, when not `exact`). With Z on, `depth` (when > 0) is the documented
+// depth of the counterbore of diameter `depth_of`: the distance in Z between
+// its two circles, within the callout's rounding.
+struct HoleGroup {
+    std::vector<double> diameters;
+    int same;
+    int dup;                          // -1: not stated
+    double depth_of = 0, depth = 0;
+    bool exact = true;
+};
+
+struct CountCase {
+    const char* name;
+    const char* file;
+    const char* view;
+    bool use_z;
+    std::vector<HoleGroup> holes;
+    int groups;                       // groups in the report; -1: not all of them explained here
+};
+
+const CountCase kCases[] = {
+    // CTC-01: 4 x Ø25 and 4 lobe holes Ø35 along Z, each as its top and
+    // bottom rim. The third group is a Ø100 circle of the file's wireframe
+    // (supplemental geometry beside the solid), not a hole.
+    {"ctc01_top", "nist_ctc_01_asme1_rd.stp", "top", false,
+     {{{25}, 4, 4}, {{35}, 4, 4}, {{100}, 1, 0}}, 3},
+    // With Z on, the two rims of a through hole are two pattern pairs.
+    {"ctc01_top_z", "nist_ctc_01_asme1_rd.stp", "top", true,
+     {{{25}, 4, 0}, {{35}, 4, 0}, {{100}, 1, 0}}, 3},
+    // The two side holes Ø20 along Y; the partial Ø20 arcs of the corners and
+    // slot ends are not counted in any view.
+    {"ctc01_front", "nist_ctc_01_asme1_rd.stp", "front", false, {{{20}, 2, 2}}, 1},
+    {"ctc01_front_z", "nist_ctc_01_asme1_rd.stp", "front", true, {{{20}, 2, 0}}, 1},
+
+    // FTC-06 along Z: 2 x Ø.562 (.5625) cbore Ø.812 (.8125) deep .56, and
+    // 4 x Ø.281 cbore Ø.40 deep .31. Each Ø.281 hole also sits in a concentric
+    // Ø1.75 circular face that the documents do not list, so that group's
+    // pattern is Ø.281, Ø.40 and Ø1.75 (and the file's wireframe repeats one
+    // Ø1.75 circle: 9 duplicates, not 8).
+    {"ftc06_top", "nist_ftc_06_asme1_rd.stp", "top", false,
+     {{{0.563, 0.813}, 2, 4}, {{0.281, 0.400, 1.750}, 4, 9}}, 2},
+    {"ftc06_top_z", "nist_ftc_06_asme1_rd.stp", "top", true,
+     {{{0.563, 0.813}, 2, 0, 0.813, 0.56}, {{0.281, 0.400, 1.750}, 4, 1, 0.400, 0.31}}, 2},
+    // FTC-06 along Y: 4 x Ø.415 cbore Ø.625 deep .50. The two blind Ø.250
+    // holes lie on the axes of the cones, so each of their clusters also
+    // holds the circles of its cone and the faces around it: a group of two
+    // with more diameters than the hole's. The other groups are round faces
+    // of the part along Y that are not holes.
+    {"ftc06_front", "nist_ftc_06_asme1_rd.stp", "front", false,
+     {{{0.415, 0.625}, 4, 8}, {{0.250}, 2, -1, 0, 0, false}}, -1},
+    {"ftc06_front_z", "nist_ftc_06_asme1_rd.stp", "front", true,
+     {{{0.415, 0.625}, 4, 0, 0.625, 0.50}, {{0.250}, 2, -1, 0, 0, false}}, -1},
+
+    // FTC-08: 10 x Ø.213, 2 x Ø.250, 4 x Ø.2375, 2 x Ø.228, 2 x Ø.242 along
+    // Z, every rim stored split in two; nothing else is a full circle along Z.
+    {"ftc08_top", "nist_ftc_08_asme1_rc.stp", "top", false,
+     {{{0.213}, 10, 10}, {{0.250}, 2, 2}, {{0.238}, 4, 4}, {{0.228}, 2, 2}, {{0.242}, 2, 2}}, 5},
+    {"ftc08_top_z", "nist_ftc_08_asme1_rc.stp", "top", true,
+     {{{0.213}, 10, 0}, {{0.250}, 2, 0}, {{0.238}, 4, 0}, {{0.228}, 2, 0}, {{0.242}, 2, 0}}, 5},
+
+    // FTC-11: the Ø32 bore and the Ø63 outside diameter, both rims of each;
+    // two more full circles (Ø57.123, Ø37.877) bound the ring's toroidal
+    // faces, concentric with the bore.
+    {"ftc11_top", "nist_ftc_11_asme1_rb.stp", "top", false,
+     {{{32, 37.877, 57.123, 63}, 1, 2}}, 1},
+    {"ftc11_top_z", "nist_ftc_11_asme1_rb.stp", "top", true,
+     {{{32, 37.877, 57.123, 63}, 1, 0}}, 1},
+};
+
+class NistCount : public ::testing::TestWithParam<CountCase> {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(DataFile(GetParam().file)))
+            GTEST_SKIP() << "public models not found in " << ORVELT_MODEL_DATA;
+    }
+};
+
+TEST_P(NistCount, GroupsMatchTheDocumentedHoles) {
+    const CountCase& c = GetParam();
+    Report r = Count(c.file, c.view, c.use_z);
+    SCOPED_TRACE(Describe(r));
+    EXPECT_EQ(r.unprocessed, 0);
+    if (c.groups >= 0) {
+        EXPECT_EQ(static_cast<int>(r.groups.size()), c.groups);
+    }
+    for (const HoleGroup& h : c.holes) {
+        std::vector<const Group*> holding;
+        for (const Group& g : r.groups)
+            if (g.Has(h.diameters[0])) holding.push_back(&g);
+        ASSERT_EQ(holding.size(), 1u) << "groups holding Ø" << h.diameters[0];
+        const Group& g = *holding[0];
+        std::vector<double> want = h.diameters;
+        std::sort(want.begin(), want.end());
+        std::vector<double> got = g.Diameters();
+        if (h.exact) {
+            EXPECT_EQ(got, want) << "group of Ø" << h.diameters[0];
+        } else {
+            EXPECT_TRUE(std::includes(got.begin(), got.end(), want.begin(), want.end()))
+                << "group of Ø" << h.diameters[0];
+        }
+        EXPECT_EQ(g.same, h.same) << "group of Ø" << h.diameters[0];
+        if (h.dup >= 0) {
+            EXPECT_EQ(g.dup, h.dup) << "group of Ø" << h.diameters[0];
+        }
+        if (h.depth > 0) {
+            std::vector<double> zs;
+            for (const auto& p : g.pairs)
+                if (std::fabs(p.first - h.depth_of) < 1e-9) zs.push_back(p.second);
+            ASSERT_EQ(zs.size(), 2u) << "Z heights of Ø" << h.depth_of;
+            // Callouts have two decimals, the report three.
+            EXPECT_NEAR(std::fabs(zs[0] - zs[1]), h.depth, 0.005 + 0.001) << "depth at Ø" << h.depth_of;
+        }
+    }
+    // Every circle the filter admitted is in some group: the selected count
+    // is the sum over groups of clusters' circles.
+    int circles = 0;
+    for (const Group& g : r.groups) circles += g.dup + g.same * g.concentric;
+    EXPECT_EQ(circles, r.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, NistCount, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+
+}  // namespace
