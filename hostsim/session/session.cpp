@@ -442,11 +442,9 @@ void ReadMessages(const Reader& r, const json& j, Session& session) {
 // ---- entry points ----
 
 Session ParseSession(const std::string& text, const std::string& file_name) {
-    json root;
-    try {
-        root = json::parse(text, PathTracker());
-    } catch (const json::parse_error& e) {
-        std::size_t end = e.byte == 0 ? 0 : std::min<std::size_t>(e.byte - 1, text.size());
+    // "file:line:column" of the byte at offset `end`.
+    auto place = [&](std::size_t end) {
+        end = std::min(end, text.size());
         int line = 1, column = 1;
         for (std::size_t i = 0; i < end; ++i) {
             if (text[i] == '\n') {
@@ -456,12 +454,28 @@ Session ParseSession(const std::string& text, const std::string& file_name) {
                 ++column;
             }
         }
+        return file_name + ":" + std::to_string(line) + ":" + std::to_string(column);
+    };
+    json root;
+    try {
+        root = json::parse(text, PathTracker());
+    } catch (const json::parse_error& e) {
         std::string what = e.what();
         std::size_t at = what.find("column");
         at = at == std::string::npos ? std::string::npos : what.find(": ", at);
         if (at != std::string::npos) what = what.substr(at + 2);
-        throw SessionError(file_name + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                           ": not valid JSON: " + what);
+        throw SessionError(place(e.byte == 0 ? 0 : e.byte - 1) + ": not valid JSON: " + what);
+    } catch (const json::out_of_range& e) {
+        // A number beyond the range of a double ("1e999"). The parser gives
+        // no position for it: the place is where that number's text first
+        // appears.
+        std::string what = e.what();
+        std::size_t open = what.find('\'');
+        std::string token = open == std::string::npos ? std::string() : what.substr(open + 1);
+        if (!token.empty() && token.back() == '\'') token.pop_back();
+        std::size_t at = token.empty() ? std::string::npos : text.find(token);
+        throw SessionError((at == std::string::npos ? file_name : place(at)) +
+                           ": not valid JSON: the number " + token + " is out of range");
     } catch (const DuplicateMember& d) {
         throw SessionError(file_name + ": " + (d.path.empty() ? std::string("top level") : d.path) +
                            ": member \"" + d.key + "\" appears twice");

@@ -216,6 +216,8 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
          "bad.json: messages: key \"E1\" is not an error code (expected an integer such as \"1011\")"},
         {"message not a text", R"({"messages": {"7": 7}})",
          "bad.json: messages[\"7\"]: expected a string, got the integer 7"},
+        {"number beyond a double", "{\"part\": {\"objects\": [{\"tag\": 1, \"kind\": \"circle\",\n  \"radius\": 1e309}]}}",
+         "bad.json:2:13: not valid JSON: the number 1e309 is out of range"},
         {"tags leave no room", R"({"part": {"objects": [{"tag": 2147483646, "kind": "circle", "radius": 1,
             "center": [0, 0, 0]}]}})",
          "bad.json: part.objects: tags up to 2147483643 leave the host room for its own 4 tags; the largest "

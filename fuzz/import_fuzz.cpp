@@ -1,0 +1,62 @@
+// The model importer on arbitrary STEP text. The importer reads a path, so
+// each input is written to one temporary file per process in /dev/shm (memory,
+// not disk) with a .step name. Bad input must end in an ImportError, never in
+// another exception or a sanitizer report.
+#include "hostsim/import/import_model.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+namespace {
+
+std::string g_path;
+
+void RemoveFile() {
+    if (!g_path.empty()) unlink(g_path.c_str());
+}
+
+const std::string& TempPath() {
+    if (g_path.empty()) {
+        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        g_path = std::string(dir) + "/orvelt-fuzz-import-" + std::to_string(getpid()) + ".step";
+        std::atexit(RemoveFile);
+    }
+    return g_path;
+}
+
+[[noreturn]] void Finding(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "model importer: %s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = TempPath();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) Finding("cannot write the temporary file", path);
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) Finding("cannot write the temporary file", path);
+    std::fclose(f);
+
+    hostsim::ImportOptions options;
+    options.units = static_cast<hostsim::ImportOptions::Units>(size % 3);
+    hostsim::ImportStats stats;
+    try {
+        hostsim::Part part = hostsim::ImportModel(path, options, &stats);
+        for (const hostsim::Object& o : part.objects)
+            if (o.tag <= 0) Finding("object without a positive tag", std::to_string(o.tag));
+    } catch (const hostsim::ImportError& e) {
+        std::string message = e.what();
+        if (message.compare(0, path.size(), path) != 0) Finding("error message does not name the file", message);
+    } catch (const std::exception& e) {
+        Finding("exception other than ImportError", e.what());
+    } catch (...) {
+        Finding("exception other than ImportError", "not a std::exception (an OpenCASCADE failure?)");
+    }
+    return 0;
+}
