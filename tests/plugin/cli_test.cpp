@@ -2,9 +2,14 @@
 // it writes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#if defined(_WIN32)
+#  include <process.h>
+#else
+#  include <sys/wait.h>
+#endif
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -32,21 +37,48 @@ void Spit(const std::string& path, const std::string& bytes) {
 
 std::string TempDir() {
     static std::string dir = [] {
+#if defined(_WIN32)
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("orvelt-cli-test-" + std::to_string(_getpid()));
+        std::filesystem::create_directories(path);
+        return path.string();
+#else
         char name[] = "/tmp/orvelt-cli-test-XXXXXX";
         return std::string(mkdtemp(name));
+#endif
     }();
     return dir;
 }
 
+#if defined(_WIN32)
+// The command's console output has Windows line ends; the texts compared are
+// the same.
+std::string ConsoleText(std::string text) {
+    std::string::size_type at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+    return text;
+}
+const char kOrvelt[] = "\\orvelt.exe";
+const char kHostLibrary[] = "/libufun.dll";
+#else
+std::string ConsoleText(std::string text) { return text; }
+const char kOrvelt[] = "/orvelt";
+const char kHostLibrary[] = "/libufun.so";
+#endif
+
 // Runs `orvelt ARGS` (arguments already quoted for the shell).
 Result Orvelt(const std::string& args) {
     std::string out = TempDir() + "/stdout", err = TempDir() + "/stderr";
-    std::string cmd = orvelt::ExecutableDir() + "/orvelt " + args + " >" + out + " 2>" + err;
+    std::string cmd = orvelt::ExecutableDir() + kOrvelt + " " + args + " >" + out + " 2>" + err;
     int rc = std::system(cmd.c_str());
     Result r;
+#if defined(_WIN32)
+    r.status = rc;  // the program's exit status, through cmd.exe
+#else
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
+#endif
+    r.out = ConsoleText(Slurp(out));
+    r.err = ConsoleText(Slurp(err));
     return r;
 }
 
@@ -130,7 +162,7 @@ TEST(Cli, ExitStatuses) {
         {"count " + dir + "/missing.step", 2, dir + "/missing.step"},
         {"run " + dir + "/script-error.json", 3, "orvelt: audit: "},
         {"count " + kExample + " --plugin " + dir + "/no-such-plugin.so", 4, "cannot load the plug-in"},
-        {"count " + kExample + " --plugin " + orvelt::ExecutableDir() + "/libufun.so", 4, "does not export ufusr"},
+        {"count " + kExample + " --plugin " + orvelt::ExecutableDir() + kHostLibrary, 4, "does not export ufusr"},
         {"count " + kExample + " --json " + dir + "/no-such-dir/x.json", 2, "cannot write " + dir + "/no-such-dir/x.json"},
     };
     for (const Case& c : cases) {
@@ -150,5 +182,6 @@ TEST(Cli, OutputFilesAreWrittenWhole) {
     std::string picture = Slurp(svg);
     EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
     EXPECT_EQ(picture.substr(picture.size() - 7), "</svg>\n");
-    EXPECT_EQ(std::system(("ls -a " + dir + " | grep -q '\\.tmp-'").c_str()) != 0, true);
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
