@@ -207,11 +207,12 @@ hostsim::Session LoadInput(const Options& o, Progress& progress) {
     return LoadSession(o.input);
 }
 
-void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r, const std::string& title) {
+void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r, const std::string& title,
+                  const std::string& subtitle) {
     if (!o.listing.empty()) WriteFileAtomically(o.listing, r.listing);
     if (!o.syslog.empty()) WriteFileAtomically(o.syslog, r.syslog);
     if (!o.json.empty()) WriteFileAtomically(o.json, RecordToJson(r));
-    if (!o.svg.empty()) WriteFileAtomically(o.svg, MakeSvg(part, r, title));
+    if (!o.svg.empty()) WriteFileAtomically(o.svg, MakeSvg(part, r, title, subtitle));
 }
 
 void PrintAudit(const hostsim::Record& r) {
@@ -220,6 +221,17 @@ void PrintAudit(const hostsim::Record& r) {
 
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Plays the session; a session the stand-in host refuses to run is bad input.
+RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o) {
+    hostsim::RunOptions options;
+    options.trace = o.trace;
+    try {
+        return plugin.Run(session, options);
+    } catch (const std::invalid_argument& e) {
+        throw InputError(o.input + ": the host cannot run it: " + e.what());
+    }
 }
 
 // ---- count ----
@@ -241,9 +253,7 @@ int Count(const Options& o) {
     if (!o.wcs.empty()) SetWcsView(o.wcs, &session.part.wcs);
 
     progress.Step("counting " + Plural(session.part.objects.size(), "object", "objects"));
-    hostsim::RunOptions options;
-    options.trace = o.trace;
-    RunResult result = plugin.Run(session, options);
+    RunResult result = Play(plugin, session, o);
     progress.Done();
     const hostsim::Record& r = result.record;
 
@@ -260,11 +270,13 @@ int Count(const Options& o) {
 
     size_t counted = 0;
     for (const auto& d : r.dialogs) counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
-    std::ostringstream title;
-    title << (session.part.name.empty() ? o.input : session.part.name) << ": " << Plural(counted, "circle", "circles")
-          << " counted; Z " << (settings.use_z ? "on" : "off") << ", " << settings.val_digits << " value / "
-          << settings.mtx_digits << " matrix decimals, WCS " << (o.wcs.empty() ? "of the part" : o.wcs);
-    WriteOutputs(o, session.part, r, title.str());
+    std::string title = (session.part.name.empty() ? o.input : session.part.name) + ": " +
+                        Plural(counted, "circle", "circles") + " counted";
+    std::ostringstream subtitle;
+    subtitle << "orvelt count: Z " << (settings.use_z ? "on" : "off") << ", " << settings.val_digits
+             << " value decimals, " << settings.mtx_digits << " matrix decimals, WCS "
+             << (o.wcs.empty() ? "of the part" : o.wcs + " view");
+    WriteOutputs(o, session.part, r, title, subtitle.str());
 
     for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << hostsim::SjisToUtf8(m) << "\n";
     if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << hostsim::SjisToUtf8(r.syslog);
@@ -281,9 +293,7 @@ int Count(const Options& o) {
 int Run(const Options& o) {
     Plugin plugin(o.plugin);
     hostsim::Session session = LoadSession(o.input);
-    hostsim::RunOptions options;
-    options.trace = o.trace;
-    RunResult result = plugin.Run(session, options);
+    RunResult result = Play(plugin, session, o);
     const hostsim::Record& r = result.record;
 
     std::string heading = "orvelt run " + o.input + ": ";
@@ -296,7 +306,8 @@ int Run(const Options& o) {
     WriteTranscript(std::cout, heading, r);
     std::cout.flush();
 
-    WriteOutputs(o, session.part, r, (session.part.name.empty() ? o.input : session.part.name) + ": session " + o.input);
+    WriteOutputs(o, session.part, r, session.part.name.empty() ? o.input : session.part.name,
+                 "orvelt run " + o.input + ": the session as scripted");
     PrintAudit(r);
     return r.audit.empty() ? kExitDone : kExitAudit;
 }

@@ -146,7 +146,8 @@ const char* GroupColour(int group) {
 
 }  // namespace
 
-std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const std::string& title) {
+std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const std::string& title,
+                    const std::string& subtitle) {
     std::vector<Shape> shapes;
     for (const auto& o : part.objects)
         if (o.has_arc && (o.kind == hostsim::ObjectKind::Circle || o.edge_type == hostsim::kCircularEdge))
@@ -197,8 +198,8 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     auto Y = [&](double y) { return kTop + (y1 - y) * scale; };  // WCS Y points up
 
     std::vector<std::string> legend = LegendLines(record.listing);
-    double legend_top = kTop + draw_h + 40;
-    double height = legend_top + 22.0 * legend.size() + kMargin;
+    double legend_top = kTop + draw_h + 48;
+    double height = legend_top + 22.0 * legend.size() + 18 + kMargin;
 
     // Labels sized to the circles they sit on, within readable bounds.
     double font = 14;
@@ -213,8 +214,7 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
         << "\" viewBox=\"0 0 " << kWidth << " " << Px(height) << "\" font-family=\"sans-serif\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
         << "<text x=\"" << kMargin << "\" y=\"30\" font-size=\"17\" font-weight=\"bold\">" << Xml(title) << "</text>\n"
-        << "<text x=\"" << kMargin << "\" y=\"50\" font-size=\"12\" fill=\"#555\">WCS XY plane (X right, Y up); "
-        << "strong: counted, faint: not admitted by the selection filter</text>\n";
+        << "<text x=\"" << kMargin << "\" y=\"50\" font-size=\"12\" fill=\"#555\">" << Xml(subtitle) << "</text>\n";
 
     svg << "<g fill=\"none\">\n";
     for (int pass = 0; pass < 3; ++pass) {
@@ -243,7 +243,7 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     svg << "</g>\n";
 
     // WCS axes at the lower left of the drawing.
-    double ax = kMargin, ay = kTop + draw_h + 22;
+    double ax = kMargin, ay = kTop + draw_h + 32;
     svg << "<g stroke=\"#555\" font-size=\"11\" fill=\"#555\">"
         << "<line x1=\"" << ax << "\" y1=\"" << Px(ay) << "\" x2=\"" << ax + 24 << "\" y2=\"" << Px(ay) << "\"/>"
         << "<line x1=\"" << ax << "\" y1=\"" << Px(ay) << "\" x2=\"" << ax << "\" y2=\"" << Px(ay - 16) << "\"/>"
@@ -259,6 +259,9 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
         svg << "<text x=\"" << kMargin + 20 << "\" y=\"" << Px(y) << "\" font-size=\"14\">" << Xml(legend[i])
             << "</text>\n";
     }
+    svg << "<text x=\"" << kMargin << "\" y=\"" << Px(legend_top + 22.0 * legend.size() + 14)
+        << "\" font-size=\"11\" fill=\"#555\">WCS XY plane, X right, Y up. In colour: counted, "
+           "by group; grey: returned, not counted; dashed: not admitted by the filter.</text>\n";
     svg << "</svg>\n";
     return svg.str();
 }

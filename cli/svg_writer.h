@@ -16,7 +16,9 @@ namespace orvelt {
 // other circle or arc of the part faint. Circles whose axis is not parallel
 // to WCS Z are drawn as their projection (an ellipse or an arc of one).
 // The legend holds the group lines of the last report in the listing window.
-std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const std::string& title);
+// `title` heads the picture in bold, `subtitle` (the settings) below it.
+std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const std::string& title,
+                    const std::string& subtitle);
 
 }  // namespace orvelt
 

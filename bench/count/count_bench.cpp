@@ -31,6 +31,7 @@ namespace {
 
 struct Measured {
     double seconds = 0;         // best wall time
+    double cpu = 0;             // user + system time of that run
     double peak_mb = 0;         // largest peak resident set
     std::map<std::string, long long> calls;
 };
@@ -63,6 +64,9 @@ double CountOnce(int circles, Measured* m) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
 
     m->peak_mb = std::max(m->peak_mb, usage.ru_maxrss / 1024.0);  // Linux: kilobytes
+    double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                 usage.ru_stime.tv_usec / 1e6;
+    if (m->seconds == 0 || seconds < m->seconds) m->cpu = cpu;
     std::ifstream in(json);
     nlohmann::json record = nlohmann::json::parse(in);
     m->calls.clear();
@@ -81,6 +85,7 @@ void BM_OrveltCount(benchmark::State& state) {
         }
         if (m.seconds == 0 || s < m.seconds) m.seconds = s;
         state.SetIterationTime(s);
+        state.counters["child_cpu_s"] = m.cpu;
     }
     long long total = 0;
     for (const auto& c : m.calls) total += c.second;
@@ -115,11 +120,11 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
-    std::printf("\n%-10s %12s %10s %10s\n", "circles", "best wall s", "peak MB", "exponent");
+    std::printf("\n%-10s %12s %12s %10s %10s\n", "circles", "best wall s", "its CPU s", "peak MB", "exponent");
     const Measured* prev = nullptr;
     int prev_n = 0;
     for (const auto& r : g_results) {
-        std::printf("%-10d %12.3f %10.1f", r.first, r.second.seconds, r.second.peak_mb);
+        std::printf("%-10d %12.3f %12.3f %10.1f", r.first, r.second.seconds, r.second.cpu, r.second.peak_mb);
         if (prev && prev->seconds > 0)
             std::printf(" %10.2f", std::log(r.second.seconds / prev->seconds) / std::log(double(r.first) / prev_n));
         std::printf("\n");

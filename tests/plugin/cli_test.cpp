@@ -185,3 +185,39 @@ TEST(Cli, OutputFilesAreWrittenWhole) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
+
+// --wcs puts the WCS in an axis view before the count, so the holes drilled
+// along that view's axis are the ones the filter admits. Each hole here has
+// its own diameter: 2 along X, 4 along Y, 6 along Z.
+TEST(Cli, WcsViewsChooseTheHoleDirection) {
+    const std::string part = TempDir() + "/three-directions.json";
+    Spit(part,
+         "{\"part\": {\"name\": \"three directions\", \"objects\": [\n"
+         " {\"tag\": 1, \"kind\": \"edge\", \"edge_type\": \"circular\", \"center\": [0, 5, 5], \"radius\": 1, \"axis\": [1, 0, 0]},\n"
+         " {\"tag\": 2, \"kind\": \"edge\", \"edge_type\": \"circular\", \"center\": [5, 0, 5], \"radius\": 2, \"axis\": [0, -1, 0]},\n"
+         " {\"tag\": 3, \"kind\": \"edge\", \"edge_type\": \"circular\", \"center\": [5, 5, 0], \"radius\": 3, \"axis\": [0, 0, 1]}\n"
+         "]}}\n");
+    struct Case { const char* view; const char* diameter; };
+    const Case cases[] = {{"top", "6.000"}, {"bottom", "6.000"}, {"front", "4.000"},
+                          {"back", "4.000"}, {"right", "2.000"}, {"left", "2.000"}};
+    for (const Case& c : cases) {
+        Result r = Orvelt("count " + part + " --wcs " + c.view + " --use-z");
+        ASSERT_EQ(r.status, 0) << c.view << "\n" << r.err;
+        EXPECT_TRUE(Has(r.out, std::string("1 同形数 1 重複数 0 同心数 1 直径 ") + c.diameter + " Z ")) << c.view << "\n" << r.out;
+        EXPECT_TRUE(Has(r.out, "選択数 1 未処理数 0")) << c.view;
+    }
+    // The heights are WCS Z: seen from the front (WCS Z = -Y) the rim at
+    // absolute y -3 lies at height 3.
+    Spit(part,
+         "{\"part\": {\"objects\": [\n"
+         " {\"tag\": 1, \"kind\": \"circle\", \"center\": [5, -3, 5], \"radius\": 2, \"axis\": [0, 1, 0]}\n"
+         "]}}\n");
+    Result front = Orvelt("count " + part + " --wcs front --use-z");
+    EXPECT_TRUE(Has(front.out, "直径 4.000 Z 3.000 \n")) << front.out;
+    Result back = Orvelt("count " + part + " --wcs back --use-z");
+    EXPECT_TRUE(Has(back.out, "直径 4.000 Z -3.000 \n")) << back.out;
+    // Seen from the top that circle is on edge: nothing is counted.
+    Result top = Orvelt("count " + part);
+    EXPECT_EQ(top.status, 0);
+    EXPECT_TRUE(Has(top.err, "nothing counted")) << top.err;
+}

@@ -270,8 +270,11 @@ TEST(FaultSweep, EveryCallSiteFailsCleanly) {
         // trace holds.
         std::map<std::string, long long> per_op;
         for (const Site& s : sites) ++per_op[s.op];
-        for (const auto& c : per_op)
-            if (c.first != "UF_UI_open_listing_window") EXPECT_EQ(base.calls.at(c.first), c.second) << ss.name;
+        for (const auto& c : per_op) {
+            if (c.first != "UF_UI_open_listing_window") {
+                EXPECT_EQ(base.calls.at(c.first), c.second) << ss.name;
+            }
+        }
 
         for (const Site& site : sites) {
             bool own_fault = false;
@@ -298,7 +301,9 @@ TEST(FaultSweep, EveryCallSiteFailsCleanly) {
             EXPECT_TRUE(ReportsAre(r.syslog, texts));
             // The listing window gets the same reports, after any count
             // report written before them.
-            if (site.in_count) EXPECT_EQ(r.listing.find(TXT_SELECTED), std::string::npos);
+            if (site.in_count) {
+                EXPECT_EQ(r.listing.find(TXT_SELECTED), std::string::npos);
+            }
             size_t first_error = r.listing.find("*** ERROR");
             ASSERT_NE(first_error, std::string::npos);
             EXPECT_EQ(r.listing.substr(first_error), r.syslog);
