@@ -26,10 +26,8 @@
 #include "runner.h"
 #include "svg_writer.h"
 #include "transcript.h"
+#include "model_import.h"
 #include "wcs_views.h"
-#if defined(ORVELT_HAVE_OCCT)
-#  include "hostsim/import/import_model.h"
-#endif
 
 namespace orvelt {
 namespace {
@@ -145,20 +143,6 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
 
 // ---- input loading ----
 
-bool HasModelExtension(const std::string& path) {
-#if defined(ORVELT_HAVE_OCCT)
-    return hostsim::IsModelFile(path);
-#else
-    size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* e : {"step", "stp", "igs", "iges", "brep", "brp"})
-        if (ext == e) return true;
-    return false;
-#endif
-}
-
 hostsim::Session LoadSession(const std::string& path) {
     try {
         return hostsim::LoadSessionFile(path);
@@ -167,7 +151,6 @@ hostsim::Session LoadSession(const std::string& path) {
     }
 }
 
-#if defined(ORVELT_HAVE_OCCT)
 hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportStats* stats) {
     hostsim::ImportOptions options;
     if (o.units == "mm") options.units = hostsim::ImportOptions::Units::Millimetre;
@@ -176,30 +159,23 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
     options.progress = [&](const std::string& stage) { progress.Step(stage); };
     progress.Step("reading " + o.input);
     try {
-        hostsim::Part part = hostsim::ImportModel(o.input, options, stats);
+        hostsim::Part part = ImportModelFile(o.input, options, stats);
         progress.Done();
         return part;
-    } catch (const hostsim::ImportError& e) {
+    } catch (const ModelError& e) {
         progress.Done();
         throw InputError(e.what());
     }
 }
-#endif
 
 // A part or session file, or a model file made into a session.
 hostsim::Session LoadInput(const Options& o, Progress& progress) {
     if (HasModelExtension(o.input)) {
-#if defined(ORVELT_HAVE_OCCT)
         hostsim::Session session;
         hostsim::ImportStats stats;
         session.part = ImportPart(o, progress, &stats);
         if (session.part.name.empty()) session.part.name = o.input;
         return session;
-#else
-        (void)progress;
-        throw InputError(o.input + ": this build cannot read model files (it was built without OpenCASCADE); "
-                         "convert the model with an orvelt built with it: orvelt import MODEL -o part.json");
-#endif
     }
     if (!o.units.empty() || o.raw_edges)
         throw UsageError(std::string(!o.units.empty() ? "--units" : "--raw-edges") +
@@ -315,7 +291,6 @@ int Run(const Options& o) {
 // ---- import ----
 
 int Import(const Options& o) {
-#if defined(ORVELT_HAVE_OCCT)
     if (!HasModelExtension(o.input))
         throw UsageError(o.input + " is not a model file (.step .stp .igs .iges .brep .brp)");
     Progress progress;
@@ -327,9 +302,6 @@ int Import(const Options& o) {
               << stats.circular_edges << " circular, " << stats.arcs_joined << " arcs joined, "
               << stats.free_circles << " free circles), lengths in " << stats.unit << "\n";
     return kExitDone;
-#else
-    throw InputError(o.input + ": this build cannot read model files (it was built without OpenCASCADE)");
-#endif
 }
 
 int Main(const std::vector<std::string>& args) {

@@ -1,0 +1,37 @@
+// Reading model files (STEP, IGES, BREP) for the command. The importer and
+// OpenCASCADE live in a module of their own, orvelt_model.so beside orvelt,
+// loaded only when a model file is read: a count of a part file does not pay
+// for loading some twenty OpenCASCADE libraries. A build without OpenCASCADE
+// has no such module, and says so.
+#ifndef ORVELT_CLI_MODEL_IMPORT_H
+#define ORVELT_CLI_MODEL_IMPORT_H
+
+#include <stdexcept>
+#include <string>
+
+#include "hostsim/import/import_model.h"
+
+namespace orvelt {
+
+// The model could not be read (missing, not a model, ...), or this build
+// cannot read model files; the message names the file.
+struct ModelError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// True when the file name has a model extension (.step .stp .igs .iges .brep
+// .brp, any case): the same list as hostsim::IsModelFile.
+bool HasModelExtension(const std::string& path);
+
+// hostsim::ImportModel through the module. Throws ModelError.
+hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
+                              hostsim::ImportStats* stats);
+
+// The module's one entry point (C linkage so it is found by name).
+typedef int (*ImportModelFn)(const char* path, const hostsim::ImportOptions* options, hostsim::Part* part,
+                             hostsim::ImportStats* stats, std::string* error);
+#define ORVELT_IMPORT_MODEL_SYMBOL "orvelt_import_model"
+
+}  // namespace orvelt
+
+#endif

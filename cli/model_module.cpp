@@ -1,0 +1,26 @@
+// orvelt_model.so: the model importer behind one C entry point, loaded by the
+// command only when it reads a model file (see model_import.h). Errors are
+// handed back as text, never as exceptions across the module boundary.
+#include <exception>
+#include <string>
+
+#include "hostsim/import/import_model.h"
+#include "model_import.h"
+
+#if defined(_WIN32)
+#  define ORVELT_MODULE_EXPORT __declspec(dllexport)
+#else
+#  define ORVELT_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" ORVELT_MODULE_EXPORT int orvelt_import_model(const char* path, const hostsim::ImportOptions* options,
+                                                        hostsim::Part* part, hostsim::ImportStats* stats,
+                                                        std::string* error) {
+    try {
+        *part = hostsim::ImportModel(path, *options, stats);
+        return 0;
+    } catch (const std::exception& e) {
+        *error = e.what();
+        return 2;
+    }
+}
