@@ -48,6 +48,7 @@ set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # Every Windows program runs under wine, in a wine prefix of this build
 # directory (created on first use), so runs do not depend on ~/.wine.
+# -DORVELT_WINE=OFF builds without wine (then nothing can run).
 find_program(ORVELT_WINE NAMES wine)
 if(ORVELT_WINE)
   set(ORVELT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "wine prefix of this build")
