@@ -355,7 +355,7 @@ TEST(FaultSweep, EveryCallSiteFailsCleanly) {
         EXPECT_TRUE(texts_failed.count(text)) << "never failed: " << text;
     EXPECT_EQ(texts_failed.size(), 25u);
 
-    std::cout << "[ fault sweep ] " << runs << " runs, " << injected << " faults injected ("
-              << texts_failed.size() << " call texts)\n";
-    RecordProperty("faults_injected", static_cast<int>(injected));
+    std::cout << "[ fault sweep ] " << runs << " faults injected, one run each, over " << texts_failed.size()
+              << " call texts (" << injected << " hit in all, with the sessions' own)\n";
+    RecordProperty("faults_injected", runs);
 }

@@ -341,3 +341,21 @@ TEST(Session, FailureWhileShowingTheThirdLabel) {
     EXPECT_EQ(r.faults_injected, 1);
     ExpectCleanEnd(r);
 }
+
+// An already highlighted object passes the filter untested, even a linear
+// edge; the count then asks it for its arc, which the host refuses: the run
+// ends with the report of that call and writes no count.
+TEST(Session, HighlightedLinearEdgeFailsTheCount) {
+    hostsim::Object edge = LinearEdge(4);
+    edge.highlighted = true;
+    hostsim::Record r = Play(MakeSession({Circle(1, 0, 0, 0, 2), edge}, {Menu(8), Select({1, 4}), Menu(2)}));
+    ASSERT_EQ(r.dialogs.size(), 1u);
+    EXPECT_EQ(r.dialogs[0].admitted, (std::vector<int>{1, 4}));
+    ASSERT_EQ(r.syslog.rfind("*** ERROR code ", 0), 0u) << r.syslog;
+    const std::string call = "UF_CURVE_ask_arc_data(p_obj[i_int[1]],&arc_data);\n";
+    EXPECT_EQ(r.syslog.substr(r.syslog.size() - call.size()), call) << r.syslog;
+    EXPECT_EQ(r.listing, r.syslog);
+    EXPECT_TRUE(r.labels.empty());
+    EXPECT_EQ(r.menus.size(), 1u);
+    ExpectCleanEnd(r);
+}
