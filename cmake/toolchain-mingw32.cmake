@@ -47,7 +47,8 @@ set(ORVELT_BENCH OFF CACHE BOOL "Build the benchmarks")
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # Every Windows program runs under wine, in a wine prefix of this build
-# directory (created on first use), so runs do not depend on ~/.wine.
+# directory (created when configuring, see MingwRuntime.cmake), so runs do
+# not depend on ~/.wine.
 # -DORVELT_WINE=OFF builds without wine (then nothing can run).
 find_program(ORVELT_WINE NAMES wine)
 if(ORVELT_WINE)
