@@ -140,6 +140,7 @@ TEST(Cli, ExitStatuses) {
     // A select answer where the tool shows its menu: a script error, which the audit reports.
     Spit(dir + "/script-error.json",
          "{\"part\": {\"objects\": []}, \"script\": [{\"select\": {\"pick\": \"all\"}}]}");
+    Spit(dir + "/no-part.json", "{\"part\": null}");
     struct Case {
         std::string args;
         int status;
@@ -161,6 +162,7 @@ TEST(Cli, ExitStatuses) {
         {"run " + dir + "/broken.json", 2, dir + "/broken.json"},
         {"count " + dir + "/missing.step", 2, dir + "/missing.step"},
         {"run " + dir + "/script-error.json", 3, "orvelt: audit: "},
+        {"count " + dir + "/no-part.json", 2, dir + "/no-part.json: no part to count"},
         {"count " + kExample + " --plugin " + dir + "/no-such-plugin.so", 4, "cannot load the plug-in"},
         {"count " + kExample + " --plugin " + orvelt::ExecutableDir() + kHostLibrary, 4, "does not export ufusr"},
         {"count " + kExample + " --json " + dir + "/no-such-dir/x.json", 2, "cannot write " + dir + "/no-such-dir/x.json"},
