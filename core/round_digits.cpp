@@ -338,6 +338,10 @@ double FixedValue(double t, long long precision) {
     // With all 17 significant digits in the text, the text reads back as t:
     // 17 digits pin down every double (their spacing is below half an ulp).
     if (precision <= 16 && a >= kPow10Double[16 - precision]) return t;
+    // Far below half a unit of the last decimal the text is all zeros, even
+    // after the 17-digit rounding. This is where zero coordinates land (the
+    // nudge alone, divided by ten), so it must not take the slow expansion.
+    if (precision <= 22 && a < 0.4 * kNegPow10Double[precision]) return std::signbit(t) ? -0.0 : 0.0;
     Decimal17 d;
     Decimal17Of(a, &d);
     Rounded rd = RoundAtDecimals(d, precision);

@@ -241,3 +241,29 @@ TEST_F(FastVsReferenceTest, PowersOfTenAndTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Just below and above half a unit of the last decimal, where the text turns
+// from all zeros to a last digit of 1; zero and tiny inputs land here through
+// the nudge alone.
+TEST_F(FastVsReferenceTest, AroundTheFirstNonZeroDecimal) {
+    Comparer cmp("first non-zero decimal");
+    for (int precision = 0; precision <= 24; ++precision) {
+        for (double f = 0.30; f <= 0.61; f += 0.01) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2fe-%d", f, precision);
+            double v = std::strtod(text, nullptr);
+            for (int s = 0; s < 3; ++s, v = std::nextafter(v, HUGE_VAL)) {
+                cmp.Text(v, precision);
+                cmp.Text(-v, precision);
+                cmp.Round(10.0 * v, precision - 1, Mtx());
+            }
+        }
+    }
+    for (double x : {0.0, -0.0, 1e-17, -1e-17, 4e-16, -6e-16, 5e-324})
+        for (int digits = 0; digits <= 14; ++digits)
+            for (int mtx = 3; mtx <= 14; ++mtx) cmp.Round(x, digits, mtx);
+}
+
+}  // namespace
