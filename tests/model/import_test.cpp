@@ -487,6 +487,32 @@ const BadCase kBadFiles[] = {
          return Path("nothing.step");
      },
      "the model holds no solids (no shapes to read)"},
+    // Found by fuzzing: the STEP reader loads past a damaged entity and its
+    // translation then crashes on what is missing.
+    {"StepWithADamagedEntity",
+     [] {
+         WriteText(Path("damaged.step"),
+                   "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+                   "FILE_NAME('damaged','',(''),(''),'','','');\n"
+                   "FILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n"
+                   "#1 = AXIS2_PLACEMENT_3D('',#2,#3,#4);\n#2 = C\xff" "ARTESIAN_POINT('',(0.,0.,0.));\n"
+                   "#3 = DIRECTION('',(0.,0.,1.));\n#4 = DIRECTION('',(1.,0.,0.));\n"
+                   "ENDSEC;\nEND-ISO-10303-21;\n");
+         return Path("damaged.step");
+     },
+     "the STEP file is damaged (#1: Parameter n0.2 (location) : Entity has illegal type)"},
+    {"StepWithADanglingReference",
+     [] {
+         WriteText(Path("dangling.step"),
+                   "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+                   "FILE_NAME('dangling','',(''),(''),'','','');\n"
+                   "FILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n"
+                   "#1 = AXIS2_PLACEMENT_3D('',#2,#3,#9);\n#2 = CARTESIAN_POINT('',(0.,0.,0.));\n"
+                   "#3 = DIRECTION('',(0.,0.,1.));\n"
+                   "ENDSEC;\nEND-ISO-10303-21;\n");
+         return Path("dangling.step");
+     },
+     "the STEP file is damaged (#1: Parameter n0.4 (ref_direction) : Entity has illegal type)"},
     {"StepOfALineOnly",
      [] {
          model_fixtures::WriteStep(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge(),
