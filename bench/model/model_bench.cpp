@@ -1,0 +1,167 @@
+// Model import on the four public NIST parts and on a generated plate with
+// 2,000 through holes (STEP and BREP), and `orvelt count MODEL` on the same
+// files as a user runs it.
+//
+//   BM_Import        ImportModel in this process: wall time per import; the
+//                    peak resident memory of one import alone, measured in a
+//                    child process (this program run with --peak-import FILE),
+//                    and that peak less the child's start-up footprint
+//   BM_OrveltCount   the whole command in a child process: wall time and its
+//                    peak resident memory
+//
+//   build/bin/model_bench            (the plate is made on the first run, ~25 s,
+//                                     and kept in the build directory)
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostsim/import/import_model.h"
+#include "model_fixtures.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Model {
+    const char* name;
+    std::string path;
+};
+
+std::string DataFile(const char* name) { return std::string(ORVELT_MODEL_DATA) + "/" + name; }
+std::string PlateFile(const char* ext) {
+    return std::string(MODEL_BENCH_DIR) + "/plate_2000_holes." + ext;
+}
+
+const std::vector<Model>& Models() {
+    static const std::vector<Model> models = {
+        {"ctc_01", DataFile("nist_ctc_01_asme1_rd.stp")},
+        {"ftc_06", DataFile("nist_ftc_06_asme1_rd.stp")},
+        {"ftc_08", DataFile("nist_ftc_08_asme1_rc.stp")},
+        {"ftc_11", DataFile("nist_ftc_11_asme1_rb.stp")},
+        {"plate_2000_step", PlateFile("step")},
+        {"plate_2000_brep", PlateFile("brep")},
+    };
+    return models;
+}
+
+// 40 x 50 through holes Ø5 on a 10 mm grid in a 510 x 410 x 10 mm plate.
+void MakePlates() {
+    if (fs::exists(PlateFile("step")) && fs::exists(PlateFile("brep"))) return;
+    std::fprintf(stderr, "model_bench: making the 2,000-hole plate in %s ...\n", MODEL_BENCH_DIR);
+    fs::create_directories(MODEL_BENCH_DIR);
+    TopoDS_Shape plate = model_fixtures::GridPlate(40, 50, 10, 5, 10);
+    model_fixtures::WriteBrep(plate, PlateFile("brep.part"));
+    model_fixtures::WriteStep(plate, PlateFile("step.part"));
+    fs::rename(PlateFile("brep.part"), PlateFile("brep"));
+    fs::rename(PlateFile("step.part"), PlateFile("step"));
+}
+
+struct ChildRun {
+    bool ok = false;
+    double seconds = 0;
+    double peak_mb = 0;               // the child's maximum resident set
+};
+
+// Runs a program through the small `measure` program beside this one (see
+// there why), and returns its wall time and peak memory.
+ChildRun Spawn(const std::vector<std::string>& args) {
+    std::string report = std::string(MODEL_BENCH_DIR) + "/measure." + std::to_string(::getpid());
+    std::vector<std::string> all = {MODEL_BENCH_MEASURE, report};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ChildRun run;
+    pid_t pid;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+    waitpid(pid, &status, 0);
+    if (FILE* f = std::fopen(report.c_str(), "r")) {
+        int ok = 0;
+        if (std::fscanf(f, "%d %lf %lf", &ok, &run.seconds, &run.peak_mb) == 3) run.ok = ok != 0;
+        std::fclose(f);
+    }
+    std::remove(report.c_str());
+    return run;
+}
+
+std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
+
+void BM_Import(benchmark::State& state, const Model* model) {
+    if (!fs::exists(model->path)) {
+        state.SkipWithError(("missing " + model->path).c_str());
+        return;
+    }
+    hostsim::ImportStats stats;
+    for (auto _ : state) {
+        hostsim::Part part = hostsim::ImportModel(model->path, hostsim::ImportOptions(), &stats);
+        benchmark::DoNotOptimize(part.objects.data());
+    }
+    ChildRun alone = Spawn({Self(), "--peak-import", model->path});
+    ChildRun idle = Spawn({Self(), "--peak-import", ""});
+    if (!alone.ok || !idle.ok) state.SkipWithError("the measuring child failed");
+    state.counters["peak_MB"] = alone.peak_mb;
+    state.counters["import_MB"] = alone.peak_mb - idle.peak_mb;
+    state.counters["edges"] = stats.edges;
+    state.counters["circular"] = stats.circular_edges;
+    state.counters["joined"] = stats.arcs_joined;
+}
+
+void BM_OrveltCount(benchmark::State& state, const Model* model) {
+    if (!fs::exists(model->path)) {
+        state.SkipWithError(("missing " + model->path).c_str());
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        ChildRun run = Spawn({ORVELT_COMMAND, "count", model->path});
+        if (!run.ok) {
+            state.SkipWithError("orvelt count failed");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peak_mb);
+    }
+    state.counters["peak_MB"] = peak;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Child mode: one import (none for an empty name), then exit.
+    if (argc == 3 && std::strcmp(argv[1], "--peak-import") == 0) {
+        if (argv[2][0] == '\0') return 0;
+        hostsim::Part part = hostsim::ImportModel(argv[2], hostsim::ImportOptions(), nullptr);
+        return part.objects.empty() ? 1 : 0;
+    }
+    MakePlates();
+    for (const Model& m : Models()) {
+        bool plate = std::strncmp(m.name, "plate", 5) == 0;
+        auto* b = benchmark::RegisterBenchmark(("BM_Import/" + std::string(m.name)).c_str(), BM_Import, &m);
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (plate) b->Iterations(1);
+    }
+    for (const Model& m : Models()) {
+        bool plate = std::strncmp(m.name, "plate", 5) == 0;
+        auto* b = benchmark::RegisterBenchmark(("BM_OrveltCount/" + std::string(m.name)).c_str(),
+                                               BM_OrveltCount, &m);
+        b->Unit(benchmark::kMillisecond)->UseManualTime();
+        if (plate) b->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
