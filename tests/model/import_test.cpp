@@ -391,7 +391,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"mm.step", "MM", ImportOptions::Units::Model, "mm", 7.1374},
                       UnitCase{"mm_in.step", "MM", ImportOptions::Units::Inch, "inch", 0.281},
                       UnitCase{"in.igs", "INCH", ImportOptions::Units::Model, "inch", 0.281},
-                      UnitCase{"in_mm.igs", "INCH", ImportOptions::Units::Millimetre, "mm", 7.1374}));
+                      UnitCase{"in_mm.igs", "INCH", ImportOptions::Units::Millimetre, "mm", 7.1374}),
+    [](const ::testing::TestParamInfo<UnitCase>& info) {
+        std::string name = info.param.file;
+        for (char& c : name)
+            if (c == '.') c = '_';
+        return name;
+    });
 
 // ---- bad files ----
 

@@ -16,6 +16,7 @@
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -86,7 +87,9 @@ TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double degrees) {
 
 void WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit) {
     Quiet();
-    // The writer takes its file unit when it is made.
+    // The writer takes its file unit when it is made; the parameter exists
+    // once the STEP controller is set up.
+    STEPControl_Controller::Init();
     Interface_Static::SetCVal("write.step.unit", unit);
     STEPControl_Writer writer;
     bool ok = writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone &&
