@@ -1,0 +1,114 @@
+// The whole chain on small models made here: what the plug-in counts when
+// rims are split in two, when holes are tilted, and in an inch part.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <gp_Trsf.hxx>
+
+#include "cli/count_plan.h"
+#include "cli/runner.h"
+#include "core/texts.h"
+#include "hostsim/import/import_model.h"
+#include "model_fixtures.h"
+
+namespace {
+
+using hostsim::ImportOptions;
+using model_fixtures::Hole;
+
+std::string Path(const std::string& name) { return model_fixtures::TempDir() + "/" + name; }
+
+Hole At(double x, double y, double d, double cb = 0, double depth = 0) {
+    Hole h;
+    h.x = x;
+    h.y = y;
+    h.diameter = d;
+    h.cb_diameter = cb;
+    h.cb_depth = depth;
+    return h;
+}
+
+orvelt::Plugin& Plugin() {
+    static orvelt::Plugin plugin;
+    return plugin;
+}
+
+// The listing of a count of every object, default settings, under `wcs`.
+std::string CountListing(const std::string& file, const ImportOptions& options = ImportOptions(),
+                         const hostsim::Wcs& wcs = hostsim::Wcs()) {
+    hostsim::Session session;
+    session.part = hostsim::ImportModel(file, options, nullptr);
+    session.part.wcs = wcs;
+    session.script = orvelt::CountScript(orvelt::ToolSettings());
+    orvelt::RunResult run = Plugin().Run(session);
+    EXPECT_TRUE(run.record.audit.empty());
+    return run.record.listing;
+}
+
+std::string GroupLine(int g, int same, int dup, const std::string& diameters) {
+    int concentric = 0;
+    for (size_t p = diameters.find(TXT_DIAMETER); p != std::string::npos;
+         p = diameters.find(TXT_DIAMETER, p + 1))
+        ++concentric;
+    return std::to_string(g) + " " TXT_SAME_SHAPE " " + std::to_string(same) + " " TXT_DUPLICATE " " +
+           std::to_string(dup) + " " TXT_CONCENTRIC " " + std::to_string(concentric) + " " + diameters + "\n";
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(OwnModelCount, RimsSplitInTwoCountAsWholeCirclesUnlessKeptRaw) {
+    TopoDS_Shape plate = model_fixtures::Plate(100, 60, 10, {At(20, 30, 6.6, 11, 4), At(50, 30, 6.6, 11, 4),
+                                                             At(80, 30, 6.6, 11, 4)});
+    model_fixtures::WriteStep(plate, Path("whole.step"));
+    model_fixtures::WriteStep(model_fixtures::SplitClosed(plate), Path("split.step"));
+    std::string whole = CountListing(Path("whole.step"));
+    // Three counterbored holes, each as two Ø6.6 and two Ø11 rims.
+    EXPECT_TRUE(Has(whole, GroupLine(1, 3, 6, TXT_DIAMETER " 6.600 " TXT_DIAMETER " 11.000 ")) ||
+                Has(whole, GroupLine(1, 3, 6, TXT_DIAMETER " 11.000 " TXT_DIAMETER " 6.600 ")))
+        << whole;
+    EXPECT_TRUE(Has(whole, TXT_SELECTED " 12 " TXT_UNPROCESSED " 0\n")) << whole;
+    EXPECT_EQ(CountListing(Path("split.step")), whole);
+
+    ImportOptions raw;
+    raw.raw_edges = true;
+    // Only half arcs: the filter admits none, the dialog returns nothing and
+    // nothing is reported.
+    EXPECT_EQ(CountListing(Path("split.step"), raw), "");
+}
+
+TEST(OwnModelCount, TiltedHolesCountInAWcsAlongTheirAxis) {
+    gp_Trsf tilt;
+    tilt.SetRotation(gp::OX(), 30 * M_PI / 180);
+    TopoDS_Shape plate = model_fixtures::Plate(60, 40, 5, {At(15, 20, 6), At(45, 20, 6)});
+    model_fixtures::WriteBrep(model_fixtures::RotatedAboutX(plate, 30), Path("tilted.brep"));
+
+    EXPECT_EQ(CountListing(Path("tilted.brep")), "");  // top view: no hole along Z
+
+    // WCS turned with the plate: its axes are the absolute ones rotated the same way.
+    hostsim::Wcs along;
+    for (int r = 0; r < 3; ++r) {
+        gp_Dir axis = gp_Dir(r == 0, r == 1, r == 2).Transformed(tilt);
+        along.matrix[3 * r] = axis.X();
+        along.matrix[3 * r + 1] = axis.Y();
+        along.matrix[3 * r + 2] = axis.Z();
+    }
+    std::string listing = CountListing(Path("tilted.brep"), ImportOptions(), along);
+    EXPECT_TRUE(Has(listing, GroupLine(1, 2, 2, TXT_DIAMETER " 6.000 "))) << listing;
+}
+
+TEST(OwnModelCount, AnInchPartReportsInchesUnlessConverted) {
+    const double in = 25.4;
+    TopoDS_Shape plate = model_fixtures::Plate(2 * in, 1 * in, 0.25 * in,
+                                               {At(0.5 * in, 0.5 * in, 0.281 * in), At(1.5 * in, 0.5 * in, 0.281 * in)});
+    model_fixtures::WriteStep(plate, Path("inch.step"), "INCH");
+    std::string inches = CountListing(Path("inch.step"));
+    EXPECT_TRUE(Has(inches, GroupLine(1, 2, 2, TXT_DIAMETER " 0.281 "))) << inches;
+    ImportOptions mm;
+    mm.units = ImportOptions::Units::Millimetre;
+    std::string millimetres = CountListing(Path("inch.step"), mm);
+    EXPECT_TRUE(Has(millimetres, GroupLine(1, 2, 2, TXT_DIAMETER " 7.137 "))) << millimetres;
+}
+
+}  // namespace
