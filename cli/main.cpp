@@ -157,7 +157,6 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
     if (o.units == "inch") options.units = hostsim::ImportOptions::Units::Inch;
     options.raw_edges = o.raw_edges;
     options.progress = [&](const std::string& stage) { progress.Step(stage); };
-    progress.Step("reading " + o.input);
     try {
         hostsim::Part part = ImportModelFile(o.input, options, stats);
         progress.Done();
