@@ -2,6 +2,7 @@
 // for any digits and nudge, the AppendFixed texts, and seeded random sets
 // (mixed magnitudes, CAD values, decimal midpoints and their neighbours, ties
 // at the eighteenth digit, bit patterns, powers of ten and two).
+#include "double_bits.h"
 #include "round_digits.h"
 #include "round_digits_reference.h"
 #include "settings.h"
@@ -21,24 +22,6 @@
 #include <vector>
 
 namespace {
-
-uint64_t Bits(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double FromBits(uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-std::string Fixed(double t, int precision) {
-    std::string s;
-    AppendFixed(s, t, precision);
-    return s;
-}
 
 class RoundDigitsExactTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // RoundDigits and AppendFixed: the documented cases and the conversion rule,
 // as tables of expected texts and results.
+#include "double_bits.h"
 #include "round_digits.h"
 #include "settings.h"
 
@@ -18,24 +19,6 @@
 #include <vector>
 
 namespace {
-
-uint64_t Bits(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double FromBits(uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-std::string Fixed(double t, int precision) {
-    std::string s;
-    AppendFixed(s, t, precision);
-    return s;
-}
 
 // The value the algorithm formats: t = (x +/- nudge) / 10.
 double Intermediate(double x) {

@@ -28,7 +28,7 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-std::string Path(const std::string& name) { return model_fixtures::TempDir() + "/" + name; }
+using model_fixtures::Path;
 
 // Runs `orvelt ARGS` (arguments already quoted for the shell).
 Result Orvelt(const std::string& args) {

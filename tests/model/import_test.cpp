@@ -33,17 +33,8 @@ using hostsim::ObjectKind;
 using hostsim::Part;
 using model_fixtures::Hole;
 
-std::string Path(const std::string& name) { return model_fixtures::TempDir() + "/" + name; }
-
-Hole At(double x, double y, double d, double cb = 0, double depth = 0) {
-    Hole h;
-    h.x = x;
-    h.y = y;
-    h.diameter = d;
-    h.cb_diameter = cb;
-    h.cb_depth = depth;
-    return h;
-}
+using model_fixtures::At;
+using model_fixtures::Path;
 
 // 100 x 60 x 10 mm: three Ø6.6 holes counterbored Ø11 deep 4, one plain Ø5.
 TopoDS_Shape CounterboredPlate() {

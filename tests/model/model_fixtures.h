@@ -40,6 +40,20 @@ void WriteBrep(const TopoDS_Shape& shape, const std::string& path);
 // A fresh directory for one test program's files, removed at exit.
 std::string TempDir();
 
+// A file in that directory.
+inline std::string Path(const std::string& name) { return TempDir() + "/" + name; }
+
+// A hole at (x, y); a counterbore when cb > 0.
+inline Hole At(double x, double y, double d, double cb = 0, double depth = 0) {
+    Hole h;
+    h.x = x;
+    h.y = y;
+    h.diameter = d;
+    h.cb_diameter = cb;
+    h.cb_depth = depth;
+    return h;
+}
+
 }  // namespace model_fixtures
 
 #endif

@@ -18,17 +18,8 @@ namespace {
 using hostsim::ImportOptions;
 using model_fixtures::Hole;
 
-std::string Path(const std::string& name) { return model_fixtures::TempDir() + "/" + name; }
-
-Hole At(double x, double y, double d, double cb = 0, double depth = 0) {
-    Hole h;
-    h.x = x;
-    h.y = y;
-    h.diameter = d;
-    h.cb_diameter = cb;
-    h.cb_depth = depth;
-    return h;
-}
+using model_fixtures::At;
+using model_fixtures::Path;
 
 orvelt::Plugin& Plugin() {
     static orvelt::Plugin plugin;
