@@ -49,7 +49,7 @@ const std::string kFtc08 = std::string(ORVELT_MODEL_DATA) + "/nist_ftc_08_asme1_
 class CliModel : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kFtc08)) GTEST_SKIP() << "public models not found in " << ORVELT_MODEL_DATA;
+        if (!std::filesystem::exists(kFtc08)) FAIL() << "public models not found in " << ORVELT_MODEL_DATA;
     }
 };
 

@@ -191,7 +191,7 @@ class NistCount : public ::testing::TestWithParam<CountCase> {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(DataFile(GetParam().file)))
-            GTEST_SKIP() << "public models not found in " << ORVELT_MODEL_DATA;
+            FAIL() << "public models not found in " << ORVELT_MODEL_DATA;
     }
 };
 

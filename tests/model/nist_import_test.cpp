@@ -66,7 +66,7 @@ class NistModel : public ::testing::TestWithParam<ModelFacts> {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(DataFile(GetParam().file)))
-            GTEST_SKIP() << "public models not found in " << ORVELT_MODEL_DATA;
+            FAIL() << "public models not found in " << ORVELT_MODEL_DATA;
     }
 };
 
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, NistModel, ::testing::ValuesIn(kModels),
 
 TEST(NistUnits, AnInchModelConvertsToMillimetres) {
     std::string path = DataFile("nist_ftc_06_asme1_rd.stp");
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "public models not found";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "public models not found in " << ORVELT_MODEL_DATA;
     ImportOptions mm;
     mm.units = ImportOptions::Units::Millimetre;
     ImportStats stats;
