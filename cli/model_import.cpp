@@ -1,10 +1,160 @@
 #include "model_import.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#if !defined(_WIN32)
+#  include <csignal>
+#  include <sys/wait.h>
+#  include <unistd.h>
+#endif
 
 #include "dynamic_library.h"
 
 namespace orvelt {
+
+#if !defined(_WIN32)
+namespace {
+
+// OpenCASCADE's readers can crash on damaged files (the fuzzers found STEP
+// files that overflow the stack or dereference a dangling entity inside
+// ReadFile). A crash must not take the command down with it: the model is
+// read in a child process, which sends the progress texts and the part back
+// through a pipe, and a child that dies becomes an error naming the file.
+
+static_assert(std::is_trivially_copyable<hostsim::Object>::value, "objects travel through the pipe as bytes");
+
+enum : char { kProgress = 'P', kError = 'E', kResult = 'R' };
+
+bool WriteAll(int fd, const void* data, size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, size_t n) {
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        ssize_t r = read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool WriteText(int fd, const std::string& text) {
+    uint64_t n = text.size();
+    return WriteAll(fd, &n, sizeof n) && WriteAll(fd, text.data(), text.size());
+}
+
+bool ReadText(int fd, std::string* text) {
+    uint64_t n = 0;
+    if (!ReadAll(fd, &n, sizeof n) || n > (1ULL << 32)) return false;
+    text->resize(static_cast<size_t>(n));
+    return ReadAll(fd, &(*text)[0], text->size());
+}
+
+// The child's side: import, then one error or result record.
+[[noreturn]] void ImportInChild(int fd, ImportModelFn import, const std::string& path,
+                                const hostsim::ImportOptions& options) {
+    hostsim::ImportOptions child_options = options;
+    child_options.progress = [fd](const std::string& text) {
+        char tag = kProgress;
+        WriteAll(fd, &tag, 1) && WriteText(fd, text);
+    };
+    hostsim::Part part;
+    hostsim::ImportStats stats;
+    std::string error;
+    bool ok = false;
+    if (import(path.c_str(), &child_options, &part, &stats, &error) != 0) {
+        char tag = kError;
+        ok = WriteAll(fd, &tag, 1) && WriteText(fd, error);
+    } else {
+        char tag = kResult;
+        int32_t counts[5] = {stats.solids, stats.edges, stats.circular_edges, stats.free_circles, stats.arcs_joined};
+        uint64_t n = part.objects.size();
+        ok = WriteAll(fd, &tag, 1) && WriteText(fd, stats.unit) && WriteAll(fd, counts, sizeof counts) &&
+             WriteText(fd, part.name) && WriteAll(fd, &part.wcs, sizeof part.wcs) && WriteAll(fd, &n, sizeof n) &&
+             WriteAll(fd, part.objects.data(), n * sizeof(hostsim::Object));
+    }
+    _exit(ok ? 0 : 1);  // no atexit handlers or destructors of the parent's state
+}
+
+hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
+                             hostsim::ImportStats* stats) {
+    int fds[2];
+    if (pipe(fds) != 0) throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        ImportInChild(fds[1], import, path, options);
+    }
+    close(fds[1]);
+
+    hostsim::Part part;
+    hostsim::ImportStats got;
+    std::string error;
+    bool have_result = false, have_error = false, broken = false;
+    char tag;
+    while (!broken && !have_result && !have_error && ReadAll(fds[0], &tag, 1)) {
+        std::string text;
+        if (tag == kProgress && ReadText(fds[0], &text)) {
+            if (options.progress) options.progress(text);
+        } else if (tag == kError && ReadText(fds[0], &error)) {
+            have_error = true;
+        } else if (tag == kResult) {
+            int32_t counts[5];
+            uint64_t n = 0;
+            broken = !(ReadText(fds[0], &got.unit) && ReadAll(fds[0], counts, sizeof counts) &&
+                       ReadText(fds[0], &part.name) && ReadAll(fds[0], &part.wcs, sizeof part.wcs) &&
+                       ReadAll(fds[0], &n, sizeof n) && n <= (1ULL << 40) / sizeof(hostsim::Object));
+            if (!broken) {
+                part.objects.resize(static_cast<size_t>(n));
+                broken = !ReadAll(fds[0], part.objects.data(), part.objects.size() * sizeof(hostsim::Object));
+            }
+            got.solids = counts[0];
+            got.edges = counts[1];
+            got.circular_edges = counts[2];
+            got.free_circles = counts[3];
+            got.arcs_joined = counts[4];
+            have_result = !broken;
+        } else {
+            broken = true;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (have_error) throw ModelError(error);
+    if (!have_result || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string how = WIFSIGNALED(status) ? std::string(strsignal(WTERMSIG(status)))
+                                              : "exit status " + std::to_string(WEXITSTATUS(status));
+        throw ModelError(path + ": the model reader crashed on this file (" + how +
+                         "): the file is damaged, or holds something the reader cannot handle");
+    }
+    if (stats) *stats = got;
+    return part;
+}
+
+}  // namespace
+#endif
 
 bool HasModelExtension(const std::string& path) {
     size_t dot = path.find_last_of('.');
@@ -32,9 +182,13 @@ hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOpti
         throw ModelError(path + ": this build cannot read model files (it was built without OpenCASCADE, "
                          "or " + module + " is missing); an orvelt built with it can convert the model: "
                          "orvelt import MODEL -o part.json");
+#if defined(_WIN32)
     hostsim::Part part;
     if (import(path.c_str(), &options, &part, stats, &error) != 0) throw ModelError(error);
     return part;
+#else
+    return ImportIsolated(import, path, options, stats);
+#endif
 }
 
 }  // namespace orvelt

@@ -115,4 +115,18 @@ TEST(CliBadModel, ExitsWithStatusTwoAndTheReason) {
     }
 }
 
+// A STEP file on which the model reader itself crashes (found by fuzzing):
+// the command survives it and names the file.
+TEST(CliBadModel, AReaderCrashIsAnErrorOfTheFile) {
+    const std::string path = std::string(ORVELT_MODEL_DATA) + "/../damaged/step_reader_crash.stp";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    for (const std::string args : {"count '" + path + "'", "import '" + path + "' -o '" + Path("crash.json") + "'"}) {
+        Result r = Orvelt(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_TRUE(Has(r.err, path + ": the model reader crashed on this file")) << args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("crash.json")));
+}
+
 }  // namespace
