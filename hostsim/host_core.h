@@ -32,9 +32,19 @@ struct FaultPlan {
 // One host operation in progress. Construct it first thing in every
 // operation: it counts the call; Gate() then refuses calls outside the
 // lifecycle and applies injected faults; Return() writes the trace line.
+struct OpSlot;
+
+// Where one operation's slot of the current run is remembered, so that the
+// millions of calls a large count makes find it without a table lookup.
+// Each operation keeps one in a function-local static.
+struct OpSite {
+    long long run = -1;          // HostState::run the slot belongs to
+    OpSlot* slot = nullptr;
+};
+
 class HOSTSIM_API Op {
 public:
-    explicit Op(const char* name);
+    Op(const char* name, OpSite& site);
     // 0: go on. Otherwise the status the operation returns at once: the
     // lifecycle error (recorded as a violation) or an injected fault's code.
     int Gate(bool needs_lifecycle = true);
@@ -92,6 +102,7 @@ struct OpSlot {
 };
 
 struct HostState {
+    long long run = 0;           // numbers the runs of this process (Begin), for OpSite
     Session session;             // the part's objects are live: highlight changes land here
     RunOptions options;
     Record record;

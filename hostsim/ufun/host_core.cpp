@@ -32,10 +32,11 @@ struct Instance {
     ~Instance() { ReleaseMemory(state); }
 };
 
-Instance& TheInstance() {
-    static Instance instance;
-    return instance;
-}
+// At namespace scope, so State() needs no guard of a local static: it is
+// called several times by every host call. Nothing calls the host while
+// libraries are being loaded.
+Instance g_instance;
+long long g_runs = 0;
 
 // A session built in code (not through the loader) gets the same basic checks
 // the loader makes, as far as the host depends on them.
@@ -62,7 +63,7 @@ void CheckSession(const Session& session) {
 
 }  // namespace
 
-HostState& State() { return TheInstance().state; }
+HostState& State() { return g_instance.state; }
 
 }  // namespace core
 
@@ -74,6 +75,7 @@ void Begin(const Session& session, const RunOptions& options) {
     HostState& s = State();
     ReleaseMemory(s);
     s = HostState();
+    s.run = ++g_runs;
     s.session = session;
     s.options = options;
 
@@ -109,18 +111,22 @@ namespace core {
 
 // ---- call gate ----
 
-Op::Op(const char* name) : name_(name) {
+Op::Op(const char* name, OpSite& site) : name_(name) {
     HostState& s = State();
-    auto it = s.slots.find(name);
-    if (it == s.slots.end()) {
-        OpSlot slot;
-        slot.count = &s.record.calls[name];
-        auto f = s.faults.find(name);
-        slot.faults = f == s.faults.end() ? nullptr : &f->second;
-        it = s.slots.emplace(name, slot).first;
+    if (site.run != s.run) {
+        auto it = s.slots.find(name);
+        if (it == s.slots.end()) {
+            OpSlot slot;
+            slot.count = &s.record.calls[name];
+            auto f = s.faults.find(name);
+            slot.faults = f == s.faults.end() ? nullptr : &f->second;
+            it = s.slots.emplace(name, slot).first;
+        }
+        site.run = s.run;
+        site.slot = &it->second;  // nodes of the table stay put as it grows
     }
-    nth_ = ++*it->second.count;
-    faults_ = it->second.faults;
+    nth_ = ++*site.slot->count;
+    faults_ = site.slot->faults;
     tracing_ = s.options.trace;
 }
 

@@ -51,7 +51,8 @@ extern "C" {
 // ---- lifecycle and part ----
 
 UF_FUN_API int UF_initialize(void) {
-    Op op("UF_initialize");
+    static OpSite site;
+    Op op("UF_initialize", site);
     HostState& s = State();
     if (s.open) {
         Violation("lifecycle: UF_initialize called while the interface is open");
@@ -67,7 +68,8 @@ UF_FUN_API int UF_initialize(void) {
 // A failed UF_terminate (injected) leaves the interface open; it still counts
 // as the one call that closes the cycle.
 UF_FUN_API int UF_terminate(void) {
-    Op op("UF_terminate");
+    static OpSite site;
+    Op op("UF_terminate", site);
     HostState& s = State();
     if (!s.open) {
         Violation(s.cycle ? "lifecycle: UF_terminate called more than once after UF_initialize"
@@ -84,7 +86,8 @@ UF_FUN_API int UF_terminate(void) {
 }
 
 UF_FUN_API tag_t UF_PART_ask_display_part(void) {
-    Op op("UF_PART_ask_display_part");
+    static OpSite site;
+    Op op("UF_PART_ask_display_part", site);
     HostState& s = State();
     if (op.Gate() != 0) return op.Return(NULL_TAG);
     return op.Return(s.session.has_part ? s.part_tag : NULL_TAG);
@@ -93,7 +96,8 @@ UF_FUN_API tag_t UF_PART_ask_display_part(void) {
 // ---- undo marks ----
 
 UF_FUN_API int UF_UNDO_set_mark(int visibility, const char* name, UF_UNDO_mark_id_t* mark_id) {
-    Op op("UF_UNDO_set_mark");
+    static OpSite site;
+    Op op("UF_UNDO_set_mark", site);
     if (op.tracing()) op.args = Int(visibility) + ", " + TraceText(name) + ", &mark_id";
     HostState& s = State();
     if (int rc = op.Gate()) return op.Return(rc);
@@ -113,7 +117,8 @@ UF_FUN_API int UF_UNDO_set_mark(int visibility, const char* name, UF_UNDO_mark_i
 // Rolls the part back to the most recent mark. *mark_id must name a mark
 // that exists (the caller's own); it receives the mark rolled back to.
 UF_FUN_API int UF_UNDO_undo_to_last_mark(int visibility, UF_UNDO_mark_id_t* mark_id) {
-    Op op("UF_UNDO_undo_to_last_mark");
+    static OpSite site;
+    Op op("UF_UNDO_undo_to_last_mark", site);
     if (op.tracing()) op.args = Int(visibility) + ", " + (mark_id ? Int(*mark_id) : "NULL");
     HostState& s = State();
     if (int rc = op.Gate()) return op.Return(rc);
@@ -139,7 +144,8 @@ UF_FUN_API int UF_UNDO_undo_to_last_mark(int visibility, UF_UNDO_mark_id_t* mark
 }
 
 UF_FUN_API int UF_UNDO_delete_mark(UF_UNDO_mark_id_t mark_id, const char* name) {
-    Op op("UF_UNDO_delete_mark");
+    static OpSite site;
+    Op op("UF_UNDO_delete_mark", site);
     if (op.tracing()) op.args = Int(mark_id) + ", " + TraceText(name);
     HostState& s = State();
     if (int rc = op.Gate()) return op.Return(rc);
@@ -162,7 +168,8 @@ UF_FUN_API int UF_UNDO_delete_mark(UF_UNDO_mark_id_t mark_id, const char* name) 
 // ---- object queries ----
 
 UF_FUN_API int UF_OBJ_ask_display_properties(tag_t object, UF_OBJ_disp_props_t* disp_props) {
-    Op op("UF_OBJ_ask_display_properties");
+    static OpSite site;
+    Op op("UF_OBJ_ask_display_properties", site);
     if (op.tracing()) op.args = Int(object) + ", &disp_props";
     if (int rc = op.Gate()) return op.Return(rc);
     if (disp_props == nullptr) return op.Return(op.BadArgument("disp_props is NULL"));
@@ -178,7 +185,8 @@ UF_FUN_API int UF_OBJ_ask_display_properties(tag_t object, UF_OBJ_disp_props_t* 
 }
 
 UF_FUN_API int UF_MODL_ask_edge_type(tag_t edge, int* edge_type) {
-    Op op("UF_MODL_ask_edge_type");
+    static OpSite site;
+    Op op("UF_MODL_ask_edge_type", site);
     if (op.tracing()) op.args = Int(edge) + ", &edge_type";
     if (int rc = op.Gate()) return op.Return(rc);
     if (edge_type == nullptr) return op.Return(op.BadArgument("edge_type is NULL"));
@@ -190,7 +198,8 @@ UF_FUN_API int UF_MODL_ask_edge_type(tag_t edge, int* edge_type) {
 }
 
 UF_FUN_API int UF_CURVE_ask_arc_data(tag_t arc, UF_CURVE_arc_t* arc_data) {
-    Op op("UF_CURVE_ask_arc_data");
+    static OpSite site;
+    Op op("UF_CURVE_ask_arc_data", site);
     if (op.tracing()) op.args = Int(arc) + ", &arc_data";
     HostState& s = State();
     if (int rc = op.Gate()) return op.Return(rc);
@@ -210,7 +219,8 @@ UF_FUN_API int UF_CURVE_ask_arc_data(tag_t arc, UF_CURVE_arc_t* arc_data) {
 // ---- coordinate systems and matrices ----
 
 UF_FUN_API int UF_CSYS_ask_wcs(tag_t* wcs) {
-    Op op("UF_CSYS_ask_wcs");
+    static OpSite site;
+    Op op("UF_CSYS_ask_wcs", site);
     if (op.tracing()) op.args = "&wcs";
     HostState& s = State();
     if (int rc = op.Gate()) return op.Return(rc);
@@ -221,7 +231,8 @@ UF_FUN_API int UF_CSYS_ask_wcs(tag_t* wcs) {
 }
 
 UF_FUN_API int UF_CSYS_ask_matrix_of_object(tag_t object, tag_t* matrix) {
-    Op op("UF_CSYS_ask_matrix_of_object");
+    static OpSite site;
+    Op op("UF_CSYS_ask_matrix_of_object", site);
     if (op.tracing()) op.args = Int(object) + ", &matrix";
     HostState& s = State();
     if (int rc = op.Gate()) return op.Return(rc);
@@ -234,7 +245,8 @@ UF_FUN_API int UF_CSYS_ask_matrix_of_object(tag_t object, tag_t* matrix) {
 }
 
 UF_FUN_API int UF_CSYS_ask_matrix_values(tag_t matrix, double values[9]) {
-    Op op("UF_CSYS_ask_matrix_values");
+    static OpSite site;
+    Op op("UF_CSYS_ask_matrix_values", site);
     if (op.tracing()) op.args = Int(matrix) + ", values";
     HostState& s = State();
     if (int rc = op.Gate()) return op.Return(rc);
@@ -247,7 +259,8 @@ UF_FUN_API int UF_CSYS_ask_matrix_values(tag_t matrix, double values[9]) {
 
 // Absolute to WCS only: out = W * (point - origin), W's rows the WCS axes.
 UF_FUN_API int UF_CSYS_map_point(int from_csys, double point[3], int to_csys, double out[3]) {
-    Op op("UF_CSYS_map_point");
+    static OpSite site;
+    Op op("UF_CSYS_map_point", site);
     if (op.tracing())
         op.args = Int(from_csys) + ", " + TraceVector(point, 3) + ", " + Int(to_csys) + ", out";
     HostState& s = State();
@@ -267,7 +280,8 @@ UF_FUN_API int UF_CSYS_map_point(int from_csys, double point[3], int to_csys, do
 // out = transpose(mtx) * vec. No status: outside the lifecycle or with null
 // pointers it records the violation (and computes what it can).
 UF_FUN_API void UF_MTX3_vec_multiply_t(const double vec[3], const double mtx[9], double out[3]) {
-    Op op("UF_MTX3_vec_multiply_t");
+    static OpSite site;
+    Op op("UF_MTX3_vec_multiply_t", site);
     if (op.tracing()) op.args = TraceVector(vec, 3) + ", " + TraceVector(mtx, 9) + ", out";
     op.Gate();
     if (vec == nullptr || mtx == nullptr || out == nullptr) {
@@ -285,7 +299,8 @@ UF_FUN_API void UF_MTX3_vec_multiply_t(const double vec[3], const double mtx[9],
 // ---- display ----
 
 UF_FUN_API int UF_DISP_set_highlight(tag_t object, int highlight) {
-    Op op("UF_DISP_set_highlight");
+    static OpSite site;
+    Op op("UF_DISP_set_highlight", site);
     if (op.tracing()) op.args = Int(object) + ", " + Int(highlight);
     if (int rc = op.Gate()) return op.Return(rc);
     if (highlight != 0 && highlight != 1)
@@ -300,7 +315,8 @@ UF_FUN_API int UF_DISP_display_temporary_text(tag_t view, int which_views, const
                                               double xyz[3], int ref_point,
                                               UF_OBJ_disp_props_t* color, double char_size,
                                               int text_font) {
-    Op op("UF_DISP_display_temporary_text");
+    static OpSite site;
+    Op op("UF_DISP_display_temporary_text", site);
     if (op.tracing())
         op.args = Int(view) + ", " + Int(which_views) + ", " + TraceText(text) + ", " +
                   TraceVector(xyz, 3) + ", " + Int(ref_point) + ", " + (color ? "&color" : "NULL") +
@@ -326,7 +342,8 @@ UF_FUN_API int UF_DISP_display_temporary_text(tag_t view, int which_views, const
 // ---- system log, messages, memory ----
 
 UF_FUN_API int UF_print_syslog(const char* text, int flag) {
-    Op op("UF_print_syslog");
+    static OpSite site;
+    Op op("UF_print_syslog", site);
     if (op.tracing()) op.args = TraceText(text) + ", " + Int(flag);
     if (int rc = op.Gate(false)) return op.Return(rc);
     if (text == nullptr) return op.Return(op.BadArgument("text is NULL"));
@@ -337,7 +354,8 @@ UF_FUN_API int UF_print_syslog(const char* text, int flag) {
 // Writes the message for `code`: the session's text, else the host's own,
 // else a generic one; at most 132 bytes and a NUL, cut between characters.
 UF_FUN_API int UF_get_fail_message(int code, char message[UF_UI_FAIL_MESSAGE_BUFSIZE]) {
-    Op op("UF_get_fail_message");
+    static OpSite site;
+    Op op("UF_get_fail_message", site);
     if (op.tracing()) op.args = Int(code) + ", message";
     HostState& s = State();
     if (int rc = op.Gate(false)) return op.Return(rc);
@@ -361,7 +379,8 @@ UF_FUN_API int UF_get_fail_message(int code, char message[UF_UI_FAIL_MESSAGE_BUF
 // Takes back a host array. NULL is allowed; a pointer the host never handed
 // out, or one already freed, is a violation and left alone.
 UF_FUN_API void UF_free(void* pointer) {
-    Op op("UF_free");
+    static OpSite site;
+    Op op("UF_free", site);
     if (op.tracing()) op.args = TracePointer(pointer);
     op.Gate();
     if (pointer == nullptr) return op.ReturnVoid();

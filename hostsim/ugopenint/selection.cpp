@@ -45,7 +45,8 @@ UF_UGOPENINT_API int UF_UI_select_with_class_dialog(const char* message, const c
                                                     int scope, UF_UI_sel_init_fn_t init_proc,
                                                     void* user_data, int* response, int* count,
                                                     tag_t** objects) {
-    Op op("UF_UI_select_with_class_dialog");
+    static OpSite site;
+    Op op("UF_UI_select_with_class_dialog", site);
     if (op.tracing())
         op.args = TraceText(message) + ", " + TraceText(title) + ", " + Int(scope) + ", " +
                   (init_proc ? "init_proc" : "NULL") + ", " + (user_data ? "user_data" : "NULL") +
@@ -143,7 +144,8 @@ UF_UGOPENINT_API int UF_UI_select_with_class_dialog(const char* message, const c
 
 UF_UGOPENINT_API int UF_UI_set_sel_mask(UF_UI_selection_p_t select, int action, int num_triples,
                                         UF_UI_mask_t* mask_triples) {
-    Op op("UF_UI_set_sel_mask");
+    static OpSite site;
+    Op op("UF_UI_set_sel_mask", site);
     if (op.tracing()) {
         op.args = std::string(select ? "select" : "NULL") + ", " + Int(action) + ", " +
                   Int(num_triples) + ", [";
@@ -173,7 +175,8 @@ UF_UGOPENINT_API int UF_UI_set_sel_mask(UF_UI_selection_p_t select, int action, 
 UF_UGOPENINT_API int UF_UI_set_sel_procs(UF_UI_selection_p_t select,
                                          UF_UI_sel_filter_fn_t filter_proc,
                                          UF_UI_sel_cb_fn_t sel_cb, void* user_data) {
-    Op op("UF_UI_set_sel_procs");
+    static OpSite site;
+    Op op("UF_UI_set_sel_procs", site);
     if (op.tracing())
         op.args = std::string(select ? "select" : "NULL") + ", " +
                   (filter_proc ? "filter_proc" : "NULL") + ", " + (sel_cb ? "sel_cb" : "NULL") +

@@ -15,7 +15,8 @@ extern "C" {
 
 // Shows a message; the user acknowledges it (response 1).
 UF_UGOPENINT_API int uc1601(const char* message, int wait) {
-    Op op("uc1601");
+    static OpSite site;
+    Op op("uc1601", site);
     if (op.tracing()) op.args = TraceText(message) + ", " + Int(wait);
     if (int rc = op.Gate()) return op.Return(rc);
     if (message == nullptr) return op.Return(op.BadArgument("message is NULL"));
@@ -29,7 +30,8 @@ UF_UGOPENINT_API int uc1601(const char* message, int wait) {
 // returned in place of a response.
 UF_UGOPENINT_API int uc1603(const char* title, int default_item,
                             char items[][UF_UI_MAX_MENU_ITEM_BUFSIZE], int num_items) {
-    Op op("uc1603");
+    static OpSite site;
+    Op op("uc1603", site);
     if (op.tracing()) {
         op.args = TraceText(title) + ", " + Int(default_item) + ", [";
         if (items != nullptr && num_items >= 1 && num_items <= 14)
@@ -70,7 +72,8 @@ UF_UGOPENINT_API int uc1603(const char* title, int default_item,
 }
 
 UF_UGOPENINT_API int UF_UI_set_status(const char* text) {
-    Op op("UF_UI_set_status");
+    static OpSite site;
+    Op op("UF_UI_set_status", site);
     if (op.tracing()) op.args = TraceText(text);
     if (int rc = op.Gate()) return op.Return(rc);
     if (text == nullptr) return op.Return(op.BadArgument("text is NULL"));
@@ -81,14 +84,16 @@ UF_UGOPENINT_API int UF_UI_set_status(const char* text) {
 // Opening and writing the listing window work at any time (a failed start
 // can still be reported), but writing needs the window opened first.
 UF_UGOPENINT_API int UF_UI_open_listing_window(void) {
-    Op op("UF_UI_open_listing_window");
+    static OpSite site;
+    Op op("UF_UI_open_listing_window", site);
     if (int rc = op.Gate(false)) return op.Return(rc);
     State().listing_open = true;
     return op.Return(0);
 }
 
 UF_UGOPENINT_API int UF_UI_write_listing_window(const char* text) {
-    Op op("UF_UI_write_listing_window");
+    static OpSite site;
+    Op op("UF_UI_write_listing_window", site);
     if (op.tracing()) op.args = TraceText(text);
     HostState& s = State();
     if (int rc = op.Gate(false)) return op.Return(rc);
