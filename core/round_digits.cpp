@@ -342,6 +342,24 @@ double FixedValue(double t, long long precision) {
     // after the 17-digit rounding. This is where zero coordinates land (the
     // nudge alone, divided by ten), so it must not take the slow expansion.
     if (precision <= 22 && a < 0.4 * kNegPow10Double[precision]) return std::signbit(t) ? -0.0 : 0.0;
+    // The common case, without the 17-digit expansion: y = a * 10^precision
+    // is off the exact product by at most one rounding (2^-53 of y), and the
+    // 17-digit expansion moves the value by at most 0.5e-16 of it. Unless y
+    // lies within 4e-16 of a half, both round half up to the same integer r,
+    // and the text reads back as r / 10^precision (one correctly rounded
+    // division, r and 10^precision being exact doubles). Below 2^52 the
+    // fraction y - floor(y) is exact and r < 10^16, so digits were dropped.
+    if (precision <= 22) {
+        double y = a * kPow10Double[precision];
+        if (y < 4503599627370496.0) {
+            double whole = std::floor(y);
+            double frac = y - whole;
+            if (std::fabs(frac - 0.5) > 4e-16 * y) {
+                double v = (whole + (frac > 0.5 ? 1.0 : 0.0)) / kPow10Double[precision];
+                return std::signbit(t) ? -v : v;
+            }
+        }
+    }
     Decimal17 d;
     Decimal17Of(a, &d);
     Rounded rd = RoundAtDecimals(d, precision);

@@ -227,6 +227,28 @@ TEST_F(FastVsReferenceTest, PowersOfTenAndTwo) {
 
 namespace {
 
+// Within a few doubles of a decimal half with no nudge (i_mtx_digits far
+// out makes it zero): here the 17-digit expansion, not the double's exact
+// value, decides the rounding, and a shortcut through a * 10^precision must
+// step aside.
+TEST_F(FastVsReferenceTest, HalvesWithoutTheNudge) {
+    Comparer cmp("halves without the nudge");
+    for (int i = 0; i < 20000; ++i) {
+        int precision = static_cast<int>(rng() % 16);
+        int int_digits = static_cast<int>(rng() % 4);
+        int total = std::min(precision + int_digits, 15);
+        uint64_t scale = 1;
+        for (int k = 0; k < total; ++k) scale *= 10;
+        char text[64];
+        std::snprintf(text, sizeof text, "%llu5e-%d", static_cast<unsigned long long>(rng() % scale),
+                      total - int_digits + 1);
+        double half = std::strtod(text, nullptr);
+        double x = 10.0 * half;
+        for (int s = 0; s < 3; ++s) x = std::nextafter(x, 0.0);
+        for (int s = 0; s < 7; ++s, x = std::nextafter(x, HUGE_VAL)) cmp.Round(Signed(x), total - int_digits - 1, 400);
+    }
+}
+
 // Just below and above half a unit of the last decimal, where the text turns
 // from all zeros to a last digit of 1; zero and tiny inputs land here through
 // the nudge alone.
