@@ -1,20 +1,40 @@
 // The model importer on arbitrary STEP text. The importer reads a path, so
 // each input is written to one temporary file per process in /dev/shm (memory,
-// not disk) with a .step name. Bad input must end in an ImportError, never in
+// not disk) with a .step name; a process that crashed leaves its file behind,
+// and the next one removes it. Bad input must end in an ImportError, never in
 // another exception or a sanitizer report.
 #include "hostsim/import/import_model.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
 namespace {
 
+const char kPrefix[] = "orvelt-fuzz-import-";
+
 std::string g_path;
+
+// Removes the files of fuzzing processes that are gone (they crashed).
+void RemoveStaleFiles(const char* dir) {
+    DIR* d = opendir(dir);
+    if (d == nullptr) return;
+    while (dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, kPrefix, sizeof kPrefix - 1) != 0) continue;
+        long pid = std::strtol(e->d_name + sizeof kPrefix - 1, nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlink((std::string(dir) + "/" + e->d_name).c_str());
+    }
+    closedir(d);
+}
 
 void RemoveFile() {
     if (!g_path.empty()) unlink(g_path.c_str());
@@ -23,7 +43,8 @@ void RemoveFile() {
 const std::string& TempPath() {
     if (g_path.empty()) {
         const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        g_path = std::string(dir) + "/orvelt-fuzz-import-" + std::to_string(getpid()) + ".step";
+        RemoveStaleFiles(dir);
+        g_path = std::string(dir) + "/" + kPrefix + std::to_string(getpid()) + ".step";
         std::atexit(RemoveFile);
     }
     return g_path;
