@@ -2,7 +2,6 @@
 // files: the report of a public part, the part file of an import counting
 // the same, unit conversion, and exit status 2 with the importer's message
 // for bad model files.
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,37 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/command_run.h"
 #include "model_fixtures.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
+using command_run::Has;
+using command_run::Result;
+using command_run::Slurp;
 using model_fixtures::Path;
 
 // Runs `orvelt ARGS` (arguments already quoted for the shell).
 Result Orvelt(const std::string& args) {
-    std::string out = Path("stdout"), err = Path("stderr");
-    std::string cmd = std::string(ORVELT_COMMAND) + " " + args + " >" + out + " 2>" + err;
-    int rc = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
+    return command_run::Run(std::string(ORVELT_COMMAND) + " " + args, model_fixtures::TempDir());
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const std::string kFtc08 = std::string(ORVELT_MODEL_DATA) + "/nist_ftc_08_asme1_rc.stp";
 
@@ -120,7 +102,7 @@ TEST(CliBadModel, ExitsWithStatusTwoAndTheReason) {
 TEST(CliBadModel, AReaderCrashIsAnErrorOfTheFile) {
     const std::string path = std::string(ORVELT_MODEL_DATA) + "/../damaged/step_reader_crash.stp";
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    for (const std::string args : {"count '" + path + "'", "import '" + path + "' -o '" + Path("crash.json") + "'"}) {
+    for (const std::string& args : {"count '" + path + "'", "import '" + path + "' -o '" + Path("crash.json") + "'"}) {
         Result r = Orvelt(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_TRUE(Has(r.err, path + ": the model reader crashed on this file")) << args << "\n" << r.err;

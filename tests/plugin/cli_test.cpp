@@ -4,8 +4,6 @@
 
 #if defined(_WIN32)
 #  include <process.h>
-#else
-#  include <sys/wait.h>
 #endif
 
 #include <cstdlib>
@@ -15,21 +13,14 @@
 #include <sstream>
 
 #include "cli/dynamic_library.h"
+#include "../support/command_run.h"
 #include "plugin_fixture.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using command_run::Has;
+using command_run::Result;
+using command_run::Slurp;
 
 void Spit(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -51,40 +42,17 @@ std::string TempDir() {
 }
 
 #if defined(_WIN32)
-// The command's console output has Windows line ends; the texts compared are
-// the same.
-std::string ConsoleText(std::string text) {
-    std::string::size_type at = 0;
-    while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
-    return text;
-}
 const char kOrvelt[] = "\\orvelt.exe";
 const char kHostLibrary[] = "/libufun.dll";
 #else
-std::string ConsoleText(std::string text) { return text; }
 const char kOrvelt[] = "/orvelt";
 const char kHostLibrary[] = "/libufun.so";
 #endif
 
 // Runs `orvelt ARGS` (arguments already quoted for the shell).
-Result Orvelt(const std::string& args) {
-    std::string out = TempDir() + "/stdout", err = TempDir() + "/stderr";
-    std::string cmd = orvelt::ExecutableDir() + kOrvelt + " " + args + " >" + out + " 2>" + err;
-    int rc = std::system(cmd.c_str());
-    Result r;
-#if defined(_WIN32)
-    r.status = rc;  // the program's exit status, through cmd.exe
-#else
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-#endif
-    r.out = ConsoleText(Slurp(out));
-    r.err = ConsoleText(Slurp(err));
-    return r;
-}
+Result Orvelt(const std::string& args) { return command_run::Run(orvelt::ExecutableDir() + kOrvelt + " " + args, TempDir()); }
 
 const std::string kExample = ORVELT_SOURCE_DIR "/examples/counterbored.json";
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
