@@ -37,7 +37,7 @@ const int kExitDone = 0, kExitBadInput = 2, kExitAudit = 3, kExitPlugin = 4;
 const char kUsage[] =
     "usage:\n"
     "  orvelt count MODEL [--use-z] [--digits N] [--matrix-digits N]\n"
-    "               [--wcs top|bottom|front|back|left|right] [--svg FILE] [--json FILE]\n"
+    "               [--wcs VIEW|NUMBERS] [--svg FILE] [--json FILE]\n"
     "               [--listing FILE] [--syslog FILE] [--units mm|inch] [--raw-edges]\n"
     "               [--plugin PATH] [--trace]\n"
     "  orvelt run SESSION [--listing FILE] [--syslog FILE] [--json FILE] [--svg FILE]\n"
@@ -54,7 +54,10 @@ const char kUsage[] =
     "  --use-z            Z heights take part in the grouping and the report\n"
     "  --digits N         value decimals, 0 to 11 (at most matrix decimals - 3)\n"
     "  --matrix-digits N  matrix decimals, 3 to 14\n"
-    "  --wcs VIEW         put the WCS in an axis view before the count (top = absolute)\n"
+    "  --wcs VIEW         put the WCS in an axis view before the count (top = absolute):\n"
+    "                     top, bottom, front, back, left or right\n"
+    "  --wcs NUMBERS      or an explicit WCS: 9 comma-separated numbers (matrix rows X, Y, Z\n"
+    "                     in absolute coordinates) or 12 (origin x,y,z first)\n"
     "  --svg FILE         picture of the circles and labels in the WCS XY plane\n"
     "  --json FILE        the whole record of the run\n"
     "  --listing FILE     the listing window, raw Shift-JIS bytes\n"
@@ -116,8 +119,8 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
             only(count);
             o.wcs = value();
             hostsim::Wcs probe;
-            if (!SetWcsView(o.wcs, &probe))
-                throw UsageError("--wcs must be one of " + std::string(WcsViewNames()) + ", not '" + o.wcs + "'");
+            std::string error;
+            if (!ParseWcs(o.wcs, &probe, &error)) throw UsageError(error);
         }
         else if (a == "--svg") { only(count || run); o.svg = value(); }
         else if (a == "--json") { only(count || run); o.json = value(); }
@@ -225,7 +228,8 @@ int Count(const Options& o) {
     // count plays its own user: the file's script and faults are not used.
     session.script = CountScript(settings);
     session.faults.clear();
-    if (!o.wcs.empty()) SetWcsView(o.wcs, &session.part.wcs);
+    std::string wcs_error;
+    if (!o.wcs.empty()) ParseWcs(o.wcs, &session.part.wcs, &wcs_error);  // checked with the options
 
     progress.Step("counting " + Plural(session.part.objects.size(), "object", "objects"));
     RunResult result = Play(plugin, session, o);
@@ -247,10 +251,11 @@ int Count(const Options& o) {
     for (const auto& d : r.dialogs) counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
     std::string title = (session.part.name.empty() ? o.input : session.part.name) + ": " +
                         Plural(counted, "circle", "circles") + " counted";
+    hostsim::Wcs probe_view;
     std::ostringstream subtitle;
     subtitle << "orvelt count: Z " << (settings.use_z ? "on" : "off") << ", " << settings.val_digits
              << " value decimals, " << settings.mtx_digits << " matrix decimals, WCS "
-             << (o.wcs.empty() ? "of the part" : o.wcs + " view");
+             << (o.wcs.empty() ? "of the part" : SetWcsView(o.wcs, &probe_view) ? o.wcs + " view" : "(" + o.wcs + ")");
     WriteOutputs(o, session.part, r, title, subtitle.str());
 
     for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << hostsim::SjisToUtf8(m) << "\n";

@@ -1,6 +1,9 @@
 #include "wcs_views.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace orvelt {
 
@@ -34,6 +37,51 @@ bool SetWcsView(const std::string& name, hostsim::Wcs* wcs) {
 }
 
 const char* WcsViewNames() { return "top|bottom|front|back|left|right"; }
+
+bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error) {
+    if (SetWcsView(text, wcs)) return true;
+    std::vector<double> v;
+    size_t at = 0;
+    while (true) {
+        size_t comma = text.find(',', at);
+        std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        char* end = nullptr;
+        double d = std::strtod(item.c_str(), &end);
+        if (item.empty() || end == item.c_str() || *end != '\0' || !std::isfinite(d)) {
+            *error = "--wcs must be one of " + std::string(WcsViewNames()) +
+                     ", or 9 numbers (the matrix) or 12 (origin, then matrix) separated by commas; '" + item +
+                     "' in '" + text + "' is not a number";
+            return false;
+        }
+        v.push_back(d);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    if (v.size() != 9 && v.size() != 12) {
+        *error = "--wcs takes 9 numbers (the matrix) or 12 (origin, then matrix), not " + std::to_string(v.size());
+        return false;
+    }
+    const double* m = v.data() + (v.size() == 12 ? 3 : 0);
+    auto dot = [m](int a, int b) { return m[3 * a] * m[3 * b] + m[3 * a + 1] * m[3 * b + 1] + m[3 * a + 2] * m[3 * b + 2]; };
+    const double tolerance = 1e-6;
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a; b < 3; ++b) {
+            if (std::fabs(dot(a, b) - (a == b ? 1.0 : 0.0)) > tolerance) {
+                *error = "--wcs: the matrix rows (WCS X, Y, Z axes) must be unit length and perpendicular";
+                return false;
+            }
+        }
+    }
+    // Z = X x Y for a right-handed system.
+    double z[3] = {m[1] * m[5] - m[2] * m[4], m[2] * m[3] - m[0] * m[5], m[0] * m[4] - m[1] * m[3]};
+    if (z[0] * m[6] + z[1] * m[7] + z[2] * m[8] < 1.0 - tolerance) {
+        *error = "--wcs: the matrix is left-handed (WCS Z must be X x Y)";
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) wcs->origin[i] = v.size() == 12 ? v[i] : 0.0;
+    std::memcpy(wcs->matrix, m, sizeof wcs->matrix);
+    return true;
+}
 
 void AbsoluteToWcs(const hostsim::Wcs& wcs, const double p[3], double out[3]) {
     double d[3] = {p[0] - wcs.origin[0], p[1] - wcs.origin[1], p[2] - wcs.origin[2]};

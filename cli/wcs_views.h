@@ -29,6 +29,13 @@ bool SetWcsView(const std::string& name, hostsim::Wcs* wcs);
 // "top|bottom|front|back|left|right", for messages.
 const char* WcsViewNames();
 
+// The value of --wcs: a view name, or an explicit system as comma-separated
+// numbers, either the nine of the matrix (rows: WCS X, Y, Z axes in absolute
+// coordinates; origin at the absolute origin) or the three of the origin
+// followed by those nine. The rows must be unit length, perpendicular and
+// right-handed (to 1e-6). False with a message saying what is wrong.
+bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error);
+
 // Point in absolute coordinates -> WCS coordinates: W * (p - origin).
 void AbsoluteToWcs(const hostsim::Wcs& wcs, const double p[3], double out[3]);
 

@@ -191,3 +191,34 @@ TEST(Cli, WcsViewsChooseTheHoleDirection) {
     EXPECT_EQ(top.status, 0);
     EXPECT_TRUE(Has(top.err, "nothing counted")) << top.err;
 }
+
+// An explicit WCS: the matrix alone, or the origin and the matrix; anything
+// that is not a right-handed orthonormal system is refused.
+TEST(Cli, ExplicitWcs) {
+    const std::string part = TempDir() + "/explicit-wcs.json";
+    Spit(part,
+         "{\"part\": {\"objects\": [\n"
+         " {\"tag\": 1, \"kind\": \"circle\", \"center\": [5, -3, 5], \"radius\": 2, \"axis\": [0, 1, 0]}\n"
+         "]}}\n");
+    struct Case { const char* wcs; const char* line; };
+    const Case good[] = {
+        {"1,0,0,0,0,1,0,-1,0", "直径 4.000 Z 3.000 \n"},          // the front view
+        {"0,-5,0,1,0,0,0,0,1,0,-1,0", "直径 4.000 Z -2.000 \n"},  // the same, origin at y -5
+    };
+    for (const Case& c : good) {
+        Result r = Orvelt(std::string("count ") + part + " --use-z --wcs " + c.wcs);
+        EXPECT_EQ(r.status, 0) << c.wcs << "\n" << r.err;
+        EXPECT_TRUE(Has(r.out, c.line)) << c.wcs << "\n" << r.out;
+    }
+    const Case bad[] = {
+        {"1,0,0", "--wcs takes 9 numbers (the matrix) or 12 (origin, then matrix), not 3"},
+        {"1,0,0,0,1,0,0,0,x", "'x' in '1,0,0,0,1,0,0,0,x' is not a number"},
+        {"1,0,0,0,2,0,0,0,1", "must be unit length and perpendicular"},
+        {"1,0,0,0,1,0,0,0,-1", "the matrix is left-handed"},
+    };
+    for (const Case& c : bad) {
+        Result r = Orvelt(std::string("count ") + part + " --wcs " + c.wcs);
+        EXPECT_EQ(r.status, 2) << c.wcs;
+        EXPECT_TRUE(Has(r.err, c.line)) << c.wcs << "\n" << r.err;
+    }
+}
