@@ -85,6 +85,8 @@ struct Options {
     int digits = -1;  // not given
     int matrix_digits = 14;
     std::string wcs, svg, json, listing, syslog, plugin, output, units;
+    hostsim::Wcs wcs_system;  // --wcs as parsed (when wcs is not empty)
+    bool wcs_is_view = false; // --wcs named one of the six views
     bool raw_edges = false, trace = false;
 };
 
@@ -118,9 +120,10 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--wcs") {
             only(count);
             o.wcs = value();
-            hostsim::Wcs probe;
             std::string error;
-            if (!ParseWcs(o.wcs, &probe, &error)) throw UsageError(error);
+            if (!ParseWcs(o.wcs, &o.wcs_system, &error)) throw UsageError(error);
+            hostsim::Wcs view;
+            o.wcs_is_view = SetWcsView(o.wcs, &view);
         }
         else if (a == "--svg") { only(count || run); o.svg = value(); }
         else if (a == "--json") { only(count || run); o.json = value(); }
@@ -228,8 +231,7 @@ int Count(const Options& o) {
     // count plays its own user: the file's script and faults are not used.
     session.script = CountScript(settings);
     session.faults.clear();
-    std::string wcs_error;
-    if (!o.wcs.empty()) ParseWcs(o.wcs, &session.part.wcs, &wcs_error);  // checked with the options
+    if (!o.wcs.empty()) session.part.wcs = o.wcs_system;
 
     progress.Step("counting " + Plural(session.part.objects.size(), "object", "objects"));
     RunResult result = Play(plugin, session, o);
@@ -251,11 +253,10 @@ int Count(const Options& o) {
     for (const auto& d : r.dialogs) counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
     std::string title = (session.part.name.empty() ? o.input : session.part.name) + ": " +
                         Plural(counted, "circle", "circles") + " counted";
-    hostsim::Wcs probe_view;
     std::ostringstream subtitle;
     subtitle << "orvelt count: Z " << (settings.use_z ? "on" : "off") << ", " << settings.val_digits
              << " value decimals, " << settings.mtx_digits << " matrix decimals, WCS "
-             << (o.wcs.empty() ? "of the part" : SetWcsView(o.wcs, &probe_view) ? o.wcs + " view" : "(" + o.wcs + ")");
+             << (o.wcs.empty() ? "of the part" : o.wcs_is_view ? o.wcs + " view" : "(" + o.wcs + ")");
     WriteOutputs(o, session.part, r, title, subtitle.str());
 
     for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << hostsim::SjisToUtf8(m) << "\n";
