@@ -119,7 +119,7 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
         } else if (tag == kError && ReadText(fds[0], &error)) {
             have_error = true;
         } else if (tag == kResult) {
-            int32_t counts[5];
+            int32_t counts[5] = {0, 0, 0, 0, 0};
             uint64_t n = 0;
             broken = !(ReadText(fds[0], &got.unit) && ReadAll(fds[0], counts, sizeof counts) &&
                        ReadText(fds[0], &part.name) && ReadAll(fds[0], &part.wcs, sizeof part.wcs) &&
