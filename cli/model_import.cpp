@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #if !defined(_WIN32)
 #  include <csignal>
@@ -26,6 +27,8 @@ namespace {
 // through a pipe, and a child that dies becomes an error naming the file.
 
 static_assert(std::is_trivially_copyable<hostsim::Object>::value, "objects travel through the pipe as bytes");
+static_assert(std::is_trivially_copyable<hostsim::RimlessHole>::value, "so do rimless holes");
+
 
 enum : char { kProgress = 'P', kError = 'E', kResult = 'R' };
 
@@ -65,6 +68,20 @@ bool ReadText(int fd, std::string* text) {
     return ReadAll(fd, &(*text)[0], text->size());
 }
 
+template <typename T>
+bool WriteArray(int fd, const std::vector<T>& v) {
+    uint64_t n = v.size();
+    return WriteAll(fd, &n, sizeof n) && WriteAll(fd, v.data(), n * sizeof(T));
+}
+
+template <typename T>
+bool ReadArray(int fd, std::vector<T>* v) {
+    uint64_t n = 0;
+    if (!ReadAll(fd, &n, sizeof n) || n > (1ULL << 40) / sizeof(T)) return false;
+    v->resize(static_cast<size_t>(n));
+    return ReadAll(fd, v->data(), v->size() * sizeof(T));
+}
+
 // The child's side: import, then one error or result record.
 [[noreturn]] void ImportInChild(int fd, ImportModelFn import, const std::string& path,
                                 const hostsim::ImportOptions& options) {
@@ -82,11 +99,11 @@ bool ReadText(int fd, std::string* text) {
         ok = WriteAll(fd, &tag, 1) && WriteText(fd, error);
     } else {
         char tag = kResult;
-        int32_t counts[5] = {stats.solids, stats.edges, stats.circular_edges, stats.free_circles, stats.arcs_joined};
-        uint64_t n = part.objects.size();
+        int32_t counts[7] = {stats.solids,      stats.edges,       stats.circular_edges, stats.free_circles,
+                             stats.arcs_joined, stats.hole_rims,   stats.rimless_holes};
         ok = WriteAll(fd, &tag, 1) && WriteText(fd, stats.unit) && WriteAll(fd, counts, sizeof counts) &&
-             WriteText(fd, part.name) && WriteAll(fd, &part.wcs, sizeof part.wcs) && WriteAll(fd, &n, sizeof n) &&
-             WriteAll(fd, part.objects.data(), n * sizeof(hostsim::Object));
+             WriteText(fd, part.name) && WriteAll(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
+             WriteArray(fd, part.rimless_holes);
     }
     _exit(ok ? 0 : 1);  // no atexit handlers or destructors of the parent's state
 }
@@ -119,20 +136,17 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
         } else if (tag == kError && ReadText(fds[0], &error)) {
             have_error = true;
         } else if (tag == kResult) {
-            int32_t counts[5] = {0, 0, 0, 0, 0};
-            uint64_t n = 0;
+            int32_t counts[7] = {0, 0, 0, 0, 0, 0, 0};
             broken = !(ReadText(fds[0], &got.unit) && ReadAll(fds[0], counts, sizeof counts) &&
                        ReadText(fds[0], &part.name) && ReadAll(fds[0], &part.wcs, sizeof part.wcs) &&
-                       ReadAll(fds[0], &n, sizeof n) && n <= (1ULL << 40) / sizeof(hostsim::Object));
-            if (!broken) {
-                part.objects.resize(static_cast<size_t>(n));
-                broken = !ReadAll(fds[0], part.objects.data(), part.objects.size() * sizeof(hostsim::Object));
-            }
+                       ReadArray(fds[0], &part.objects) && ReadArray(fds[0], &part.rimless_holes));
             got.solids = counts[0];
             got.edges = counts[1];
             got.circular_edges = counts[2];
             got.free_circles = counts[3];
             got.arcs_joined = counts[4];
+            got.hole_rims = counts[5];
+            got.rimless_holes = counts[6];
             have_result = !broken;
         } else {
             broken = true;

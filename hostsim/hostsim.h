@@ -33,6 +33,18 @@ enum class ObjectKind { Circle, Edge };  // host object types 5 and 70
 constexpr int kCircularEdge = 3002;
 constexpr int kLinearEdge = 3001;
 
+// What an edge of an imported model bounds, as the faces it lies on tell it.
+// The part file keeps it so that a saved part selects the same holes as its
+// model; the host itself never looks at it.
+enum class Bounds : unsigned char {
+    Unknown,   // the part does not say (parts written by hand)
+    Hole,      // a cylindrical or conical face whose material lies outside it
+    Boss,      // only cylinders or cones with material inside: outside diameters, bosses, pins
+    Blend,     // a torus or a sphere (fillet, ball), and no cylinder or cone
+    Other,     // only other faces: planes, free-form surfaces
+    Nothing,   // no face at all: a free curve of a wireframe or sketch
+};
+
 struct Object {
     int tag = 0;                      // positive, unique in the part
     ObjectKind kind = ObjectKind::Circle;
@@ -47,6 +59,23 @@ struct Object {
     bool highlighted = false;
     int color = 0;
     int layer = 1;
+    Bounds bounds = Bounds::Unknown;
+};
+
+// A hole of an imported model that no full circular edge bounds, so that no
+// circle of it can be selected: a cross hole in a tube, a hole into a curved
+// wall, a hole cut through by a slot. One per hole surface (all the faces
+// that lie on one cylinder or cone).
+struct RimlessHole {
+    enum class Why : unsigned char {
+        PartialArc,   // its circular edges are arcs that make no whole circle
+        NotCircular,  // none of its edges is circular
+    } why = Why::NotCircular;
+    bool cone = false;                // a conical surface (else cylindrical)
+    int faces = 1;                    // faces of the model on that surface
+    double diameter = 0;              // a cone's at the middle of its faces
+    double axis[3] = {0, 0, 1};       // absolute, unit length
+    double at[3] = {0, 0, 0};         // point on the axis level with the middle of a face
 };
 
 struct Wcs {
@@ -58,6 +87,7 @@ struct Part {
     std::string name;
     Wcs wcs;
     std::vector<Object> objects;
+    std::vector<RimlessHole> rimless_holes;  // imported parts only
 };
 
 // ---- session ----

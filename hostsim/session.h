@@ -30,6 +30,15 @@ Session ParseSession(const std::string& text, const std::string& file_name);
 // a number that is not finite.
 std::string PartToJson(const Part& part);
 
+// Names of what an edge bounds, as part files write them: "hole", "boss",
+// "blend", "other", "nothing"; "" for Unknown (not written).
+const char* BoundsName(Bounds bounds);
+bool ParseBounds(const std::string& name, Bounds* bounds);
+
+// Why a hole has no circle to select: "partial arc", "rim not circular".
+const char* RimlessWhyName(RimlessHole::Why why);
+bool ParseRimlessWhy(const std::string& name, RimlessHole::Why* why);
+
 }  // namespace hostsim
 
 #endif

@@ -25,6 +25,8 @@ struct ImportStats {
     int circular_edges = 0;
     int free_circles = 0;
     int arcs_joined = 0;               // arcs merged into full circles
+    int hole_rims = 0;                 // full circular edges that bound a hole
+    int rimless_holes = 0;             // holes no full circular edge bounds (Part::rimless_holes)
 };
 
 struct ImportError : std::runtime_error {

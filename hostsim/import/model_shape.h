@@ -5,8 +5,11 @@
 #ifndef ORVELT_HOSTSIM_IMPORT_MODEL_SHAPE_H
 #define ORVELT_HOSTSIM_IMPORT_MODEL_SHAPE_H
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "import_model.h"
@@ -40,6 +43,29 @@ constexpr int kOtherEdge = 3009;      // parabola, hyperbola, offset, no 3D curv
 // Lengths are multiplied by `scale`. Fills the edge counts of `stats`.
 void AddShapeObjects(const TopoDS_Shape& shape, double scale, const ImportOptions& options,
                      Part* part, ImportStats* stats);
+
+// What the edges of a shape bound (hole_faces.cpp).
+struct EdgeBounds {
+    std::vector<Bounds> bounds;             // by edge index - 1 in the shape's edge map
+    // Faces that bound a hole (cylinders and cones with material outside),
+    // each with the indices of its edges in the edge map.
+    std::vector<TopoDS_Shape> hole_faces;
+    std::vector<std::vector<int>> hole_face_edges;
+};
+
+// Classifies every edge of `edges` by the faces of `shape` it lies on.
+EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges);
+
+// How an edge serves as the rim of a hole face, once split circles are joined.
+enum class RimState { NotCircular, Arc, FullCircle };
+
+// The holes that no full circular edge bounds: the hole faces none of whose
+// edges is (part of) a full circle, taken together per surface, and kept
+// when together they go more than half way round their axis (a concave
+// corner fillet or the end of a slot is no hole). Lengths times `scale`.
+std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
+                                          const std::function<RimState(int edge_index)>& rim,
+                                          double scale, double tolerance);
 
 }  // namespace import_detail
 }  // namespace hostsim

@@ -2,7 +2,8 @@
 //
 //   ClassifyEdge     curve type of one edge, arc record of a circular one
 //   JoinSplitCircles arcs that together make one whole circle -> one full edge
-//   AddShapeObjects  the whole pass, in the order of the shape's edge map
+//   AddShapeObjects  the whole pass, in the order of the shape's edge map;
+//                    what each edge bounds comes from hole_faces.cpp
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -166,9 +167,10 @@ int JoinSplitCircles(std::vector<EdgeItem>& items, double base_tolerance, int* c
     return joined;
 }
 
-Object ToObject(const EdgeItem& it, double scale) {
+Object ToObject(const EdgeItem& it, double scale, Bounds bounds) {
     Object obj;
     obj.tag = it.tag;
+    obj.bounds = bounds;
     obj.kind = it.on_face ? ObjectKind::Edge : ObjectKind::Circle;
     obj.edge_type = it.on_face ? it.edge_type : kCircularEdge;
     obj.has_arc = it.edge_type == kCircularEdge;
@@ -240,25 +242,34 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, const ImportOption
                         std::to_string(circular) + " circular, " + std::to_string(free_circles) +
                         " free circles");
 
+    // Positions are compared to a millionth of the model's size, or to the
+    // edges' own tolerance when that is larger.
+    double size = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                            (hi[2] - lo[2]) * (hi[2] - lo[2]));
     if (!options.raw_edges) {
-        // Positions are compared to a millionth of the model's size, or to the
-        // edges' own tolerance when that is larger.
-        double size = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) +
-                                (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                                (hi[2] - lo[2]) * (hi[2] - lo[2]));
         int circles_made = 0;
         stats->arcs_joined = JoinSplitCircles(items, 1e-6 * size, &circles_made);
         Report(options, "arcs joined: " + std::to_string(stats->arcs_joined) + " arcs into " +
                             std::to_string(circles_made) + " full circles");
     }
 
+    EdgeBounds bounds = ClassifyEdgeBounds(shape, edges);
     for (const EdgeItem& it : items) {
         if (!it.keep) continue;
-        part->objects.push_back(ToObject(it, scale));
+        part->objects.push_back(ToObject(it, scale, bounds.bounds[it.tag - 1]));
         const Object& obj = part->objects.back();
         if (obj.kind == ObjectKind::Circle) ++stats->free_circles;
         else if (obj.edge_type == kCircularEdge) ++stats->circular_edges;
+        if (obj.bounds == Bounds::Hole && obj.edge_type == kCircularEdge && it.full) ++stats->hole_rims;
     }
+    // An arc joined into another edge is part of that full circle.
+    auto rim = [&](int index) {
+        const EdgeItem& it = items[index - 1];
+        if (it.edge_type != kCircularEdge) return RimState::NotCircular;
+        return it.full || !it.keep ? RimState::FullCircle : RimState::Arc;
+    };
+    part->rimless_holes = FindRimlessHoles(bounds, rim, scale, 1e-6 * size);
+    stats->rimless_holes = static_cast<int>(part->rimless_holes.size());
 }
 
 }  // namespace import_detail

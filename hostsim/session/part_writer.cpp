@@ -99,10 +99,56 @@ std::string PartToJson(const Part& part) {
         if (o.highlighted) w.out += ", \"highlighted\": true";
         if (o.color != 0) w.out += ", \"color\": " + std::to_string(o.color);
         if (o.layer != 1) w.out += ", \"layer\": " + std::to_string(o.layer);
+        if (o.bounds != Bounds::Unknown) w.out += std::string(", \"bounds\": \"") + BoundsName(o.bounds) + "\"";
         w.out += " }";
     }
-    w.out += part.objects.empty() ? "]\n  }\n}\n" : "\n    ]\n  }\n}\n";
+    w.out += part.objects.empty() ? "]" : "\n    ]";
+    if (!part.rimless_holes.empty()) {
+        w.out += ",\n    \"rimless_holes\": [";
+        for (std::size_t i = 0; i < part.rimless_holes.size(); ++i) {
+            const RimlessHole& h = part.rimless_holes[i];
+            std::string where = "part.rimless_holes[" + std::to_string(i) + "]";
+            w.out += i ? ",\n      { \"surface\": " : "\n      { \"surface\": ";
+            w.out += h.cone ? "\"cone\"" : "\"cylinder\"";
+            w.out += ", \"faces\": " + std::to_string(h.faces) + ", \"diameter\": ";
+            w.Number(h.diameter, where + ".diameter");
+            w.out += ", \"axis\": ";
+            w.Numbers(h.axis, 3, where + ".axis");
+            w.out += ", \"at\": ";
+            w.Numbers(h.at, 3, where + ".at");
+            w.out += std::string(", \"why\": \"") + RimlessWhyName(h.why) + "\" }";
+        }
+        w.out += "\n    ]";
+    }
+    w.out += "\n  }\n}\n";
     return w.out;
+}
+
+namespace {
+const char* const kBoundsNames[] = {"", "hole", "boss", "blend", "other", "nothing"};
+const char* const kRimlessWhyNames[] = {"partial arc", "rim not circular"};
+}  // namespace
+
+const char* BoundsName(Bounds bounds) { return kBoundsNames[static_cast<int>(bounds)]; }
+
+bool ParseBounds(const std::string& name, Bounds* bounds) {
+    for (int k = 0; k <= static_cast<int>(Bounds::Nothing); ++k)
+        if (name == kBoundsNames[k]) {
+            *bounds = static_cast<Bounds>(k);
+            return true;
+        }
+    return false;
+}
+
+const char* RimlessWhyName(RimlessHole::Why why) { return kRimlessWhyNames[static_cast<int>(why)]; }
+
+bool ParseRimlessWhy(const std::string& name, RimlessHole::Why* why) {
+    for (int k = 0; k < 2; ++k)
+        if (name == kRimlessWhyNames[k]) {
+            *why = static_cast<RimlessHole::Why>(k);
+            return true;
+        }
+    return false;
 }
 
 }  // namespace hostsim

@@ -231,7 +231,7 @@ void MatrixFromAxis(const double axis[3], double m[9]) {
 
 void ReadObject(const Reader& r, const json& j, const std::string& path, Object& o) {
     r.Members(j, path, {"tag", "kind", "edge_type", "radius", "center", "arc_center", "matrix",
-                        "axis", "start_angle", "end_angle", "highlighted", "color", "layer"});
+                        "axis", "start_angle", "end_angle", "highlighted", "color", "layer", "bounds"});
     if (!j.contains("tag")) r.Fail(path, "missing member \"tag\" (a positive integer)");
     o.tag = static_cast<int>(r.Integer(j["tag"], Child(path, "tag"), 1, INT_MAX,
                                        "a positive integer tag"));
@@ -258,6 +258,13 @@ void ReadObject(const Reader& r, const json& j, const std::string& path, Object&
             r.Fail(at, "expected \"circular\", \"linear\" or an edge type number, got " + Describe(e));
     }
     o.has_arc = o.kind == ObjectKind::Circle || o.edge_type == kCircularEdge;
+    if (j.contains("bounds")) {
+        std::string at = Child(path, "bounds");
+        std::string name = r.String(j["bounds"], at);
+        if (!ParseBounds(name, &o.bounds) || o.bounds == Bounds::Unknown)
+            r.Fail(at, "expected \"hole\", \"boss\", \"blend\", \"other\" or \"nothing\", got " +
+                           Describe(j["bounds"]));
+    }
 
     static const char* const kGeometry[] = {"radius", "center", "arc_center", "matrix",
                                             "axis", "start_angle", "end_angle"};
@@ -298,8 +305,37 @@ void ReadObject(const Reader& r, const json& j, const std::string& path, Object&
     if (j.contains("layer")) o.layer = r.Int(j["layer"], Child(path, "layer"));
 }
 
+void ReadRimlessHole(const Reader& r, const json& j, const std::string& path, RimlessHole& h) {
+    r.Members(j, path, {"surface", "faces", "diameter", "axis", "at", "why"});
+    for (const char* key : {"surface", "diameter", "axis", "at", "why"})
+        if (!j.contains(key)) r.Fail(path, std::string("missing member \"") + key + "\"");
+    std::string surface = r.String(j["surface"], Child(path, "surface"));
+    if (surface != "cylinder" && surface != "cone")
+        r.Fail(Child(path, "surface"), "expected \"cylinder\" or \"cone\", got " + Describe(j["surface"]));
+    h.cone = surface == "cone";
+    if (j.contains("faces"))
+        h.faces = static_cast<int>(r.Integer(j["faces"], Child(path, "faces"), 1, INT_MAX, "a positive integer"));
+    h.diameter = r.Number(j["diameter"], Child(path, "diameter"));
+    r.Numbers(j["axis"], Child(path, "axis"), h.axis, 3);
+    r.Numbers(j["at"], Child(path, "at"), h.at, 3);
+    std::string why = r.String(j["why"], Child(path, "why"));
+    if (!ParseRimlessWhy(why, &h.why))
+        r.Fail(Child(path, "why"), std::string("expected \"") + RimlessWhyName(RimlessHole::Why::PartialArc) +
+                                       "\" or \"" + RimlessWhyName(RimlessHole::Why::NotCircular) + "\", got " +
+                                       Describe(j["why"]));
+}
+
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
-    r.Members(j, path, {"name", "wcs", "objects"});
+    r.Members(j, path, {"name", "wcs", "objects", "rimless_holes"});
+    if (j.contains("rimless_holes")) {
+        std::string at = Child(path, "rimless_holes");
+        const json& holes = r.Array(j["rimless_holes"], at, "rimless holes");
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            RimlessHole h;
+            ReadRimlessHole(r, holes[i], Index(at, i), h);
+            part.rimless_holes.push_back(h);
+        }
+    }
     if (j.contains("name")) part.name = r.String(j["name"], Child(path, "name"));
     if (j.contains("wcs")) {
         const json& w = j["wcs"];

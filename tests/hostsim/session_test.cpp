@@ -191,7 +191,14 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
         {"misspelt member", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radus": 1}]}})",
          "bad.json: part.objects[0]: unknown member \"radus\" (expected \"tag\", \"kind\", \"edge_type\", "
          "\"radius\", \"center\", \"arc_center\", \"matrix\", \"axis\", \"start_angle\", \"end_angle\", "
-         "\"highlighted\", \"color\", \"layer\")"},
+         "\"highlighted\", \"color\", \"layer\", \"bounds\")"},
+        {"unknown bounds", R"({"part": {"objects": [{"tag": 1, "kind": "edge", "edge_type": "linear",
+            "bounds": "shaft"}]}})",
+         "bad.json: part.objects[0].bounds: expected \"hole\", \"boss\", \"blend\", \"other\" or "
+         "\"nothing\", got the string \"shaft\""},
+        {"rimless hole without its axis", R"({"part": {"rimless_holes": [{"surface": "cylinder",
+            "diameter": 8, "at": [0, 0, 0], "why": "rim not circular"}]}})",
+         "bad.json: part.rimless_holes[0]: missing member \"axis\""},
         {"unknown operation in a fault", R"({"faults": [{"call": "UF_CSYS_map_pt", "code": 1}]})",
          "bad.json: faults[0].call: unknown operation \"UF_CSYS_map_pt\" (expected a host operation such as "
          "\"UF_CSYS_map_point\")"},

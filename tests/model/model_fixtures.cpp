@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -70,6 +74,39 @@ TopoDS_Shape GridPlate(int rows, int cols, double pitch, double diameter, double
             holes.push_back(h);
         }
     return Plate(pitch * (cols + 1), pitch * (rows + 1), thickness, holes);
+}
+
+TopoDS_Shape Rod(const gp_Ax2& base, double diameter, double length) {
+    return BRepPrimAPI_MakeCylinder(base, diameter / 2, length).Shape();
+}
+
+TopoDS_Shape Cone(const gp_Ax2& base, double d1, double d2, double length) {
+    return BRepPrimAPI_MakeCone(base, d1 / 2, d2 / 2, length).Shape();
+}
+
+TopoDS_Shape Cut(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& tools) {
+    TopTools_ListOfShape list;
+    for (const TopoDS_Shape& t : tools) list.Append(t);
+    return CutAll(body, list);
+}
+
+TopoDS_Shape Fuse(const TopoDS_Shape& body, const TopoDS_Shape& other) {
+    BRepAlgoAPI_Fuse fuse(body, other);
+    if (!fuse.IsDone()) throw std::runtime_error("model_fixtures: boolean fuse failed");
+    return fuse.Shape();
+}
+
+TopoDS_Shape Tube(double outer_diameter, double inner_diameter, double length) {
+    gp_Ax2 below(gp_Pnt(0, 0, -1), gp::DZ());
+    return Cut(Rod(gp::XOY(), outer_diameter, length), {Rod(below, inner_diameter, length + 2)});
+}
+
+TopoDS_Shape Compound(const std::vector<TopoDS_Shape>& shapes) {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (const TopoDS_Shape& s : shapes) builder.Add(compound, s);
+    return compound;
 }
 
 TopoDS_Shape SplitClosed(const TopoDS_Shape& shape) {

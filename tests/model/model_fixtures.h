@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <TopoDS_Shape.hxx>
+#include <gp_Ax2.hxx>
 
 namespace model_fixtures {
 
@@ -23,6 +24,23 @@ TopoDS_Shape Plate(double length, double width, double thickness, const std::vec
 
 // A plate of rows x cols equal through holes on a regular grid.
 TopoDS_Shape GridPlate(int rows, int cols, double pitch, double diameter, double thickness);
+
+// A solid cylinder of `diameter` and `length` standing on `base` (along its
+// main direction): a boss to fuse on, or a drill to cut with.
+TopoDS_Shape Rod(const gp_Ax2& base, double diameter, double length);
+
+// A solid cone standing on `base`: diameter d1 there, d2 at `length`.
+TopoDS_Shape Cone(const gp_Ax2& base, double d1, double d2, double length);
+
+// `body` less each of `tools`; `body` with `other` fused on.
+TopoDS_Shape Cut(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& tools);
+TopoDS_Shape Fuse(const TopoDS_Shape& body, const TopoDS_Shape& other);
+
+// A tube along Z from z = 0 to `length`, its axis through the origin.
+TopoDS_Shape Tube(double outer_diameter, double inner_diameter, double length);
+
+// The shapes together in one compound (a solid and free curves, say).
+TopoDS_Shape Compound(const std::vector<TopoDS_Shape>& shapes);
 
 // Splits every closed face in two, as many exporters do: each full circular
 // edge becomes two half arcs.
