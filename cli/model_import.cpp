@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <type_traits>
 #include <vector>
 
 #if !defined(_WIN32)
 #  include <csignal>
+#  include <cstdlib>
 #  include <sys/wait.h>
 #  include <unistd.h>
 #endif
@@ -108,8 +110,34 @@ bool ReadArray(int fd, std::vector<T>* v) {
     _exit(ok ? 0 : 1);  // no atexit handlers or destructors of the parent's state
 }
 
+// A private directory (mkdtemp, mode 0700) for the reader's scratch files,
+// removed with what is in it when the read ends, whatever the child did.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        std::string pattern = (base / "orvelt-read-XXXXXX").string();
+        if (mkdtemp(&pattern[0])) path_ = pattern;
+    }
+    ~ScratchDirectory() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;  // empty when none could be made: the reader makes its own
+};
+
 hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
                              hostsim::ImportStats* stats) {
+    ScratchDirectory scratch;
+    hostsim::ImportOptions child_options = options;
+    child_options.scratch_dir = scratch.path();
     int fds[2];
     if (pipe(fds) != 0) throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
     pid_t pid = fork();
@@ -120,7 +148,7 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
     }
     if (pid == 0) {
         close(fds[0]);
-        ImportInChild(fds[1], import, path, options);
+        ImportInChild(fds[1], import, path, child_options);
     }
     close(fds[1]);
 

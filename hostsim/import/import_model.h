@@ -14,6 +14,9 @@ namespace hostsim {
 struct ImportOptions {
     enum class Units { Model, Millimetre, Inch } units = Units::Model;  // Model: the file's own unit
     bool raw_edges = false;            // keep split circles as the file stores them
+    // A private directory (mode 0700) for the readers' scratch files, which
+    // are removed when the read ends; empty: each read makes its own.
+    std::string scratch_dir;
     // Called at each stage (model read, edges found, arcs joined) with a short text.
     std::function<void(const std::string&)> progress;
 };

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <BRepTools.hxx>
@@ -188,9 +190,12 @@ const UnitEntry* UnitByCode(int code) {
 // all the importer reads, does not depend on those checks, so the importer
 // uses the standard healing without them. OpenCASCADE takes such settings
 // only from a resource file found through an environment variable
-// (CSF_<name>Defaults); the file is written once per process into a private
-// temporary directory, removed at exit. When that fails the readers keep
-// their defaults: slower on such plates, same result.
+// (CSF_<name>Defaults), in a directory of ours: the caller's private scratch
+// directory (ImportOptions::scratch_dir) or, without one, a directory made
+// for this read alone with mkdtemp. The file is created exclusively (never
+// through a link someone left there) and removed when the read ends. When
+// any of that fails the readers keep their defaults: slower on such plates,
+// same result.
 const char kHealingResource[] = "OrveltRead";
 const char kHealingSettings[] =
     "FromSTEP.exec.op : FixShape\n"
@@ -210,38 +215,56 @@ const char kHealingSettings[] =
     "FromIGES.FixShape.FixSelfIntersectionMode : 0\n"
     "FromIGES.FixShape.FixIntersectingWiresMode : 0\n";
 
-class HealingResource {
+const char* const kResourceParameters[] = {"read.step.resource.name", "read.iges.resource.name"};
+
+// The healing settings for one read: written on construction, removed with
+// their directory (when made here) on destruction.
+class HealingSettings {
 public:
-    HealingResource() {
-        std::error_code ec;
-        fs::path dir = fs::temp_directory_path(ec);
-        if (ec) return;
-        dir /= "orvelt-occt-" + std::to_string(::getpid());
-        fs::create_directories(dir, ec);
-        if (ec) return;
-        std::ofstream(dir / kHealingResource) << kHealingSettings;
-        if (!fs::exists(dir / kHealingResource, ec)) return;
-        dir_ = dir;
+    explicit HealingSettings(const std::string& scratch_dir) {
+        std::string dir = scratch_dir;
+        if (dir.empty()) {
+            std::error_code ec;
+            fs::path base = fs::temp_directory_path(ec);
+            if (ec) return;
+            std::string pattern = (base / "orvelt-read-XXXXXX").string();
+            if (!::mkdtemp(&pattern[0])) return;
+            dir = own_dir_ = pattern;
+        }
+        if (!WriteResource(dir)) return;
         ::setenv((std::string("CSF_") + kHealingResource + "Defaults").c_str(), dir.c_str(), 1);
+        // Interface_Static holds the readers' process-wide parameters; they
+        // exist once a reader was made. The readers' own resources come back
+        // when the read ends, with our file gone.
+        for (const char* name : kResourceParameters) {
+            const char* value = Interface_Static::CVal(name);
+            saved_.push_back(value ? value : "");
+            Interface_Static::SetCVal(name, kHealingResource);
+        }
     }
-    ~HealingResource() {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    ~HealingSettings() {
+        for (size_t i = 0; i < saved_.size(); ++i) Interface_Static::SetCVal(kResourceParameters[i], saved_[i].c_str());
+        if (!file_.empty()) ::unlink(file_.c_str());
+        if (!own_dir_.empty()) ::rmdir(own_dir_.c_str());
     }
-    bool ready() const { return !dir_.empty(); }
+    HealingSettings(const HealingSettings&) = delete;
+    HealingSettings& operator=(const HealingSettings&) = delete;
 
 private:
-    fs::path dir_;
-};
+    bool WriteResource(const std::string& dir) {
+        std::string file = (fs::path(dir) / kHealingResource).string();
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        file_ = file;
+        size_t n = sizeof kHealingSettings - 1;
+        bool written = ::write(fd, kHealingSettings, n) == static_cast<ssize_t>(n);
+        return ::close(fd) == 0 && written;
+    }
 
-// Points the readers at the healing settings. Interface_Static holds the
-// readers' process-wide parameters; they exist once a reader was made.
-void UseHealingSettings() {
-    static HealingResource resource;
-    if (!resource.ready()) return;
-    Interface_Static::SetCVal("read.step.resource.name", kHealingResource);
-    Interface_Static::SetCVal("read.iges.resource.name", kHealingResource);
-}
+    std::string own_dir_;  // made for this read
+    std::string file_;     // the resource file, once created
+    std::vector<std::string> saved_;  // the parameters' values before the read
+};
 
 // ---- Readers ----
 
@@ -271,9 +294,9 @@ private:
     std::streambuf* saved_cout_;
 };
 
-ModelShape ReadStep(const std::string& path) {
+ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
     STEPControl_Reader reader;
-    UseHealingSettings();
+    HealingSettings healing(options.scratch_dir);
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
         Fail(path, "not a readable STEP file (the STEP reader rejected its contents)");
     // The reader goes on past syntax errors and unresolved references and
@@ -312,9 +335,9 @@ ModelShape ReadStep(const std::string& path) {
     return model;
 }
 
-ModelShape ReadIges(const std::string& path) {
+ModelShape ReadIges(const std::string& path, const ImportOptions& options) {
     IGESControl_Reader reader;
-    UseHealingSettings();
+    HealingSettings healing(options.scratch_dir);
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
         Fail(path, "not a readable IGES file (the IGES reader rejected its contents)");
     ModelShape model;
@@ -378,8 +401,8 @@ ModelShape ReadModelShape(const std::string& path, const ImportOptions& options)
     QuietOutput quiet;
     try {
         switch (format) {
-            case Format::Step: return ReadStep(path);
-            case Format::Iges: return ReadIges(path);
+            case Format::Step: return ReadStep(path, options);
+            case Format::Iges: return ReadIges(path, options);
             default: return ReadBrep(path);
         }
     } catch (const Standard_Failure& e) {

@@ -111,4 +111,22 @@ TEST(CliBadModel, AReaderCrashIsAnErrorOfTheFile) {
     EXPECT_FALSE(std::filesystem::exists(Path("crash.json")));
 }
 
+// The model reader's scratch files live in a private directory of the read,
+// removed when it ends: after a good read as after a reader that crashed.
+TEST(CliModelScratch, EveryReadLeavesTheTemporaryDirectoryAsItWas) {
+    const std::string tmp = Path("tmpdir");
+    std::filesystem::remove_all(tmp);
+    std::filesystem::create_directories(tmp);
+    const struct {
+        std::string model;
+        int status;
+    } reads[] = {{kFtc08, 0}, {std::string(ORVELT_MODEL_DATA) + "/../damaged/step_reader_crash.stp", 2}};
+    for (const auto& read : reads) {
+        Result r = command_run::Run("TMPDIR='" + tmp + "' " + ORVELT_COMMAND + " count '" + read.model + "'",
+                                    model_fixtures::TempDir());
+        EXPECT_EQ(r.status, read.status) << read.model << "\n" << r.err;
+        for (const auto& left : std::filesystem::directory_iterator(tmp)) ADD_FAILURE() << "left behind: " << left.path();
+    }
+}
+
 }  // namespace
