@@ -32,23 +32,23 @@ ToolSettings ApplyMenuPick(ToolSettings s, int pick) {
     return s;
 }
 
-ToolSettings RequestedSettings(bool use_z, int val_digits, int mtx_digits) {
+ToolSettings RequestedSettings(bool use_z, std::optional<int> val_digits, int mtx_digits) {
     if (mtx_digits < 3 || mtx_digits > 14)
         throw PlanError("--matrix-digits must be from 3 to 14, not " + std::to_string(mtx_digits));
-    if (val_digits >= 0 && val_digits > 11)
-        throw PlanError("--digits must be from 0 to 11, not " + std::to_string(val_digits));
+    if (val_digits && (*val_digits < 0 || *val_digits > 11))
+        throw PlanError("--digits must be from 0 to 11, not " + std::to_string(*val_digits));
     ToolSettings s;
     s.use_z = use_z ? 1 : 0;
     s.mtx_digits = mtx_digits;
-    if (val_digits < 0) {
+    if (!val_digits) {
         s.val_digits = std::min(3, mtx_digits - 3);
-    } else if (val_digits > mtx_digits - 3) {
-        throw PlanError("--digits " + std::to_string(val_digits) + " needs --matrix-digits " +
-                        std::to_string(val_digits + 3) +
+    } else if (*val_digits > mtx_digits - 3) {
+        throw PlanError("--digits " + std::to_string(*val_digits) + " needs --matrix-digits " +
+                        std::to_string(*val_digits + 3) +
                         " or more: the tool keeps value decimals at most matrix decimals - 3 "
                         "(asked: --matrix-digits " + std::to_string(mtx_digits) + ")");
     } else {
-        s.val_digits = val_digits;
+        s.val_digits = *val_digits;
     }
     return s;
 }

@@ -9,6 +9,7 @@
 #ifndef ORVELT_CLI_COUNT_PLAN_H
 #define ORVELT_CLI_COUNT_PLAN_H
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,12 +38,12 @@ struct PlanError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
 
-// The settings the command asks for. `val_digits` < 0 means "not given": it
-// then follows the menu's own rule and is the default 3 lowered to
-// mtx_digits - 3 when the matrix decimals leave no room for it.
+// The settings the command asks for. Value decimals not given follow the
+// menu's own rule: the default 3, lowered to mtx_digits - 3 when the matrix
+// decimals leave no room for it.
 // Throws PlanError with a message fit for the user when out of range or when
 // the value decimals exceed matrix decimals - 3.
-ToolSettings RequestedSettings(bool use_z, int val_digits, int mtx_digits);
+ToolSettings RequestedSettings(bool use_z, std::optional<int> val_digits, int mtx_digits);
 
 // The shortest sequence of picks from the defaults (0, 3, 14) to `wanted`;
 // among equally short ones, the first in item order. Empty for the defaults.

@@ -17,6 +17,11 @@ struct OutputError : std::runtime_error {
 // OutputError naming the file and the reason; the target is then untouched.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
+// Throws OutputError when `path` could not be written: its directory is
+// missing or not writable, or the path is a directory. Checked before the
+// work that produces the bytes, so a typo does not cost a long count.
+void CheckOutputPath(const std::string& path);
+
 }  // namespace orvelt
 
 #endif

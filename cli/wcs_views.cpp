@@ -38,6 +38,12 @@ bool SetWcsView(const std::string& name, hostsim::Wcs* wcs) {
 
 const char* WcsViewNames() { return "top|bottom|front|back|left|right"; }
 
+std::vector<std::string> WcsViewNameList() {
+    std::vector<std::string> names;
+    for (const View& v : kViews) names.push_back(v.name);
+    return names;
+}
+
 bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error) {
     if (SetWcsView(text, wcs)) return true;
     std::vector<double> v;

@@ -18,6 +18,7 @@
 #define ORVELT_CLI_WCS_VIEWS_H
 
 #include <string>
+#include <vector>
 
 #include "hostsim/hostsim.h"
 
@@ -28,6 +29,8 @@ bool SetWcsView(const std::string& name, hostsim::Wcs* wcs);
 
 // "top|bottom|front|back|left|right", for messages.
 const char* WcsViewNames();
+// The six names, in that order.
+std::vector<std::string> WcsViewNameList();
 
 // The value of --wcs: a view name, or an explicit system as comma-separated
 // numbers, either the nine of the matrix (rows: WCS X, Y, Z axes in absolute

@@ -109,7 +109,7 @@ Report Count(const std::string& file, const char* view, bool use_z) {
     hostsim::Session session;
     session.part = hostsim::ImportModel(DataFile(file), ImportOptions(), nullptr);
     EXPECT_TRUE(orvelt::SetWcsView(view, &session.part.wcs)) << view;
-    session.script = orvelt::CountScript(orvelt::RequestedSettings(use_z, -1, 14));
+    session.script = orvelt::CountScript(orvelt::RequestedSettings(use_z, std::nullopt, 14));
     orvelt::RunResult run = SharedPlugin().Run(session);
     EXPECT_TRUE(run.record.audit.empty()) << run.record.audit.front();
     EXPECT_EQ(run.record.syslog, "");

@@ -134,12 +134,28 @@ TEST(Cli, ExitStatuses) {
         {"count " + kExample + " --plugin " + dir + "/no-such-plugin.so", 4, "cannot load the plug-in"},
         {"count " + kExample + " --plugin " + orvelt::ExecutableDir() + kHostLibrary, 4, "does not export ufusr"},
         {"count " + kExample + " --json " + dir + "/no-such-dir/x.json", 2, "cannot write " + dir + "/no-such-dir/x.json"},
+        // Output paths are checked before the input is even read.
+        {"count " + dir + "/missing.step --svg " + dir, 2, "cannot write " + dir + ": it is a directory"},
     };
     for (const Case& c : cases) {
         Result r = Orvelt(c.args);
         EXPECT_EQ(r.status, c.status) << "orvelt " << c.args << "\n" << r.err;
         EXPECT_TRUE(Has(r.err, c.says)) << "orvelt " << c.args << "\n" << r.err;
     }
+}
+
+TEST(Cli, HelpAndVersion) {
+    Result general = Orvelt("--help");
+    EXPECT_EQ(general.status, 0);
+    EXPECT_TRUE(Has(general.out, "orvelt COMMAND --help")) << general.out;
+    Result count = Orvelt("count -h");
+    EXPECT_EQ(count.status, 0);
+    EXPECT_TRUE(Has(count.out, "usage: orvelt count MODEL [OPTIONS]")) << count.out;
+    Result version = Orvelt("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("orvelt ", 0), 0u) << version.out;
+    // A usage error points to the help of the command it was made in.
+    EXPECT_TRUE(Has(Orvelt("run x.json --use-z").err, "Try 'orvelt run --help'"));
 }
 
 // A file that cannot be written leaves nothing behind, and a good one is

@@ -23,26 +23,27 @@ std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
 TEST(CountPlan, PicksReachTheAskedSettings) {
     struct Case {
         bool use_z;
-        int digits;  // -1: not given
+        std::optional<int> digits;
         int matrix_digits;
         ToolSettings settings;     // what the tool must end up with
         std::vector<int> picks;    // the shortest way there
     };
     const Case cases[] = {
-        {false, -1, 14, {0, 3, 14}, {}},
-        {true, -1, 14, {1, 3, 14}, {5}},
+        {false, std::nullopt, 14, {0, 3, 14}, {}},
+        {true, std::nullopt, 14, {1, 3, 14}, {5}},
         {false, 2, 14, {0, 2, 14}, {6}},
         {false, 0, 14, {0, 0, 14}, Repeat(6, 3)},
         {false, 11, 14, {0, 11, 14}, Repeat(6, 4)},             // 3 2 1 0 11
         {false, 5, 14, {0, 5, 14}, Repeat(6, 10)},              // ... 0 11 10 ... 5
         {false, 3, 6, {0, 3, 6}, Repeat(7, 8)},
-        {false, -1, 3, {0, 0, 3}, Repeat(7, 11)},               // the value decimals follow down
+        {false, std::nullopt, 3, {0, 0, 3}, Repeat(7, 11)},             // the value decimals follow down
         {false, 0, 3, {0, 0, 3}, Repeat(7, 11)},
         {false, 9, 12, {0, 9, 12}, Join(Repeat(6, 4), Repeat(7, 2))},  // 11, then dragged to 10 and 9
         {true, 2, 6, {1, 2, 6}, {}},                            // length checked below
     };
     for (const Case& c : cases) {
-        std::string name = std::string(c.use_z ? "Z on, " : "Z off, ") + std::to_string(c.digits) + " / " +
+        std::string name = std::string(c.use_z ? "Z on, " : "Z off, ") +
+                           (c.digits ? std::to_string(*c.digits) : "-") + " / " +
                            std::to_string(c.matrix_digits);
         ToolSettings wanted = orvelt::RequestedSettings(c.use_z, c.digits, c.matrix_digits);
         EXPECT_TRUE(wanted == c.settings) << name;

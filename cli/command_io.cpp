@@ -1,0 +1,75 @@
+#include <iostream>
+
+#include "commands.h"
+#include "hostsim/session.h"
+#include "model_import.h"
+#include "output_file.h"
+#include "progress.h"
+#include "record_json.h"
+#include "svg_writer.h"
+
+namespace orvelt {
+
+hostsim::Session LoadSession(const std::string& path) {
+    try {
+        return hostsim::LoadSessionFile(path);
+    } catch (const std::exception& e) {
+        throw InputError(e.what());
+    }
+}
+
+hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportStats* stats) {
+    hostsim::ImportOptions options;
+    if (o.units) options.units = *o.units;
+    options.raw_edges = o.raw_edges;
+    options.progress = [&](const std::string& stage) { progress.Step(stage); };
+    try {
+        hostsim::Part part = ImportModelFile(o.input, options, stats);
+        progress.Done();
+        return part;
+    } catch (const ModelError& e) {
+        progress.Done();
+        throw InputError(e.what());
+    }
+}
+
+hostsim::Session LoadInput(const Options& o, Progress& progress) {
+    if (!HasModelExtension(o.input)) return LoadSession(o.input);
+    hostsim::Session session;
+    hostsim::ImportStats stats;
+    session.part = ImportPart(o, progress, &stats);
+    if (session.part.name.empty()) session.part.name = o.input;
+    return session;
+}
+
+void CheckOutputFiles(const Options& o) {
+    for (const std::string& path : o.OutputFiles()) CheckOutputPath(path);
+}
+
+void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r, const std::string& title,
+                  const std::string& subtitle) {
+    if (o.listing) WriteFileAtomically(*o.listing, r.listing);
+    if (o.syslog) WriteFileAtomically(*o.syslog, r.syslog);
+    if (o.json) WriteFileAtomically(*o.json, RecordToJson(r));
+    if (o.svg) WriteFileAtomically(*o.svg, MakeSvg(part, r, title, subtitle));
+}
+
+RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o) {
+    hostsim::RunOptions options;
+    options.trace = o.trace;
+    try {
+        return plugin.Run(session, options);
+    } catch (const std::invalid_argument& e) {
+        throw InputError(o.input + ": the host cannot run it: " + e.what());
+    }
+}
+
+void PrintAudit(const hostsim::Record& r) {
+    for (const auto& a : r.audit) std::cerr << "orvelt: audit: " << a << "\n";
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace orvelt

@@ -1,0 +1,53 @@
+// The three commands of orvelt, each in a file of its own (count_command.cpp,
+// run_command.cpp, import_command.cpp), and what they share: exit statuses,
+// loading the input, writing the output files.
+#ifndef ORVELT_CLI_COMMANDS_H
+#define ORVELT_CLI_COMMANDS_H
+
+#include <stdexcept>
+#include <string>
+
+#include "hostsim/hostsim.h"
+#include "options.h"
+#include "runner.h"
+
+namespace orvelt {
+
+const int kExitDone = 0, kExitBadInput = 2, kExitAudit = 3, kExitPlugin = 4;
+
+// The input file cannot be read or run; the message names it.
+struct InputError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int CountCommand(const Options& o);
+int RunCommand(const Options& o);
+int ImportCommand(const Options& o);
+
+// ---- shared by the commands (command_io.cpp) ----
+
+class Progress;
+
+// A session file. Throws InputError.
+hostsim::Session LoadSession(const std::string& path);
+// The part of a model file, with progress on stderr. Throws InputError.
+hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportStats* stats);
+// A part or session file, or a model file made into a session.
+hostsim::Session LoadInput(const Options& o, Progress& progress);
+
+// Refuses, before any work, output files that could not be written.
+void CheckOutputFiles(const Options& o);
+// The listing, system log, record and picture, as asked for.
+void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r, const std::string& title,
+                  const std::string& subtitle);
+
+// Plays the session; a session the stand-in host refuses to run is bad input.
+RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o);
+
+void PrintAudit(const hostsim::Record& r);
+// "1 circle", "2 circles".
+std::string Plural(size_t n, const char* one, const char* many);
+
+}  // namespace orvelt
+
+#endif

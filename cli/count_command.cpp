@@ -1,0 +1,72 @@
+// orvelt count: the tool run by a user who sets the asked settings, picks OK
+// and selects everything, then the listing and labels it produced.
+#include <iostream>
+#include <sstream>
+
+#include "commands.h"
+#include "count_plan.h"
+#include "hostsim/sjis.h"
+#include "progress.h"
+#include "transcript.h"
+
+namespace orvelt {
+
+namespace {
+
+std::string SettingsLine(const Options& o) {
+    const ToolSettings& s = o.settings;
+    std::ostringstream line;
+    line << "orvelt count: Z " << (s.use_z ? "on" : "off") << ", " << s.val_digits << " value decimals, "
+         << s.mtx_digits << " matrix decimals, WCS ";
+    if (!o.wcs) line << "of the part";
+    else if (o.wcs->view) line << *o.wcs->view << " view";
+    else line << "(" << o.wcs->text << ")";
+    return line.str();
+}
+
+}  // namespace
+
+int CountCommand(const Options& o) {
+    CheckOutputFiles(o);
+    Plugin plugin(o.plugin.value_or(std::string()));
+    Progress progress;
+    hostsim::Session session = LoadInput(o, progress);
+    if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
+    // count plays its own user: the file's script and faults are not used.
+    session.script = CountScript(o.settings);
+    session.faults.clear();
+    if (o.wcs) session.part.wcs = o.wcs->system;
+
+    progress.Step("counting " + Plural(session.part.objects.size(), "object", "objects"));
+    RunResult result = Play(plugin, session, o);
+    progress.Done();
+    const hostsim::Record& r = result.record;
+
+    std::cout << hostsim::SjisToUtf8(r.listing);
+    if (!r.labels.empty()) {
+        std::cout << "\nLabels (" << r.labels.size() << ")\n";
+        WriteLabels(std::cout, r);
+    }
+    if (o.trace) {
+        std::cout << "\nCall trace\n";
+        for (const auto& t : r.trace) std::cout << "  " << hostsim::SjisToUtf8(t.line) << "\n";
+    }
+    std::cout.flush();
+
+    size_t counted = 0;
+    for (const auto& d : r.dialogs) counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
+    std::string title = (session.part.name.empty() ? o.input : session.part.name) + ": " +
+                        Plural(counted, "circle", "circles") + " counted";
+    WriteOutputs(o, session.part, r, title, SettingsLine(o));
+
+    for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << hostsim::SjisToUtf8(m) << "\n";
+    if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << hostsim::SjisToUtf8(r.syslog);
+    PrintAudit(r);
+    if (!r.audit.empty() || !r.syslog.empty()) return kExitAudit;
+    if (counted == 0)
+        std::cerr << "orvelt: nothing counted: no object of " << o.input
+                  << " passed the selection filter (full circles whose axis is parallel to WCS Z; try --wcs)\n";
+    return kExitDone;
+}
+
+}  // namespace orvelt

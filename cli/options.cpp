@@ -1,0 +1,375 @@
+#include "options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <set>
+
+#include "model_import.h"
+#include "wcs_views.h"
+
+#ifndef ORVELT_VERSION
+#  define ORVELT_VERSION "unknown"
+#endif
+
+namespace orvelt {
+
+namespace {
+
+// Bit masks of the commands an option belongs to.
+const unsigned kCount = 1u << static_cast<int>(Command::Count);
+const unsigned kRun = 1u << static_cast<int>(Command::Run);
+const unsigned kImport = 1u << static_cast<int>(Command::Import);
+
+unsigned Bit(Command c) { return 1u << static_cast<int>(c); }
+
+int ParseInt(const std::string& option, const std::string& text) {
+    int value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size())
+        throw UsageError(option + " expects a whole number, not '" + text + "'");
+    return value;
+}
+
+int ParseIntIn(const std::string& option, const std::string& text, int low, int high) {
+    int value = ParseInt(option, text);
+    if (value < low || value > high)
+        throw UsageError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
+                         std::to_string(value));
+    return value;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+    std::string match = ClosestMatch(word, candidates);
+    return match.empty() ? std::string() : " (did you mean " + match + "?)";
+}
+
+WcsChoice ParseWcsChoice(const std::string& text) {
+    WcsChoice choice;
+    choice.text = text;
+    std::string name = Lower(text);
+    if (SetWcsView(name, &choice.system)) {
+        choice.view = name;
+        return choice;
+    }
+    // A word that is no view is a misspelt view, not a malformed matrix.
+    bool word = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); });
+    if (word)
+        throw UsageError("--wcs must be one of " + std::string(WcsViewNames()) + " or numbers, not '" + text + "'" +
+                         DidYouMean(text, WcsViewNameList()));
+    std::string error;
+    if (!ParseWcs(text, &choice.system, &error)) throw UsageError(error);
+    return choice;
+}
+
+// One row of the option table.
+struct OptionSpec {
+    const char* name;   // "--digits"
+    const char* alias;  // "-o", or nullptr
+    const char* value;  // shown in help ("N"), nullptr for a flag
+    unsigned commands;  // kCount | kRun ...
+    const char* help;   // lines after the first are indented under it
+    void (*store)(Options& o, const std::string& name, const std::string& value);
+};
+
+const OptionSpec kOptions[] = {
+    {"--use-z", nullptr, nullptr, kCount, "Z heights take part in the grouping and the report",
+     [](Options& o, const std::string&, const std::string&) { o.use_z = true; }},
+    {"--digits", nullptr, "N", kCount, "value decimals, 0 to 11 (default 3; at most matrix decimals - 3)",
+     [](Options& o, const std::string& n, const std::string& v) { o.digits = ParseIntIn(n, v, 0, 11); }},
+    {"--matrix-digits", nullptr, "N", kCount, "matrix decimals, 3 to 14 (default 14)",
+     [](Options& o, const std::string& n, const std::string& v) { o.matrix_digits = ParseIntIn(n, v, 3, 14); }},
+    {"--wcs", nullptr, "VIEW|NUMBERS", kCount,
+     "put the WCS in an axis view before the count (top = absolute):\n"
+     "top, bottom, front, back, left or right (any case); or an explicit\n"
+     "WCS: 9 comma-separated numbers (matrix rows X, Y, Z in absolute\n"
+     "coordinates) or 12 (origin x,y,z first). Default: the part's own WCS",
+     [](Options& o, const std::string&, const std::string& v) { o.wcs = ParseWcsChoice(v); }},
+    {"--svg", nullptr, "FILE", kCount | kRun, "picture of the circles and labels in the WCS XY plane",
+     [](Options& o, const std::string&, const std::string& v) { o.svg = v; }},
+    {"--json", nullptr, "FILE", kCount | kRun, "the whole record of the run",
+     [](Options& o, const std::string&, const std::string& v) { o.json = v; }},
+    {"--listing", nullptr, "FILE", kCount | kRun, "the listing window, raw Shift-JIS bytes",
+     [](Options& o, const std::string&, const std::string& v) { o.listing = v; }},
+    {"--syslog", nullptr, "FILE", kCount | kRun, "the system log, raw Shift-JIS bytes",
+     [](Options& o, const std::string&, const std::string& v) { o.syslog = v; }},
+    {"--output", "-o", "FILE", kImport, "the part file to write (JSON)",
+     [](Options& o, const std::string&, const std::string& v) { o.output = v; }},
+    {"--units", nullptr, "mm|inch", kCount | kImport, "lengths of an imported model (default: the model's own)",
+     [](Options& o, const std::string& n, const std::string& v) {
+         std::string u = Lower(v);
+         if (u == "mm") o.units = hostsim::ImportOptions::Units::Millimetre;
+         else if (u == "inch") o.units = hostsim::ImportOptions::Units::Inch;
+         else throw UsageError(n + " must be mm or inch, not '" + v + "'" + DidYouMean(v, {"mm", "inch"}));
+     }},
+    {"--raw-edges", nullptr, nullptr, kCount | kImport, "keep circles a model stores split into arcs as they are",
+     [](Options& o, const std::string&, const std::string&) { o.raw_edges = true; }},
+    {"--plugin", nullptr, "PATH", kCount | kRun, "the plug-in library (default: vesmar beside orvelt)",
+     [](Options& o, const std::string&, const std::string& v) { o.plugin = v; }},
+    {"--trace", nullptr, nullptr, kCount | kRun, "keep and show every host call",
+     [](Options& o, const std::string&, const std::string&) { o.trace = true; }},
+};
+
+const OptionSpec* FindOption(const std::string& name) {
+    for (const OptionSpec& spec : kOptions)
+        if (name == spec.name || (spec.alias && name == spec.alias)) return &spec;
+    return nullptr;
+}
+
+struct CommandSpec {
+    Command command;
+    const char* name;
+    const char* operand;  // "MODEL"
+    const char* summary;  // one line for the general help
+    const char* details;  // the command's help page, before its options
+};
+
+const CommandSpec kCommands[] = {
+    {Command::Count, "count", "MODEL", "count every hole of a part file or model",
+     "Counts every circle of MODEL as a user of the tool would: sets the menu to\n"
+     "the asked settings (defaults: Z off, 3 value decimals, 14 matrix decimals),\n"
+     "picks OK, selects all, and prints the listing window and the labels.\n"
+     "MODEL is a part or session file (.json) or a STEP, IGES or BREP model.\n"},
+    {Command::Run, "run", "SESSION", "play a scripted session and show what happened",
+     "Plays SESSION (.json) exactly as scripted and prints the transcript: menus,\n"
+     "answers, dialogs, labels, the listing window and the audit.\n"},
+    {Command::Import, "import", "MODEL", "write a model's part as a part file",
+     "Reads a STEP, IGES or BREP model and writes its part as a part file (.json),\n"
+     "which count and run read without the model reader.\n"},
+};
+
+const CommandSpec& Spec(Command c) {
+    for (const CommandSpec& spec : kCommands)
+        if (spec.command == c) return spec;
+    return kCommands[0];
+}
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const CommandSpec& spec : kCommands) names.push_back(spec.name);
+    return names;
+}
+
+bool EndsWith(const std::string& path, const std::string& ext) {
+    return path.size() >= ext.size() && Lower(path.substr(path.size() - ext.size())) == ext;
+}
+
+// The input must be a file the command can read; its extension says which kind.
+void CheckInputKind(const Options& o) {
+    bool part = EndsWith(o.input, ".json"), model = HasModelExtension(o.input);
+    switch (o.command) {
+    case Command::Count:
+        if (!part && !model)
+            throw UsageError(o.input + ": not a part or model file (.json, .step, .stp, .iges, .igs, .brep)");
+        if (!model && (o.units || o.raw_edges))
+            throw UsageError(std::string(o.units ? "--units" : "--raw-edges") +
+                             " applies to model files (STEP, IGES, BREP), not to " + o.input);
+        break;
+    case Command::Run:
+        if (!part) throw UsageError(o.input + ": not a session file (.json)");
+        break;
+    case Command::Import:
+        if (!model) throw UsageError(o.input + ": not a model file (.step, .stp, .iges, .igs, .brep)");
+        break;
+    }
+}
+
+void Finish(Options& o) {
+    const CommandSpec& spec = Spec(o.command);
+    if (o.input.empty()) throw UsageError(std::string("orvelt ") + spec.name + " needs a " + spec.operand + " file");
+    if (o.command == Command::Import && !o.output) throw UsageError("orvelt import needs -o FILE");
+    CheckInputKind(o);
+    if (o.command == Command::Count) {
+        try {
+            o.settings = RequestedSettings(o.use_z, o.digits, o.matrix_digits.value_or(14));
+        } catch (const PlanError& e) {
+            throw UsageError(e.what());
+        }
+    }
+}
+
+void ParseOptions(const std::vector<std::string>& args, const CommandSpec& command, Options& o);
+std::string HelpEntry(std::string head, std::string help, size_t column);
+
+}  // namespace
+
+std::vector<std::string> Options::OutputFiles() const {
+    std::vector<std::string> files;
+    for (const auto* f : {&svg, &json, &listing, &syslog, &output})
+        if (*f) files.push_back(**f);
+    return files;
+}
+
+const char* CommandName(Command command) { return Spec(command).name; }
+
+std::string ClosestMatch(const std::string& word, const std::vector<std::string>& candidates) {
+    std::string w = Lower(word);
+    std::string best;
+    size_t best_distance = 3;
+    for (const std::string& candidate : candidates) {
+        std::string c = Lower(candidate);
+        // Levenshtein distance, one row at a time.
+        std::vector<size_t> row(c.size() + 1);
+        for (size_t j = 0; j <= c.size(); ++j) row[j] = j;
+        for (size_t i = 1; i <= w.size(); ++i) {
+            size_t diagonal = row[0];
+            row[0] = i;
+            for (size_t j = 1; j <= c.size(); ++j) {
+                size_t above = row[j];
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (w[i - 1] == c[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        size_t d = row[c.size()];
+        if (d < best_distance && 2 * d < std::max(w.size(), c.size())) {
+            best_distance = d;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    auto is_help = [](const std::string& a) { return a == "--help" || a == "-h"; };
+    if (args.empty()) throw UsageError("no command given");
+    const std::string& first = args[0];
+    if (is_help(first) || first == "help") {
+        line.action = CommandLine::Action::Help;
+        // `orvelt help count` as well as `orvelt count --help`.
+        if (first == "help" && args.size() > 1) {
+            for (const CommandSpec& spec : kCommands)
+                if (args[1] == spec.name) line.help_for = spec.command;
+        }
+        return line;
+    }
+    if (first == "--version") {
+        line.action = CommandLine::Action::Version;
+        return line;
+    }
+    const CommandSpec* command = nullptr;
+    for (const CommandSpec& spec : kCommands)
+        if (first == spec.name) command = &spec;
+    if (!command) {
+        if (!first.empty() && first[0] == '-')
+            throw UsageError("'" + first + "' before a command: the command comes first (count, run or import)");
+        throw UsageError("unknown command '" + first + "'" + DidYouMean(first, CommandNames()));
+    }
+    Options& o = line.options;
+    o.command = command->command;
+    // Help wins over everything else on the line, even a malformed option.
+    for (size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+        if (is_help(args[i])) {
+            line.action = CommandLine::Action::Help;
+            line.help_for = o.command;
+            return line;
+        }
+    }
+
+    try {
+        ParseOptions(args, *command, o);
+        Finish(o);
+    } catch (const UsageError& e) {
+        throw UsageError(e.what(), o.command);
+    }
+    return line;
+}
+
+namespace {
+
+void ParseOptions(const std::vector<std::string>& args, const CommandSpec& command, Options& o) {
+    std::set<std::string> given;
+    bool options_end = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (options_end || a.size() < 2 || a[0] != '-') {
+            if (!o.input.empty())
+                throw UsageError("more than one input file: '" + o.input + "' and '" + a + "'");
+            o.input = a;
+            continue;
+        }
+        if (a == "--") {
+            options_end = true;
+            continue;
+        }
+        size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+        std::string name = a.substr(0, equals);
+        const OptionSpec* spec = FindOption(name);
+        if (!spec) {
+            std::vector<std::string> names;
+            for (const OptionSpec& s : kOptions)
+                if (s.commands & Bit(o.command)) names.push_back(s.name);
+            throw UsageError("unknown option '" + name + "'" + DidYouMean(name, names));
+        }
+        if (!(spec->commands & Bit(o.command)))
+            throw UsageError(std::string(spec->name) + " is not an option of orvelt " + command.name);
+        std::string value;
+        if (spec->value) {
+            if (equals != std::string::npos) {
+                value = a.substr(equals + 1);
+            } else {
+                if (i + 1 >= args.size()) throw UsageError(name + " needs a value (" + spec->value + ")");
+                value = args[++i];
+            }
+            if (!given.insert(spec->name).second)
+                throw UsageError(std::string(spec->name) + " is given more than once");
+        } else if (equals != std::string::npos) {
+            throw UsageError(name + " takes no value");
+        }
+        spec->store(o, spec->name, value);
+    }
+}
+
+// One entry of a help list: `head`, then `help` from `column` on, its
+// further lines indented to that column.
+std::string HelpEntry(std::string head, std::string help, size_t column) {
+    std::string indent(column, ' ');
+    head += head.size() < column ? std::string(column - head.size(), ' ') : "\n" + indent;
+    for (size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += indent.size() + 1)
+        help.insert(at + 1, indent);
+    return head + help + "\n";
+}
+
+}  // namespace
+
+std::string GeneralHelp() {
+    std::string text = "usage: orvelt COMMAND [OPTIONS]\n\n"
+                       "orvelt runs the hole-counting plug-in vesmar in a stand-in of its CAD host.\n\n"
+                       "commands:\n";
+    for (const CommandSpec& spec : kCommands)
+        text += HelpEntry(std::string("  ") + spec.name + " " + spec.operand, spec.summary, 18);
+    text += "\n"
+            "  orvelt COMMAND --help   the command's options\n"
+            "  orvelt --version        the version\n"
+            "\n"
+            "exit status: 0 done, 2 bad command line or input, 3 audit violations (count:\n"
+            "or the tool reported a host error), 4 the plug-in could not be loaded\n";
+    return text;
+}
+
+std::string CommandHelp(Command command) {
+    const CommandSpec& spec = Spec(command);
+    std::string text = std::string("usage: orvelt ") + spec.name + " " + spec.operand + " [OPTIONS]\n\n" + spec.details +
+                       "\noptions:\n";
+    const size_t column = 26;
+    for (const OptionSpec& option : kOptions) {
+        if (!(option.commands & Bit(command))) continue;
+        std::string head = "  ";
+        if (option.alias) head += std::string(option.alias) + ", ";
+        head += option.name;
+        if (option.value) head += std::string(" ") + option.value;
+        text += HelpEntry(head, option.help, column);
+    }
+    text += HelpEntry("  -h, --help", "this help", column) +
+            "\nOptions take their value as --option VALUE or --option=VALUE.\n";
+    return text;
+}
+
+std::string VersionText() { return "orvelt " ORVELT_VERSION "\n"; }
+
+}  // namespace orvelt

@@ -1,0 +1,99 @@
+// The orvelt command line, parsed once into typed options.
+//
+// Every option is one row of a table (options.cpp): its name, its value, the
+// commands that take it, its help text and how it is stored. The parser and
+// every help page read that table, so an option added there is parsed,
+// refused where it does not belong and documented in one place.
+//
+// Conventions: `--option value` and `--option=value`; `-h`/`--help` anywhere
+// shows the help of the command given (or the general usage); `--version`;
+// `--` ends the options; an option that takes a value may be given once.
+// Values are checked here, so the commands never see a malformed one.
+#ifndef ORVELT_CLI_OPTIONS_H
+#define ORVELT_CLI_OPTIONS_H
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "count_plan.h"
+#include "hostsim/hostsim.h"
+#include "hostsim/import/import_model.h"
+
+namespace orvelt {
+
+enum class Command { Count, Run, Import };
+
+// A command line that cannot be run: the message says what is wrong, and
+// `command`, when known, whose help to point the user to.
+struct UsageError : std::runtime_error {
+    explicit UsageError(const std::string& message, std::optional<Command> command = std::nullopt)
+        : std::runtime_error(message), command(command) {}
+    std::optional<Command> command;
+};
+
+// The value of --wcs: the system, and how the user named it.
+struct WcsChoice {
+    hostsim::Wcs system;
+    std::optional<std::string> view;  // the view's name, lower case, when a view was named
+    std::string text;                 // as given, for messages and titles
+};
+
+struct Options {
+    Command command = Command::Count;
+    std::string input;  // MODEL or SESSION
+
+    // count: the tool's settings. `settings` is what the menu must be set to,
+    // derived from the three options below once they are all known.
+    bool use_z = false;
+    std::optional<int> digits, matrix_digits;
+    ToolSettings settings;
+    std::optional<WcsChoice> wcs;  // not given: the part's own WCS
+
+    // count, run: files to write.
+    std::optional<std::string> svg, json, listing, syslog;
+    // import: the part file to write.
+    std::optional<std::string> output;
+
+    // count, import: reading a model file.
+    std::optional<hostsim::ImportOptions::Units> units;  // not given: the model's own
+    bool raw_edges = false;
+
+    // count, run: the plug-in and its host.
+    std::optional<std::string> plugin;  // not given: vesmar beside orvelt
+    bool trace = false;
+
+    // Every output file given, in the order above.
+    std::vector<std::string> OutputFiles() const;
+};
+
+// What the command line asks for.
+struct CommandLine {
+    enum class Action { Execute, Help, Version };
+    Action action = Action::Execute;
+    // Help: the command whose help is asked for; none for the general usage.
+    std::optional<Command> help_for;
+    Options options;  // Execute
+};
+
+// Throws UsageError for anything that cannot be run.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// `orvelt --help`: every command in brief, and how to get the details.
+std::string GeneralHelp();
+// `orvelt COMMAND --help`: what the command does and each of its options.
+std::string CommandHelp(Command command);
+// `orvelt --version`.
+std::string VersionText();
+
+const char* CommandName(Command command);
+
+// The candidate closest to `word` by edit distance, ignoring case, when it is
+// a plausible typo (at most 2 edits, and fewer than half of the word);
+// empty otherwise. For "did you mean ...?" in messages.
+std::string ClosestMatch(const std::string& word, const std::vector<std::string>& candidates);
+
+}  // namespace orvelt
+
+#endif
