@@ -7,7 +7,8 @@
 //        Decimal17Exact  big-number expansion, any finite double
 //   3. Half-up rounding at a number of decimals (RoundAtDecimals)
 //   4. AppendFixed: the text
-//   5. RoundDigits: the double of that text, without building it
+//   5. RoundDigits: the double of that text, without building it, and
+//      CutOfRoundDigits: where that rounding cut the expansion
 //
 // The conversion is not printf's: printf expands a double exactly and breaks
 // ties to even, whereas this tool keeps 17 significant digits (half up at the
@@ -328,6 +329,40 @@ void AppendFixedLong(std::string& out, double t, long long precision) {
 
 const u64 kTwo53 = 1ULL << 53;
 
+// The double nearest to r / 10^k (k >= 0), negated when `negative`: how a
+// correct text-to-double conversion reads the digits of r with k decimals.
+double DecimalValue(u64 r, long long k, bool negative) {
+    if (r == 0) return negative ? -0.0 : 0.0;
+    // One IEEE division is correctly rounded when both operands are exact
+    // doubles.
+    const u64 r_text = r;
+    const long long k_text = k;
+    double scale = 1.0;
+    if (r > kTwo53) {
+        while (k > 0 && r % 10 == 0) {
+            r /= 10;
+            --k;
+        }
+        // Powers of two come out exactly afterwards (the quotient is far
+        // from the subnormal range here: it is at least 10^-22).
+        while (r > kTwo53 && (r & 1) == 0) {
+            r >>= 1;
+            scale *= 2.0;
+        }
+    }
+    double v;
+    if (r <= kTwo53 && k <= 22) {
+        v = static_cast<double>(r) / kPow10Double[k] * scale;
+    } else {
+        // Rare: read the same decimal through the C library. Written with an
+        // exponent and no decimal point, so the locale cannot change it.
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%llue-%lld", r_text, k_text);
+        v = std::strtod(buf, 0);
+    }
+    return negative ? -v : v;
+}
+
 // The double nearest to the text AppendFixed writes for t at `precision`
 // decimals, as a correct text-to-double conversion reads it.
 double FixedValue(double t, long long precision) {
@@ -364,36 +399,7 @@ double FixedValue(double t, long long precision) {
     Decimal17Of(a, &d);
     Rounded rd = RoundAtDecimals(d, precision);
     if (!rd.dropped) return t;
-    if (rd.r == 0) return std::signbit(t) ? -0.0 : 0.0;
-
-    // rd.r / 10^k, k = precision: one IEEE division is correctly rounded
-    // when both operands are exact doubles.
-    u64 r = rd.r;
-    long long k = -rd.exp10;
-    double scale = 1.0;
-    if (r > kTwo53) {
-        while (k > 0 && r % 10 == 0) {
-            r /= 10;
-            --k;
-        }
-        // Powers of two come out exactly afterwards (the quotient is far
-        // from the subnormal range here: it is at least 10^-22).
-        while (r > kTwo53 && (r & 1) == 0) {
-            r >>= 1;
-            scale *= 2.0;
-        }
-    }
-    double v;
-    if (r <= kTwo53 && k <= 22) {
-        v = static_cast<double>(r) / kPow10Double[k] * scale;
-    } else {
-        // Rare: read the same decimal through the C library. Written with an
-        // exponent and no decimal point, so the locale cannot change it.
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%llue-%lld", rd.r, -rd.exp10);
-        v = std::strtod(buf, 0);
-    }
-    return std::signbit(t) ? -v : v;
+    return DecimalValue(rd.r, -rd.exp10, std::signbit(t) != 0);
 }
 
 // 10^e correctly rounded (0 or infinity far out).
@@ -407,17 +413,68 @@ double PowerOfTen(long long e) {
     return std::strtod(buf, 0);
 }
 
-}  // namespace
-
-void AppendFixed(std::string& out, double t, int precision) { AppendFixedLong(out, t, precision); }
-
-double RoundDigits(double x, int digits) {
+// RoundDigits, steps 1 to 3: the value whose text is formatted.
+double Intermediate(double x) {
     // 1. The nudge 10^-(i_mtx_digits + 1).
     double n = PowerOfTen(-static_cast<long long>(i_mtx_digits) - 1);
     // 2. Away from zero; zero takes the first branch.
     double y = x >= 0.0 ? x + n : x - n;
     // 3.
-    double t = y / 10.0;
+    return y / 10.0;
+}
+
+// The digits of a fraction whose first `leading_zeros` decimals are zero and
+// whose next ones are those of v (a 17-digit significand at most), trailing
+// zeros left out.
+std::string FractionDigits(long long leading_zeros, u64 v, int width) {
+    std::string out(static_cast<size_t>(leading_zeros), '0');
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%0*llu", width, v);
+    out += buf;
+    size_t end = out.find_last_not_of('0');
+    out.erase(end == std::string::npos ? 0 : end + 1);
+    return out;
+}
+
+}  // namespace
+
+void AppendFixed(std::string& out, double t, int precision) { AppendFixedLong(out, t, precision); }
+
+double RoundDigits(double x, int digits) {
+    double t = Intermediate(x);
     // 4, 5. The text at digits + 1 decimals, read back, times ten.
     return FixedValue(t, static_cast<long long>(digits) + 1) * 10.0;
+}
+
+RoundingCut CutOfRoundDigits(double x, int digits) {
+    RoundingCut cut;
+    cut.cut = false;
+    cut.rounds_up = false;
+    cut.lower = cut.upper = RoundDigits(x, digits);
+    if (digits < 0 || digits > kMaxCutDigits) return cut;
+    double t = Intermediate(x);
+    if (!std::isfinite(t) || t == 0.0) return cut;
+    // The same expansion and the same rounding as FixedValue's exact path,
+    // which every other path of it agrees with.
+    long long precision = static_cast<long long>(digits) + 1;
+    Decimal17 d;
+    Decimal17Of(std::fabs(t), &d);
+    Rounded rd = RoundAtDecimals(d, precision);
+    if (!rd.dropped) return cut;
+    long long drop = -precision - d.exp10;
+    u64 kept;
+    if (drop > 17) {
+        kept = 0;
+        cut.fraction = FractionDigits(drop - 17, d.sig, 17);
+    } else {
+        u64 unit = kPow10[drop];
+        kept = d.sig / unit;
+        cut.fraction = FractionDigits(0, d.sig % unit, static_cast<int>(drop));
+    }
+    bool negative = std::signbit(t) != 0;
+    cut.cut = true;
+    cut.rounds_up = rd.r != kept;
+    cut.lower = DecimalValue(kept, precision, negative) * 10.0;
+    cut.upper = DecimalValue(kept + 1, precision, negative) * 10.0;
+    return cut;
 }

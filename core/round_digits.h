@@ -14,6 +14,32 @@
 // Defined for every double and every digits value; never fails.
 double RoundDigits(double x, int digits);
 
+// Where RoundDigits(x, digits) cuts the decimal expansion it rounds: the 17
+// significant digits of its intermediate t = (x +/- nudge) / 10, cut after
+// digits + 1 decimals of t, which are `digits` decimals of x. The kept digits
+// are a whole number of units of x's last decimal; the dropped ones are the
+// fraction of a unit by which |t| lies above them, and RoundDigits rounds up
+// when that fraction is one half or more. For readers of the result who want
+// to know how close a value came to rounding the other way.
+struct RoundingCut {
+    bool cut;              // false: no digit is dropped (|x| too large to carry the
+                           // decimals, not finite, or digits outside 0..kMaxCutDigits)
+    bool rounds_up;        // the fraction is one half or more
+    std::string fraction;  // the dropped digits after "0.", no trailing zeros
+                           // ("" is zero, "5" one half of a unit)
+    double lower;          // the value RoundDigits returns for the kept digits,
+    double upper;          // and for one unit more: signed like x, bit for bit
+                           // RoundDigits(x, digits) on the side it rounds to;
+                           // both RoundDigits(x, digits) when cut is false
+};
+
+// The largest digits CutOfRoundDigits cuts at (the fraction then holds at
+// most a few hundred digits).
+const int kMaxCutDigits = 22;
+
+// Reads i_mtx_digits, as RoundDigits does. Never fails.
+RoundingCut CutOfRoundDigits(double x, int digits);
+
 // The tool's "%.*f" conversion, used by RoundDigits and by the report:
 // appends t in fixed notation with `precision` decimals, built from the
 // 17-significant-digit expansion of |t| (half up at the eighteenth digit,

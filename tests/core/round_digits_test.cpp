@@ -107,6 +107,75 @@ TEST_F(RoundDigitsTest, NonFiniteValues) {
 }
 
 // ---------------------------------------------------------------------------
+// CutOfRoundDigits: where the rounding cut the expansion, and the two values
+// on either side of it.
+
+struct CutCase {
+    uint64_t x_bits;
+    int digits;
+    int mtx_digits;
+    const char* fraction;  // the dropped digits, after "0."
+    bool rounds_up;
+    const char* lower;     // AppendFixed of lower and upper at `digits`
+    const char* upper;
+};
+
+TEST_F(RoundDigitsTest, CutOfRoundDigits) {
+    const CutCase kCases[] = {
+        // 30.0005 is stored below the midpoint and the nudge is lost above
+        // 16: a hair below the boundary between 30.000 and 30.001.
+        {0x403e0020c49ba5e3ULL, 3, 14, "499999999999", false, "30.000", "30.001"},
+        {0xc03e0020c49ba5e3ULL, 3, 14, "499999999999", false, "-30.000", "-30.001"},
+        // Below 16 the nudge carries a stored midpoint over.
+        {0x40140083126e978dULL, 3, 14, "5000000000011", true, "5.000", "5.001"},
+        {0x4005666666666666ULL, 2, 14, "50000000000007", true, "2.67", "2.68"},  // 2.675
+        // Exactly one half: t is 1.625, 19.5's t expands to 1.9500000000000000.
+        {0x4030400000000000ULL, 1, 14, "5", true, "16.2", "16.3"},
+        {0x4033800000000000ULL, 0, 14, "5", true, "19", "20"},
+        // 20.5's t expands to 2.0499999999999998.
+        {0x4034800000000000ULL, 0, 14, "499999999999998", false, "20", "21"},
+        // A larger nudge (i_mtx_digits 3) moves 0.7074 to the other side.
+        {0x3fe6a305532617c2ULL, 3, 3, "50000000000007", true, "0.707", "0.708"},
+        {0x3fe6a305532617c2ULL, 3, 14, "40000000000108", false, "0.707", "0.708"},
+        // Zero and small values: the nudge alone, far from the boundary;
+        // negative ones between -0 and -1 unit.
+        {0x0000000000000000ULL, 3, 14, "0000000000010000000000000001", false, "0.000", "0.001"},
+        {0xbf50624dd2f1a9fcULL, 2, 14, "10000000000010001", false, "-0.00", "-0.01"},  // -0.001
+        // Nothing dropped but zeros: 20 at 0 decimals, the nudge lost.
+        {0x4034000000000000ULL, 0, 14, "", false, "20", "21"},
+    };
+    for (const CutCase& c : kCases) {
+        double x = FromBits(c.x_bits);
+        SCOPED_TRACE(::testing::Message() << x << " at " << c.digits << " (mtx " << c.mtx_digits << ")");
+        i_mtx_digits = c.mtx_digits;
+        RoundingCut cut = CutOfRoundDigits(x, c.digits);
+        ASSERT_TRUE(cut.cut);
+        EXPECT_EQ(cut.fraction, c.fraction);
+        EXPECT_EQ(cut.rounds_up, c.rounds_up);
+        EXPECT_EQ(Fixed(cut.lower, c.digits), c.lower);
+        EXPECT_EQ(Fixed(cut.upper, c.digits), c.upper);
+        EXPECT_EQ(Bits(cut.rounds_up ? cut.upper : cut.lower), Bits(RoundDigits(x, c.digits)));
+    }
+}
+
+TEST_F(RoundDigitsTest, NoCutWhereNothingRounds) {
+    const double inf = std::numeric_limits<double>::infinity();
+    // Too large to carry the decimals, not finite, or digits out of range:
+    // both sides are RoundDigits' own result.
+    for (double x : {1e17, -4e20, inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
+        for (int digits : {-1, 0, 3, 14, 23, INT_MAX}) {
+            SCOPED_TRACE(::testing::Message() << x << " at " << digits);
+            RoundingCut cut = CutOfRoundDigits(x, digits);
+            EXPECT_FALSE(cut.cut);
+            EXPECT_EQ(Bits(cut.lower), Bits(RoundDigits(x, digits)));
+            EXPECT_EQ(Bits(cut.upper), Bits(cut.lower));
+        }
+    }
+    EXPECT_FALSE(CutOfRoundDigits(2.5, -1).cut);
+    EXPECT_TRUE(CutOfRoundDigits(2.5, 14).cut);
+}
+
+// ---------------------------------------------------------------------------
 // AppendFixed: the conversion itself.
 
 struct FixedCase {
