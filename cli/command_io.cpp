@@ -26,6 +26,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
     try {
         hostsim::Part part = ImportModelFile(o.input, options, stats);
         progress.Done();
+        for (const std::string& w : stats->warnings) std::cerr << "orvelt: warning: " << o.input << ": " << w << "\n";
         return part;
     } catch (const ModelError& e) {
         progress.Done();

@@ -84,6 +84,22 @@ bool ReadArray(int fd, std::vector<T>* v) {
     return ReadAll(fd, v->data(), v->size() * sizeof(T));
 }
 
+bool WriteTexts(int fd, const std::vector<std::string>& texts) {
+    uint64_t n = texts.size();
+    bool ok = WriteAll(fd, &n, sizeof n);
+    for (const std::string& t : texts) ok = ok && WriteText(fd, t);
+    return ok;
+}
+
+bool ReadTexts(int fd, std::vector<std::string>* texts) {
+    uint64_t n = 0;
+    if (!ReadAll(fd, &n, sizeof n) || n > (1u << 20)) return false;
+    texts->resize(static_cast<size_t>(n));
+    for (std::string& t : *texts)
+        if (!ReadText(fd, &t)) return false;
+    return true;
+}
+
 // The child's side: import, then one error or result record.
 [[noreturn]] void ImportInChild(int fd, ImportModelFn import, const std::string& path,
                                 const hostsim::ImportOptions& options) {
@@ -105,7 +121,7 @@ bool ReadArray(int fd, std::vector<T>* v) {
                              stats.arcs_joined, stats.hole_rims,   stats.rimless_holes};
         ok = WriteAll(fd, &tag, 1) && WriteText(fd, stats.unit) && WriteAll(fd, counts, sizeof counts) &&
              WriteText(fd, part.name) && WriteAll(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
-             WriteArray(fd, part.rimless_holes);
+             WriteArray(fd, part.rimless_holes) && WriteTexts(fd, stats.warnings);
     }
     _exit(ok ? 0 : 1);  // no atexit handlers or destructors of the parent's state
 }
@@ -167,7 +183,8 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
             int32_t counts[7] = {0, 0, 0, 0, 0, 0, 0};
             broken = !(ReadText(fds[0], &got.unit) && ReadAll(fds[0], counts, sizeof counts) &&
                        ReadText(fds[0], &part.name) && ReadAll(fds[0], &part.wcs, sizeof part.wcs) &&
-                       ReadArray(fds[0], &part.objects) && ReadArray(fds[0], &part.rimless_holes));
+                       ReadArray(fds[0], &part.objects) && ReadArray(fds[0], &part.rimless_holes) &&
+                       ReadTexts(fds[0], &got.warnings));
             got.solids = counts[0];
             got.edges = counts[1];
             got.circular_edges = counts[2];

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "../hostsim.h"
 
@@ -30,6 +31,9 @@ struct ImportStats {
     int arcs_joined = 0;               // arcs merged into full circles
     int hole_rims = 0;                 // full circular edges that bound a hole
     int rimless_holes = 0;             // holes no full circular edge bounds (Part::rimless_holes)
+    // Faults of the file that did not stop the import, one line each
+    // ("read with 54 damaged entities outside the shape, first #21 ...").
+    std::vector<std::string> warnings;
 };
 
 struct ImportError : std::runtime_error {

@@ -1,6 +1,7 @@
 // Internal to the model importer: the two halves of ImportModel.
 //
 //   read_model.cpp      file checks, the STEP / IGES / BREP readers, units
+//   step_damage.cpp     load failures of a STEP model, inside the shape or not
 //   part_from_shape.cpp edges of the shape -> part objects, joining split circles
 #ifndef ORVELT_HOSTSIM_IMPORT_MODEL_SHAPE_H
 #define ORVELT_HOSTSIM_IMPORT_MODEL_SHAPE_H
@@ -11,6 +12,8 @@
 
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+
+class STEPControl_Reader;
 
 #include "import_model.h"
 
@@ -27,11 +30,23 @@ struct LengthUnit {
 struct ModelShape {
     TopoDS_Shape shape;               // lengths in `unit`
     LengthUnit unit = {"mm", 1.0};    // the file's own length unit
+    std::vector<std::string> warnings;  // what was read in spite of faults
 };
 
 // Reads the file into one shape in the file's own length unit. Throws
 // ImportError naming the file and what is wrong with it.
 ModelShape ReadModelShape(const std::string& path, const ImportOptions& options);
+
+// The load check's failures of a STEP model that was read: those of
+// entities the shape's translation reaches, and those of all others (styles,
+// tolerances, annotations, units). Each `first_*` names the first such
+// entity, its type and the reader's complaint ("#21 GEOMETRIC_TOLERANCE:
+// Parameter n0.3 (magnitude) : Entity has illegal type").
+struct StepDamage {
+    int in_shape = 0, outside = 0;    // damaged entities
+    std::string first_in_shape, first_outside;
+};
+StepDamage FindStepDamage(STEPControl_Reader& reader);
 
 // Edge edge_type numbers for curves other than lines and circles.
 constexpr int kEllipticalEdge = 3003;

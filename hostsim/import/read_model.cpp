@@ -24,9 +24,6 @@
 #include <IGESData_GlobalSection.hxx>
 #include <IGESData_IGESModel.hxx>
 #include <Interface_Static.hxx>
-#include <Interface_Check.hxx>
-#include <Interface_CheckIterator.hxx>
-#include <Interface_InterfaceModel.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <STEPControl_Reader.hxx>
@@ -35,7 +32,6 @@
 #include <TCollection_HAsciiString.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
-#include <XSControl_WorkSession.hxx>
 
 #include "model_shape.h"
 
@@ -300,24 +296,21 @@ ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
         Fail(path, "not a readable STEP file (the STEP reader rejected its contents)");
     // The reader goes on past syntax errors and unresolved references and
-    // leaves the entities concerned incomplete, which the translation below
-    // then dereferences (a crash, not an exception). A file that did not
-    // load cleanly is damaged: refuse it with the reader's first complaint.
-    // (An empty model has nothing to check, and the check list says so as a
-    // failure of its own: it is left to the test for shapes below.)
-    Interface_CheckIterator checks;
-    if (reader.Model()->NbEntities() > 0) checks = reader.WS()->ModelCheckList(Standard_False);
-    for (checks.Start(); checks.More(); checks.Next()) {
-        const Handle(Interface_Check)& check = checks.Value();
-        if (check->NbFails() == 0) continue;
-        std::string where;
-        if (!check->Entity().IsNull()) {
-            Handle(TCollection_HAsciiString) label = reader.Model()->StringLabel(check->Entity());
-            if (!label.IsNull()) where = std::string(label->ToCString()) + ": ";
-        }
-        Fail(path, "the STEP file is damaged (" + where + check->CFail(1) + ")");
-    }
+    // leaves the entities concerned incomplete, which the translation then
+    // dereferences (a crash, not an exception). A file whose shape holds such
+    // an entity is damaged: refuse it with the reader's first complaint. So is
+    // one with damage and no shape at all: the damage may be what cut the
+    // shape off. Damage elsewhere (styles, tolerances, annotations) is only
+    // counted in a warning.
+    StepDamage damage = FindStepDamage(reader);
+    if (damage.in_shape > 0 || (damage.outside > 0 && reader.NbRootsForTransfer() == 0))
+        Fail(path, "the STEP file is damaged (" +
+                       (damage.in_shape > 0 ? damage.first_in_shape : damage.first_outside) + ")");
     ModelShape model;
+    if (damage.outside > 0)
+        model.warnings.push_back("read with " + std::to_string(damage.outside) +
+                                 (damage.outside == 1 ? " damaged entity" : " damaged entities") +
+                                 " outside the shape, first " + damage.first_outside);
     TColStd_SequenceOfAsciiString lengths, angles, solid_angles;
     reader.FileUnits(lengths, angles, solid_angles);
     for (int i = 1; i <= lengths.Length(); ++i) {
@@ -430,6 +423,7 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     if (options.units == ImportOptions::Units::Inch) target = {"inch", 25.4};
     double scale = std::strcmp(target.name, model.unit.name) == 0 ? 1.0 : model.unit.mm / target.mm;
     st.unit = target.name;
+    st.warnings = model.warnings;
     st.solids = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_SOLID);
     int faces = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_FACE);
     Report(options, "model read: " + std::to_string(st.solids) + " solids, " +

@@ -64,6 +64,22 @@ TEST_F(CliModel, RawEdgesAndUnits) {
     EXPECT_TRUE(Has(mm.out, "同形数 10 重複数 10 同心数 1 直径 5.410 \n")) << mm.out;  // .213 in
 }
 
+// An AP242 export whose tolerances and styles the reader does not accept:
+// counted all the same, with one warning line on stderr for each command.
+TEST_F(CliModel, DamageOutsideTheShapeIsAWarning) {
+    const std::string path = std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp";
+    const std::string warning = "orvelt: warning: " + path +
+                                ": read with 54 damaged entities outside the shape, first #21 GEOMETRIC_TOLERANCE: "
+                                "Parameter n0.3 (magnitude) : Entity has illegal type\n";
+    Result count = Orvelt("count '" + path + "'");
+    ASSERT_EQ(count.status, 0) << count.err;
+    EXPECT_EQ(count.err, warning);
+    EXPECT_TRUE(Has(count.out, "同形数 4 重複数 4 同心数 1 直径 25.000 \n")) << count.out;
+    Result import = Orvelt("import '" + path + "' -o '" + Path("ctc01.json") + "'");
+    ASSERT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(import.err, warning);
+}
+
 struct BadModel {
     const char* file;
     const char* content;              // nullptr: the file does not exist

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
@@ -497,7 +499,7 @@ const BadCase kBadFiles[] = {
                    "ENDSEC;\nEND-ISO-10303-21;\n");
          return Path("damaged.step");
      },
-     "the STEP file is damaged (#1: Parameter n0.2 (location) : Entity has illegal type)"},
+     "the STEP file is damaged (#1 AXIS2_PLACEMENT_3D: Parameter n0.2 (location) : Entity has illegal type)"},
     {"StepWithADanglingReference",
      [] {
          WriteText(Path("dangling.step"),
@@ -509,7 +511,7 @@ const BadCase kBadFiles[] = {
                    "ENDSEC;\nEND-ISO-10303-21;\n");
          return Path("dangling.step");
      },
-     "the STEP file is damaged (#1: Parameter n0.4 (ref_direction) : Entity has illegal type)"},
+     "the STEP file is damaged (#1 AXIS2_PLACEMENT_3D: Parameter n0.4 (ref_direction) : Entity has illegal type)"},
     {"StepOfALineOnly",
      [] {
          model_fixtures::WriteStep(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge(),
@@ -536,6 +538,161 @@ TEST_P(BadFile, ThrowsImportErrorNamingTheFileAndTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadFile, ::testing::ValuesIn(kBadFiles),
                          [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+// ---- damaged entities inside and outside the shape ----
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The id ("#12") of the first entity of `type` in a STEP text as
+// OpenCASCADE writes it ("#12 = TYPE(...").
+std::string FirstOf(const std::string& text, const std::string& type) {
+    size_t at = text.find(" = " + type + "(");
+    if (at == std::string::npos) throw std::runtime_error("no " + type + " in the fixture");
+    size_t start = text.rfind('#', at);
+    return text.substr(start, at - start);
+}
+
+// The id of the entity that the first `type` entity refers to first.
+std::string FirstReferenceOf(const std::string& text, const std::string& type) {
+    size_t at = text.find('#', text.find(" = " + type + "("));
+    return text.substr(at, text.find_first_of(",)", at) - at);
+}
+
+// Adds entities at the end of the DATA section.
+std::string Append(std::string text, const std::string& entities) {
+    return text.insert(text.rfind("ENDSEC;"), entities);
+}
+
+// Puts a byte into the type name of entity `id`: the reader no longer knows
+// it, and every entity that refers to it fails its load check.
+std::string Spoil(std::string text, const std::string& id) {
+    return text.insert(text.find("\n" + id + " = ") + id.size() + 5, "\xff");
+}
+
+std::string ReplaceFirst(std::string text, const std::regex& what, const std::string& with) {
+    return std::regex_replace(text, what, with, std::regex_constants::format_first_only);
+}
+
+struct DamageCase {
+    const char* name;
+    const char* unit;                 // of the file: "MM", "INCH"; "ASSEMBLY": two plates as components
+    std::string (*damage)(const std::string& text);
+    // Read: the warning and the holes' diameter in the file's unit. Refused:
+    // `refused` names the damaged entity and type, and the complaint follows.
+    const char* warning;
+    const char* refused;
+    double diameter;
+};
+
+const DamageCase kDamage[] = {
+    // A colour on a face whose style is not one the reader accepts.
+    {"StyleOfAFace", "MM",
+     [](const std::string& t) {
+         return Append(t, "#900001 = STYLED_ITEM('color',(#900002)," + FirstOf(t, "ADVANCED_FACE") + ");\n"
+                          "#900002 = PRESENTATION_STYLE_ASSIGNMENT((#900003));\n"
+                          "#900003 = SURFACE_STYLE_USAGE(.BOTH.," + FirstOf(t, "CARTESIAN_POINT") + ");\n");
+     },
+     "read with 1 damaged entity outside the shape, first #900003 SURFACE_STYLE_USAGE: ", nullptr, 6.6},
+    // A tolerance on a shape aspect of the part, its magnitude not a measure.
+    {"ToleranceOnAFeature", "MM",
+     [](const std::string& t) {
+         return Append(t, "#900001 = SHAPE_ASPECT('hole','',#" + FirstOf(t, "PRODUCT_DEFINITION_SHAPE").substr(1) +
+                              ",.T.);\n#900002 = CYLINDRICITY_TOLERANCE('t',''," + FirstOf(t, "DIRECTION") +
+                              ",#900001);\n");
+     },
+     "read with 1 damaged entity outside the shape, first #900002 CYLINDRICITY_TOLERANCE: ", nullptr, 6.6},
+    // The inch unit with its dimensions given as derived, a form the reader
+    // does not accept; it takes the unit from its name and factor all the same.
+    {"DerivedUnitDimensions", "INCH",
+     [](const std::string& t) {
+         return ReplaceFirst(t, std::regex(R"(LENGTH_UNIT\(\) NAMED_UNIT\(\s*#\d+\s*\))"),
+                             "LENGTH_UNIT() NAMED_UNIT(*)");
+     },
+     "read with 1 damaged entity outside the shape, first #", nullptr, 6.6 / 25.4},
+    // The length uncertainty's unit refers to a direction.
+    {"UncertaintyUnit", "MM",
+     [](const std::string& t) {
+         return ReplaceFirst(t, std::regex(R"(LENGTH_MEASURE\(([^)]*)\),#\d+)"),
+                             "LENGTH_MEASURE($1)," + FirstOf(t, "DIRECTION"));
+     },
+     "read with 1 damaged entity outside the shape, first #", nullptr, 6.6},
+    // The point of a vertex of the solid: the shape itself is damaged.
+    {"PointOfAVertex", "MM",
+     [](const std::string& t) { return Spoil(t, FirstReferenceOf(t, "VERTEX_POINT")); }, nullptr,
+     "VERTEX_POINT: Parameter n0.2 (vertex_geometry) : Entity has illegal type", 0},
+    // The placement of a hole's cylinder.
+    {"AxisOfAHole", "MM",
+     [](const std::string& t) { return Spoil(t, FirstReferenceOf(t, "CYLINDRICAL_SURFACE")); }, nullptr,
+     "CYLINDRICAL_SURFACE: Parameter n0.2 (position) : Entity has illegal type", 0},
+    // A vertex of the second component of an assembly: the reader reaches it
+    // through the assembly's structure, so it is damage of the shape too.
+    {"PointOfAnAssemblyComponent", "ASSEMBLY",
+     [](const std::string& t) {
+         size_t second = t.find(" = MANIFOLD_SOLID_BREP(", t.find(" = MANIFOLD_SOLID_BREP(") + 1);
+         return Spoil(t, FirstReferenceOf(t.substr(second - 8), "VERTEX_POINT"));
+     },
+     nullptr, "VERTEX_POINT: Parameter n0.2 (vertex_geometry) : Entity has illegal type", 0},
+    {"StyleInAnAssembly", "ASSEMBLY",
+     [](const std::string& t) {
+         return Append(t, "#900001 = STYLED_ITEM('color',(#900002)," + FirstOf(t, "ADVANCED_FACE") + ");\n"
+                          "#900002 = PRESENTATION_STYLE_ASSIGNMENT((#900003));\n"
+                          "#900003 = SURFACE_STYLE_USAGE(.BOTH.," + FirstOf(t, "CARTESIAN_POINT") + ");\n");
+     },
+     "read with 1 damaged entity outside the shape, first #900003 SURFACE_STYLE_USAGE: ", nullptr, 6.6},
+};
+
+class DamagedStep : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedStep, IsReadWithAWarningUnlessTheShapeIsDamaged) {
+    const DamageCase& c = GetParam();
+    std::string whole = Path(std::string("whole_") + c.name + ".step");
+    std::string path = Path(std::string("damaged_") + c.name + ".step");
+    if (std::string(c.unit) == "ASSEMBLY") {
+        BRep_Builder b;
+        TopoDS_Compound two;
+        b.MakeCompound(two);
+        b.Add(two, CounterboredPlate());
+        b.Add(two, model_fixtures::RotatedAboutX(CounterboredPlate(), 180));
+        model_fixtures::WriteStepAssembly(two, whole);
+    } else {
+        model_fixtures::WriteStep(CounterboredPlate(), whole, c.unit);
+    }
+    WriteText(path, c.damage(Slurp(whole)));
+    ASSERT_NE(Slurp(path), Slurp(whole));
+    ImportStats stats;
+    if (c.refused) {
+        try {
+            Import(path, &stats);
+            FAIL() << "no error for " << path;
+        } catch (const ImportError& e) {
+            std::string m = e.what();
+            EXPECT_EQ(m.rfind(path + ": the STEP file is damaged (#", 0), 0u) << m;
+            EXPECT_TRUE(m.size() > std::strlen(c.refused) &&
+                        m.compare(m.size() - std::strlen(c.refused) - 1, std::string::npos,
+                                  std::string(c.refused) + ")") == 0)
+                << m;
+        }
+        return;
+    }
+    Part part = Import(path, &stats);
+    SCOPED_TRACE(census::Describe(part));
+    ASSERT_EQ(stats.warnings.size(), 1u);
+    EXPECT_EQ(stats.warnings[0].rfind(c.warning, 0), 0u) << stats.warnings[0];
+    int plates = std::string(c.unit) == "ASSEMBLY" ? 2 : 1;
+    EXPECT_EQ(stats.solids, plates);
+    EXPECT_EQ(census::Count(part, c.diameter, 'Z', true, ObjectKind::Edge, 1e-6), 6 * plates);
+    // The same file undamaged reads without a warning, and alike.
+    ImportStats clean;
+    Part same = Import(whole, &clean);
+    EXPECT_TRUE(clean.warnings.empty());
+    EXPECT_EQ(same.objects.size(), part.objects.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedStep, ::testing::ValuesIn(kDamage),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 TEST(IsModelFile, KnowsTheModelExtensionsInAnyCase) {
     for (const char* yes : {"a.step", "a.stp", "A.STEP", "dir.x/a.Stp", "a.igs", "a.iges", "a.IGS",

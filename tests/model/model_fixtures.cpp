@@ -122,17 +122,29 @@ TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double degrees) {
     return BRepBuilderAPI_Transform(shape, t, true).Shape();
 }
 
-void WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit) {
+namespace {
+void WriteStepAs(const TopoDS_Shape& shape, const std::string& path, const char* unit, bool assembly) {
     Quiet();
-    // The writer takes its file unit when it is made; the parameter exists
+    // The writer takes its file unit when it is made; the parameters exist
     // once the STEP controller is set up.
     STEPControl_Controller::Init();
     Interface_Static::SetCVal("write.step.unit", unit);
+    Interface_Static::SetIVal("write.step.assembly", assembly ? 1 : 0);
     STEPControl_Writer writer;
     bool ok = writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone &&
               writer.Write(path.c_str()) == IFSelect_RetDone;
     Interface_Static::SetCVal("write.step.unit", "MM");
+    Interface_Static::SetIVal("write.step.assembly", 0);
     if (!ok) throw std::runtime_error("model_fixtures: cannot write " + path);
+}
+}  // namespace
+
+void WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit) {
+    WriteStepAs(shape, path, unit, false);
+}
+
+void WriteStepAssembly(const TopoDS_Shape& compound, const std::string& path) {
+    WriteStepAs(compound, path, "MM", true);
 }
 
 void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit) {

@@ -52,6 +52,8 @@ TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double degrees);
 // Writers; STEP and IGES in the given unit ("MM" or "INCH"), the shape being
 // in millimetres. Each throws std::runtime_error when the writer fails.
 void WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM");
+// A compound as an assembly: each of its shapes a component product of its own.
+void WriteStepAssembly(const TopoDS_Shape& compound, const std::string& path);
 void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM");
 void WriteBrep(const TopoDS_Shape& shape, const std::string& path);
 

@@ -152,6 +152,11 @@ const CountCase kCases[] = {
     {"ctc01_front", "nist_ctc_01_asme1_rd.stp", "front", false, {{{20}, 2, 2}}, 1},
     {"ctc01_front_z", "nist_ctc_01_asme1_rd.stp", "front", true, {{{20}, 2, 0}}, 1},
 
+    // CTC-01 as an AP242 export with PMI: the same holes; its file has no
+    // wireframe circle.
+    {"ctc01_ap242_top", "nist_ctc_01_asme1_ap242-e1.stp", "top", false, {{{25}, 4, 4}, {{35}, 4, 4}}, 2},
+    {"ctc01_ap242_front", "nist_ctc_01_asme1_ap242-e1.stp", "front", false, {{{20}, 2, 2}}, 1},
+
     // FTC-06 along Z: 2 x Ø.562 (.5625) cbore Ø.812 (.8125) deep .56, and
     // 4 x Ø.281 cbore Ø.40 deep .31. Each Ø.281 hole also sits in a concentric
     // Ø1.75 circular face that the documents do not list, so that group's
@@ -177,6 +182,10 @@ const CountCase kCases[] = {
      {{{0.213}, 10, 10}, {{0.250}, 2, 2}, {{0.238}, 4, 4}, {{0.228}, 2, 2}, {{0.242}, 2, 2}}, 5},
     {"ftc08_top_z", "nist_ftc_08_asme1_rc.stp", "top", true,
      {{{0.213}, 10, 0}, {{0.250}, 2, 0}, {{0.238}, 4, 0}, {{0.228}, 2, 0}, {{0.242}, 2, 0}}, 5},
+    // FTC-08 as an AP242 export: the same five hole sets; its coincident
+    // copies of partial arcs count nowhere.
+    {"ftc08_ap242_top", "nist_ftc_08_asme1_ap242-e1.stp", "top", false,
+     {{{0.213}, 10, 10}, {{0.250}, 2, 2}, {{0.238}, 4, 4}, {{0.228}, 2, 2}, {{0.242}, 2, 2}}, 5},
 
     // FTC-11: the Ø32 bore and the Ø63 outside diameter, both rims of each;
     // two more full circles (Ø57.123, Ø37.877) bound the ring's toroidal

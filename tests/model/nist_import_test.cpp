@@ -29,21 +29,30 @@ struct HoleFact {
 };
 
 struct ModelFacts {
+    const char* name;
     const char* file;
     const char* unit;
     std::vector<HoleFact> holes;
     // A diameter whose partial arcs (fillets, corners, slot ends) must stay partial.
     double partial_diameter;
+    // The start of the one warning the import gives ("" for none).
+    const char* warning = "";
 };
 
 const ModelFacts kModels[] = {
     // CTC-01: 4 x Ø25 and 4 lobe holes Ø35 along Z, 2 side holes Ø20 along Y;
     // a Ø25 hole's top rim is one edge, its bottom rim two half arcs.
-    {"nist_ctc_01_asme1_rd.stp", "mm",
+    {"ctc_01", "nist_ctc_01_asme1_rd.stp", "mm",
      {{25, 'Z', 8, 4}, {35, 'Z', 8, -1}, {20, 'Y', 4, -1}, {20, 'Z', 0, 0}}, 20},
+    // CTC-01 as an AP242 export with semantic PMI: the same holes, every rim
+    // split in two; tolerances and styles the reader does not accept, read
+    // past with a warning.
+    {"ctc_01_ap242", "nist_ctc_01_asme1_ap242-e1.stp", "mm",
+     {{25, 'Z', 8, 0}, {35, 'Z', 8, 0}, {20, 'Y', 4, 0}, {20, 'Z', 0, 0}}, 20,
+     "read with 54 damaged entities outside the shape, first #21 GEOMETRIC_TOLERANCE: "},
     // FTC-06: 4 x Ø.281 cbore Ø.40 and 2 x Ø.5625 cbore Ø.8125 along Z,
     // 4 x Ø.415 cbore Ø.625 along Y, two blind Ø.250 holes in the cones.
-    {"nist_ftc_06_asme1_rd.stp", "inch",
+    {"ftc_06", "nist_ftc_06_asme1_rd.stp", "inch",
      {{0.281, 'Z', 8, -1},
       {0.400, 'Z', 8, -1},
       {0.5625, 'Z', 4, -1},
@@ -54,12 +63,18 @@ const ModelFacts kModels[] = {
      0.25},
     // FTC-08: 10 x Ø.213, 2 x Ø.250, 4 x Ø.2375, 2 x Ø.228, 2 x Ø.242, along
     // Z; every hole rim is stored as two half arcs.
-    {"nist_ftc_08_asme1_rc.stp", "inch",
+    {"ftc_08", "nist_ftc_08_asme1_rc.stp", "inch",
      {{0.213, 'Z', 20, 0}, {0.250, 'Z', 4, 0}, {0.2375, 'Z', 8, 0}, {0.228, 'Z', 4, 0},
       {0.242, 'Z', 4, 0}},
      0.25},
+    // FTC-08 as an AP242 export: the same holes, only the Ø.2375 rims split;
+    // the coincident copies of one arc (Ø.400, Ø.600, Ø1.2031) stay partial.
+    {"ftc_08_ap242", "nist_ftc_08_asme1_ap242-e1.stp", "inch",
+     {{0.213, 'Z', 20, 20}, {0.250, 'Z', 4, 4}, {0.2375, 'Z', 8, 4}, {0.228, 'Z', 4, 4},
+      {0.242, 'Z', 4, 4}, {0.400, 'Z', 0, 0}, {0.600, 'Z', 0, 0}, {1.2031, 'Z', 0, 0}},
+     0.25, "read with 237 damaged entities outside the shape, first #8058 POINT_STYLE: "},
     // FTC-11: the Ø32 bore and the Ø63 outside diameter, along Z.
-    {"nist_ftc_11_asme1_rb.stp", "mm", {{32, 'Z', 2, -1}, {63, 'Z', 2, -1}}, 0},
+    {"ftc_11", "nist_ftc_11_asme1_rb.stp", "mm", {{32, 'Z', 2, -1}, {63, 'Z', 2, -1}}, 0},
 };
 
 class NistModel : public ::testing::TestWithParam<ModelFacts> {
@@ -77,6 +92,12 @@ TEST_P(NistModel, DocumentedHoleRimsAreFullCircularEdgesInTheFilesUnit) {
     SCOPED_TRACE(census::Describe(part));
     EXPECT_EQ(stats.unit, m.unit);
     EXPECT_EQ(stats.solids, 1);
+    if (*m.warning) {
+        ASSERT_EQ(stats.warnings.size(), 1u);
+        EXPECT_EQ(stats.warnings[0].rfind(m.warning, 0), 0u) << stats.warnings[0];
+    } else {
+        EXPECT_TRUE(stats.warnings.empty()) << stats.warnings[0];
+    }
     for (const HoleFact& h : m.holes) {
         EXPECT_EQ(census::Count(part, h.diameter, h.axis, true), h.full_rims)
             << "Ø" << h.diameter << " along " << h.axis;
@@ -102,10 +123,7 @@ TEST_P(NistModel, RawEdgesKeepTheRimsAsTheFileSplitsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, NistModel, ::testing::ValuesIn(kModels),
-                         [](const ::testing::TestParamInfo<ModelFacts>& info) {
-                             std::string name = info.param.file;
-                             return name.substr(5, 6);  // "ctc_01", "ftc_06", ...
-                         });
+                         [](const ::testing::TestParamInfo<ModelFacts>& info) { return info.param.name; });
 
 TEST(NistUnits, AnInchModelConvertsToMillimetres) {
     std::string path = DataFile("nist_ftc_06_asme1_rd.stp");
