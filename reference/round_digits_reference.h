@@ -3,8 +3,8 @@
 // the exact decimal expansion of the double as a digit string, rounded to 17
 // significant digits half up, then rounded half up at the decimals asked for,
 // then read back with strtod.
-#ifndef ORVELT_CORE_ROUND_DIGITS_REFERENCE_H
-#define ORVELT_CORE_ROUND_DIGITS_REFERENCE_H
+#ifndef ORVELT_REFERENCE_ROUND_DIGITS_REFERENCE_H
+#define ORVELT_REFERENCE_ROUND_DIGITS_REFERENCE_H
 
 #include <string>
 
