@@ -35,7 +35,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
 }
 
 hostsim::Session LoadInput(const Options& o, Progress& progress) {
-    if (!HasModelExtension(o.input)) return LoadSession(o.input);
+    if (!hostsim::IsModelFile(o.input)) return LoadSession(o.input);
     hostsim::Session session;
     hostsim::ImportStats stats;
     session.part = ImportPart(o, progress, &stats);

@@ -215,16 +215,6 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
 }  // namespace
 #endif
 
-bool HasModelExtension(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos) return false;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* e : {"step", "stp", "igs", "iges", "brep", "brp"})
-        if (ext == e) return true;
-    return false;
-}
-
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
                               hostsim::ImportStats* stats) {
 #if defined(_WIN32)

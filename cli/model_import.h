@@ -19,10 +19,6 @@ struct ModelError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// True when the file name has a model extension (.step .stp .igs .iges .brep
-// .brp, any case): the same list as hostsim::IsModelFile.
-bool HasModelExtension(const std::string& path);
-
 // hostsim::ImportModel through the module. Throws ModelError.
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
                               hostsim::ImportStats* stats);

@@ -161,11 +161,11 @@ bool EndsWith(const std::string& path, const std::string& ext) {
 
 // The input must be a file the command can read; its extension says which kind.
 void CheckInputKind(const Options& o) {
-    bool part = EndsWith(o.input, ".json"), model = HasModelExtension(o.input);
+    bool part = EndsWith(o.input, ".json"), model = hostsim::IsModelFile(o.input);
     switch (o.command) {
     case Command::Count:
         if (!part && !model)
-            throw UsageError(o.input + ": not a part or model file (.json, .step, .stp, .iges, .igs, .brep)");
+            throw UsageError(o.input + ": not a part or model file (expected .json, " + hostsim::kModelExtensions + ")");
         if (!model && (o.units || o.raw_edges))
             throw UsageError(std::string(o.units ? "--units" : "--raw-edges") +
                              " applies to model files (STEP, IGES, BREP), not to " + o.input);
@@ -174,7 +174,7 @@ void CheckInputKind(const Options& o) {
         if (!part) throw UsageError(o.input + ": not a session file (.json)");
         break;
     case Command::Import:
-        if (!model) throw UsageError(o.input + ": not a model file (.step, .stp, .iges, .igs, .brep)");
+        if (!model) throw UsageError(o.input + ": not a model file (expected " + hostsim::kModelExtensions + ")");
         break;
     }
 }

@@ -9,14 +9,12 @@
 #include <sstream>
 #include <vector>
 
+#include "hostsim/part_geometry.h"
 #include "hostsim/sjis.h"
-#include "wcs_views.h"
 
 namespace orvelt {
 
 namespace {
-
-const double kTwoPi = 6.283185307179586;
 
 // One circle or arc of the part, in WCS coordinates.
 struct Shape {
@@ -34,14 +32,14 @@ Shape MakeShape(const hostsim::Object& o, const hostsim::Wcs& wcs) {
     s.tag = o.tag;
     double r = std::fabs(o.radius);
     double local[3] = {o.arc_center[0] + r, o.arc_center[1], o.arc_center[2]};
-    LocalToAbsolute(o.matrix, local, s.anchor);
+    hostsim::LocalToAbsolute(o.matrix, local, s.anchor);
 
     double centre[3], wc[3];
-    LocalToAbsolute(o.matrix, o.arc_center, centre);
-    AbsoluteToWcs(wcs, centre, wc);
+    hostsim::ArcCentre(o, centre);
+    hostsim::AbsoluteToWcs(wcs, centre, wc);
     // The circle's axis in WCS terms: face-on when it is (anti)parallel to WCS Z.
     double axis_wcs_z = wcs.matrix[6] * o.matrix[6] + wcs.matrix[7] * o.matrix[7] + wcs.matrix[8] * o.matrix[8];
-    bool full = std::fabs(o.end_angle - o.start_angle) >= kTwoPi;
+    bool full = hostsim::IsFullCircle(o);
     if (full && std::fabs(std::fabs(axis_wcs_z) - 1.0) < 1e-9) {
         s.round = true;
         s.cx = wc[0];
@@ -50,15 +48,15 @@ Shape MakeShape(const hostsim::Object& o, const hostsim::Wcs& wcs) {
         return s;
     }
     double span = o.end_angle - o.start_angle;
-    if (full) span = kTwoPi;
-    int steps = std::max(8, static_cast<int>(std::ceil(std::fabs(span) / kTwoPi * 72)));
+    if (full) span = hostsim::kTwoPi;
+    int steps = std::max(8, static_cast<int>(std::ceil(std::fabs(span) / hostsim::kTwoPi * 72)));
     for (int k = 0; k <= steps; ++k) {
         double a = o.start_angle + span * k / steps;
         double p[3] = {o.arc_center[0] + o.radius * std::cos(a), o.arc_center[1] + o.radius * std::sin(a),
                        o.arc_center[2]};
         double abs_p[3], w[3];
-        LocalToAbsolute(o.matrix, p, abs_p);
-        AbsoluteToWcs(wcs, abs_p, w);
+        hostsim::LocalToAbsolute(o.matrix, p, abs_p);
+        hostsim::AbsoluteToWcs(wcs, abs_p, w);
         s.pts.push_back(w[0]);
         s.pts.push_back(w[1]);
     }
@@ -150,7 +148,7 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
                     const std::string& subtitle) {
     std::vector<Shape> shapes;
     for (const auto& o : part.objects)
-        if (o.has_arc && (o.kind == hostsim::ObjectKind::Circle || o.edge_type == hostsim::kCircularEdge))
+        if (o.has_arc && hostsim::IsArcKind(o))
             shapes.push_back(MakeShape(o, part.wcs));
     std::map<int, Shape*> by_tag;
     for (auto& s : shapes) by_tag[s.tag] = &s;
@@ -164,7 +162,7 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     std::vector<Label> labels;
     for (const auto& l : record.labels) {
         double w[3];
-        AbsoluteToWcs(part.wcs, l.at, w);
+        hostsim::AbsoluteToWcs(part.wcs, l.at, w);
         std::string t = hostsim::SjisToUtf8(l.text);
         t.erase(0, t.find_first_not_of(' '));
         labels.push_back({w[0], w[1], t, std::atoi(t.c_str())});

@@ -1,8 +1,8 @@
 #include "transcript.h"
 
-#include <charconv>
 #include <sstream>
 
+#include "hostsim/number_text.h"
 #include "hostsim/sjis.h"
 
 namespace orvelt {
@@ -48,16 +48,10 @@ void WriteBlock(std::ostream& out, const std::string& sjis) {
 
 }  // namespace
 
-std::string FormatNumber(double v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
-
 void WriteLabels(std::ostream& out, const hostsim::Record& r) {
     for (const auto& l : r.labels)
-        out << "  " << Quoted(l.text) << " at (" << FormatNumber(l.at[0]) << ", " << FormatNumber(l.at[1])
-            << ", " << FormatNumber(l.at[2]) << ")\n";
+        out << "  " << Quoted(l.text) << " at (" << hostsim::ShortestText(l.at[0]) << ", " << hostsim::ShortestText(l.at[1])
+            << ", " << hostsim::ShortestText(l.at[2]) << ")\n";
 }
 
 void WriteTranscript(std::ostream& out, const std::string& heading, const hostsim::Record& r) {

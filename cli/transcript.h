@@ -18,10 +18,6 @@ void WriteTranscript(std::ostream& out, const std::string& heading, const hostsi
 // The labels alone, one a line: `  "text" at (x, y, z)`; used by count too.
 void WriteLabels(std::ostream& out, const hostsim::Record& record);
 
-// A number the way the transcript and the SVG print coordinates: shortest
-// text that reads back as the same double.
-std::string FormatNumber(double v);
-
 }  // namespace orvelt
 
 #endif

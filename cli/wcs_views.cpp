@@ -89,14 +89,4 @@ bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error) {
     return true;
 }
 
-void AbsoluteToWcs(const hostsim::Wcs& wcs, const double p[3], double out[3]) {
-    double d[3] = {p[0] - wcs.origin[0], p[1] - wcs.origin[1], p[2] - wcs.origin[2]};
-    for (int i = 0; i < 3; ++i)
-        out[i] = wcs.matrix[3 * i] * d[0] + wcs.matrix[3 * i + 1] * d[1] + wcs.matrix[3 * i + 2] * d[2];
-}
-
-void LocalToAbsolute(const double m[9], const double v[3], double out[3]) {
-    for (int i = 0; i < 3; ++i) out[i] = m[i] * v[0] + m[3 + i] * v[1] + m[6 + i] * v[2];
-}
-
 }  // namespace orvelt

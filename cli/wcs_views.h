@@ -39,12 +39,6 @@ std::vector<std::string> WcsViewNameList();
 // right-handed (to 1e-6). False with a message saying what is wrong.
 bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error);
 
-// Point in absolute coordinates -> WCS coordinates: W * (p - origin).
-void AbsoluteToWcs(const hostsim::Wcs& wcs, const double p[3], double out[3]);
-
-// Point given in the coordinates of an object's matrix -> absolute: M^T * v.
-void LocalToAbsolute(const double matrix[9], const double v[3], double out[3]);
-
 }  // namespace orvelt
 
 #endif

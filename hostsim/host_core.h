@@ -66,6 +66,7 @@ private:
 };
 
 // Trace argument formatting, one way for every operation.
+inline std::string Int(long long value) { return std::to_string(value); }
 HOSTSIM_API std::string TraceText(const char* text);              // "..." with bytes escaped, or NULL
 HOSTSIM_API std::string TraceNumber(double value);                // shortest round trip
 HOSTSIM_API std::string TraceVector(const double* values, int n); // [a, b, c] or NULL

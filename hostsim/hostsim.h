@@ -32,6 +32,7 @@ enum class ObjectKind { Circle, Edge };  // host object types 5 and 70
 
 constexpr int kCircularEdge = 3002;
 constexpr int kLinearEdge = 3001;
+constexpr double kTwoPi = 6.283185307179586;  // an arc's default end angle: a full circle
 
 // What an edge of an imported model bounds, as the faces it lies on tell it.
 // The part file keeps it so that a saved part selects the same holes as its
@@ -55,7 +56,7 @@ struct Object {
     double arc_center[3] = {0, 0, 0};  // centre in the matrix's own coordinates
     double radius = 0;
     double start_angle = 0;
-    double end_angle = 6.283185307179586;
+    double end_angle = kTwoPi;
     bool highlighted = false;
     int color = 0;
     int layer = 1;

@@ -6,6 +6,9 @@
 
 namespace hostsim {
 
+// The first byte of a Shift-JIS double-byte character.
+inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+
 // Decodes Shift-JIS bytes. A byte that starts no valid character becomes
 // U+FFFD and decoding goes on with the next byte; never fails.
 std::string SjisToUtf8(const std::string& sjis);

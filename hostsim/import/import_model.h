@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../hostsim.h"
+#include "model_files.h"
 
 namespace hostsim {
 
@@ -39,9 +40,6 @@ struct ImportStats {
 struct ImportError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// True when the file name has a model extension (.step .stp .igs .iges .brep .brp).
-bool IsModelFile(const std::string& path);
 
 // Reads a model file. Throws ImportError with a message naming the file and
 // what is wrong (missing, empty, not a model, truncated, no solids).

@@ -28,8 +28,6 @@ namespace hostsim {
 namespace import_detail {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 // One edge of the map on its way to becoming an object.
 struct EdgeItem {
     int tag = 0;                      // index in the shape's edge map (1-based)

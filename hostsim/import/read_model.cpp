@@ -41,19 +41,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Format { Step, Iges, Brep, Unknown };
-
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-Format FormatOf(const std::string& path) {
-    std::string ext = Lower(fs::path(path).extension().string());
-    if (ext == ".step" || ext == ".stp") return Format::Step;
-    if (ext == ".igs" || ext == ".iges") return Format::Iges;
-    if (ext == ".brep" || ext == ".brp") return Format::Brep;
-    return Format::Unknown;
 }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
@@ -381,21 +371,20 @@ void Report(const ImportOptions& options, const std::string& text) {
 }  // namespace
 
 ModelShape ReadModelShape(const std::string& path, const ImportOptions& options) {
-    Format format = FormatOf(path);
-    if (format == Format::Unknown)
-        Fail(path, "not a model file (expected .step, .stp, .igs, .iges, .brep or .brp)");
+    ModelFormat format = ModelFormatOf(path);
+    if (format == ModelFormat::None) Fail(path, std::string("not a model file (expected ") + kModelExtensions + ")");
     FileEnds ends = CheckFile(path);
     switch (format) {
-        case Format::Step: CheckStepText(path, ends); break;
-        case Format::Iges: CheckIgesText(path, ends); break;
+        case ModelFormat::Step: CheckStepText(path, ends); break;
+        case ModelFormat::Iges: CheckIgesText(path, ends); break;
         default: CheckBrepText(path, ends); break;
     }
     Report(options, "reading " + path);
     QuietOutput quiet;
     try {
         switch (format) {
-            case Format::Step: return ReadStep(path, options);
-            case Format::Iges: return ReadIges(path, options);
+            case ModelFormat::Step: return ReadStep(path, options);
+            case ModelFormat::Iges: return ReadIges(path, options);
             default: return ReadBrep(path);
         }
     } catch (const Standard_Failure& e) {
@@ -406,10 +395,6 @@ ModelShape ReadModelShape(const std::string& path, const ImportOptions& options)
 }
 
 }  // namespace import_detail
-
-bool IsModelFile(const std::string& path) {
-    return import_detail::FormatOf(path) != import_detail::Format::Unknown;
-}
 
 Part ImportModel(const std::string& path, const ImportOptions& options, ImportStats* stats) {
     using namespace import_detail;

@@ -1,11 +1,13 @@
 // Writing a part file: one object per line, numbers in shortest round-trip
 // form (to_chars), so ParseSession reads back the very same doubles.
-#include <charconv>
+#include "../session.h"
+
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "../session.h"
+#include "../number_text.h"
+#include "../part_geometry.h"
 
 namespace hostsim {
 
@@ -21,9 +23,7 @@ public:
             out += "-0.0";  // "-0" would read back as the integer 0
             return;
         }
-        char buffer[32];
-        auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-        out.append(buffer, r.ptr);
+        out += ShortestText(v);
     }
 
     void Numbers(const double* v, int n, const std::string& where) {
@@ -76,8 +76,7 @@ std::string PartToJson(const Part& part) {
         }
         // A part file gives arc geometry to circles and circular edges, and
         // only to them, whatever has_arc says.
-        bool arc_kind = o.kind == ObjectKind::Circle || o.edge_type == kCircularEdge;
-        if (arc_kind) {
+        if (IsArcKind(o)) {
             w.out += ", \"radius\": ";
             w.Number(o.radius, where + ".radius");
             w.out += ", \"arc_center\": ";

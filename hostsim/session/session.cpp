@@ -24,7 +24,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../number_text.h"
 #include "../operations.h"
+#include "../part_geometry.h"
 #include "../sjis.h"
 
 namespace hostsim {
@@ -43,12 +45,6 @@ std::string Index(const std::string& path, std::size_t i) {
     return path + "[" + std::to_string(i) + "]";
 }
 
-std::string Shortest(double v) {
-    char buffer[32];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, r.ptr);
-}
-
 // What a value is, for "expected X, got Y".
 std::string Describe(const json& j) {
     switch (j.type()) {
@@ -56,7 +52,7 @@ std::string Describe(const json& j) {
     case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
     case json::value_t::number_integer:
     case json::value_t::number_unsigned: return "the integer " + j.dump();
-    case json::value_t::number_float: return "the number " + Shortest(j.get<double>());
+    case json::value_t::number_float: return "the number " + ShortestText(j.get<double>());
     case json::value_t::string: {
         std::string s = j.get<std::string>();
         if (s.size() > 40) s = s.substr(0, 40) + "...";
@@ -208,27 +204,6 @@ private:
 
 // ---- part ----
 
-// Completes a Z direction to a right-handed orthonormal matrix: X is the
-// absolute axis least aligned with Z (the first of X, Y, Z on a tie) with its
-// Z component removed, Y = Z x X. Z = +Z gives the identity.
-void MatrixFromAxis(const double axis[3], double m[9]) {
-    double len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-    double z[3] = {axis[0] / len, axis[1] / len, axis[2] / len};
-    int k = 0;
-    for (int i = 1; i < 3; ++i)
-        if (std::fabs(z[i]) < std::fabs(z[k])) k = i;
-    double x[3] = {-z[k] * z[0], -z[k] * z[1], -z[k] * z[2]};
-    x[k] += 1.0;
-    double xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    for (double& c : x) c /= xl;
-    double y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
-    for (int i = 0; i < 3; ++i) {
-        m[i] = x[i];
-        m[3 + i] = y[i];
-        m[6 + i] = z[i];
-    }
-}
-
 void ReadObject(const Reader& r, const json& j, const std::string& path, Object& o) {
     r.Members(j, path, {"tag", "kind", "edge_type", "radius", "center", "arc_center", "matrix",
                         "axis", "start_angle", "end_angle", "highlighted", "color", "layer", "bounds"});
@@ -257,7 +232,7 @@ void ReadObject(const Reader& r, const json& j, const std::string& path, Object&
         else
             r.Fail(at, "expected \"circular\", \"linear\" or an edge type number, got " + Describe(e));
     }
-    o.has_arc = o.kind == ObjectKind::Circle || o.edge_type == kCircularEdge;
+    o.has_arc = IsArcKind(o);
     if (j.contains("bounds")) {
         std::string at = Child(path, "bounds");
         std::string name = r.String(j["bounds"], at);
@@ -295,8 +270,7 @@ void ReadObject(const Reader& r, const json& j, const std::string& path, Object&
     } else {
         double c[3];
         r.Numbers(j["center"], Child(path, "center"), c, 3);
-        for (int i = 0; i < 3; ++i)
-            o.arc_center[i] = o.matrix[3 * i] * c[0] + o.matrix[3 * i + 1] * c[1] + o.matrix[3 * i + 2] * c[2];
+        AbsoluteToLocal(o.matrix, c, o.arc_center);
     }
     if (j.contains("start_angle")) o.start_angle = r.Number(j["start_angle"], Child(path, "start_angle"));
     if (j.contains("end_angle")) o.end_angle = r.Number(j["end_angle"], Child(path, "end_angle"));

@@ -19,7 +19,7 @@ const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 // Bytes of the character starting with `lead` in Shift-JIS.
 int SjisLength(unsigned char lead) {
-    return ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) ? 2 : 1;
+    return IsSjisLeadByte(lead) ? 2 : 1;
 }
 
 // Single bytes code page 932 leaves undefined. Windows maps some of them to

@@ -5,12 +5,12 @@
 #include "../host_core.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "../number_text.h"
 #include "../operations.h"
 
 namespace hostsim {
@@ -192,11 +192,7 @@ std::string TraceText(const char* text) {
     return out + "\"";
 }
 
-std::string TraceNumber(double value) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
+std::string TraceNumber(double value) { return ShortestText(value); }
 
 std::string TraceVector(const double* values, int n) {
     if (values == nullptr) return "NULL";

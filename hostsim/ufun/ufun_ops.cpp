@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "../host_core.h"
+#include "../part_geometry.h"
+#include "../sjis.h"
 
 using namespace hostsim;
 using namespace hostsim::core;
 
 namespace {
-
-std::string Int(long long v) { return std::to_string(v); }
 
 // Matrix of a matrix tag: an arc's orientation or the WCS's.
 const double* MatrixOfTag(HostState& s, int tag) {
@@ -37,7 +37,7 @@ std::size_t SjisCut(const std::string& text, std::size_t limit) {
     std::size_t i = 0;
     while (i < text.size()) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t n = ((c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc)) ? 2 : 1;
+        std::size_t n = IsSjisLeadByte(c) ? 2 : 1;
         if (i + n > limit) break;
         i += n;
     }
@@ -270,10 +270,7 @@ UF_FUN_API int UF_CSYS_map_point(int from_csys, double point[3], int to_csys, do
     if (from_csys != UF_CSYS_ROOT_COORDS || to_csys != UF_CSYS_ROOT_WCS_COORDS)
         return op.Return(op.BadArgument("only mapping from 1 (absolute) to 3 (WCS) is supported, got " +
                                         Int(from_csys) + " to " + Int(to_csys)));
-    const Wcs& w = s.session.part.wcs;
-    double d[3] = {point[0] - w.origin[0], point[1] - w.origin[1], point[2] - w.origin[2]};
-    for (int i = 0; i < 3; ++i)
-        out[i] = w.matrix[3 * i] * d[0] + w.matrix[3 * i + 1] * d[1] + w.matrix[3 * i + 2] * d[2];
+    AbsoluteToWcs(s.session.part.wcs, point, out);
     return op.Return(0);
 }
 
@@ -288,11 +285,7 @@ UF_FUN_API void UF_MTX3_vec_multiply_t(const double vec[3], const double mtx[9],
         op.BadArgument("NULL pointer argument");
         return op.ReturnVoid();
     }
-    double r[3];
-    for (int j = 0; j < 3; ++j) r[j] = mtx[j] * vec[0] + mtx[3 + j] * vec[1] + mtx[6 + j] * vec[2];
-    out[0] = r[0];
-    out[1] = r[1];
-    out[2] = r[2];
+    LocalToAbsolute(mtx, vec, out);
     op.ReturnVoid();
 }
 

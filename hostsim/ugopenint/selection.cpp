@@ -14,7 +14,6 @@ using namespace hostsim::core;
 
 namespace {
 
-std::string Int(long long v) { return std::to_string(v); }
 
 // Without a mask every object may be picked. Type 5 triples admit circles;
 // type 70 triples with detail type 1 admit solid edges. A non-zero subtype

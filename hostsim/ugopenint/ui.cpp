@@ -7,10 +7,6 @@
 using namespace hostsim;
 using namespace hostsim::core;
 
-namespace {
-std::string Int(long long v) { return std::to_string(v); }
-}  // namespace
-
 extern "C" {
 
 // Shows a message; the user acknowledges it (response 1).

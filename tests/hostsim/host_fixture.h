@@ -10,6 +10,7 @@
 
 #include "hostsim/errors.h"
 #include "hostsim/hostsim.h"
+#include "hostsim/part_geometry.h"
 #include "hostsim/uf_decls.h"
 
 namespace hostsim_test {
@@ -30,7 +31,7 @@ inline hostsim::Object Edge(int tag, int edge_type) {
     o.tag = tag;
     o.kind = hostsim::ObjectKind::Edge;
     o.edge_type = edge_type;
-    o.has_arc = edge_type == hostsim::kCircularEdge;
+    o.has_arc = hostsim::IsArcKind(o);
     if (o.has_arc) o.radius = 5;
     return o;
 }

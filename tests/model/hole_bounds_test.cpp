@@ -38,7 +38,7 @@ Part ImportBrep(const TopoDS_Shape& shape, const std::string& name, bool raw = f
 std::string FullCircles(const Part& part) {
     std::map<std::string, int> lines;
     for (const hostsim::Object& o : part.objects) {
-        if (!census::IsCircular(o) || !census::IsFull(o)) continue;
+        if (!hostsim::IsArcKind(o) || !hostsim::IsFullCircle(o)) continue;
         char buf[64];
         std::snprintf(buf, sizeof buf, "%s d=%g", hostsim::BoundsName(o.bounds), 2 * o.radius);
         ++lines[buf];
@@ -118,8 +118,8 @@ TEST(RimlessHoles, SplitRimsCountAsFullOnceJoinedAndSlotEndsAreNoHoles) {
     // Its arcs bound a hole face all the same (a seam may cut an end in two).
     int end_arcs = 0;
     for (const hostsim::Object& o : slotted.objects)
-        if (census::IsCircular(o)) {
-            EXPECT_FALSE(census::IsFull(o));
+        if (hostsim::IsArcKind(o)) {
+            EXPECT_FALSE(hostsim::IsFullCircle(o));
             EXPECT_EQ(o.bounds, Bounds::Hole);
             ++end_arcs;
         }

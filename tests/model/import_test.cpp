@@ -55,9 +55,9 @@ Part Import(const std::string& path, ImportStats* stats = nullptr, bool raw = fa
 
 const hostsim::Object* FindCircle(const Part& part, double d, double x, double y, double z) {
     for (const hostsim::Object& o : part.objects) {
-        if (!census::IsCircular(o) || std::fabs(2 * o.radius - d) > 1e-6) continue;
+        if (!hostsim::IsArcKind(o) || std::fabs(2 * o.radius - d) > 1e-6) continue;
         double c[3];
-        census::Centre(o, c);
+        hostsim::ArcCentre(o, c);
         if (std::fabs(c[0] - x) < 1e-6 && std::fabs(c[1] - y) < 1e-6 && std::fabs(c[2] - z) < 1e-6)
             return &o;
     }
@@ -139,7 +139,7 @@ TEST(ImportModel, ArcRecordIsAnOrthonormalPlacementWithTheCentreInItsOwnCoordina
         EXPECT_NEAR(m[2] * m[3] - m[0] * m[5], m[7], 1e-12);
         EXPECT_NEAR(m[0] * m[4] - m[1] * m[3], m[8], 1e-12);
         double c[3];
-        census::Centre(o, c);
+        hostsim::ArcCentre(o, c);
         EXPECT_TRUE(std::fabs(c[2]) < 1e-9 || std::fabs(c[2] - 6) < 1e-9 || std::fabs(c[2] - 10) < 1e-9)
             << "tag " << o.tag << " z " << c[2];
     }
@@ -224,12 +224,12 @@ TEST(ImportModel, JoinsRimsSplitInTwoIntoOneFullEdgeWithTheSmallerTag) {
         EXPECT_EQ(o.start_angle, 0.0);
         EXPECT_EQ(o.end_angle, 6.283185307179586);
         double c[3];
-        census::Centre(o, c);
+        hostsim::ArcCentre(o, c);
         std::vector<int> halves;
         for (const hostsim::Object& r : raw.objects) {
             if (!r.has_arc || std::fabs(r.radius - o.radius) > 1e-9) continue;
             double rc[3];
-            census::Centre(r, rc);
+            hostsim::ArcCentre(r, rc);
             if (std::fabs(rc[0] - c[0]) + std::fabs(rc[1] - c[1]) + std::fabs(rc[2] - c[2]) < 1e-9)
                 halves.push_back(r.tag);
         }
@@ -312,7 +312,7 @@ TEST(ImportModel, HoleInATiltedPlateKeepsItsTiltedAxis) {
         // Z axis turned 30° about X: (0, -sin 30°, cos 30°), either sense.
         EXPECT_NEAR(std::fabs(o.matrix[6] * 0 + o.matrix[7] * -s + o.matrix[8] * c), 1, 1e-12);
         double centre[3];
-        census::Centre(o, centre);
+        hostsim::ArcCentre(o, centre);
         EXPECT_NEAR(centre[0], 20, 1e-9);
     }
 }

@@ -8,11 +8,9 @@
 #include <map>
 #include <string>
 
-#include "hostsim/hostsim.h"
+#include "hostsim/part_geometry.h"
 
 namespace census {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // 'X', 'Y', 'Z' for an axis along that absolute axis (either sign), 'T' for
 // any other (tilted) axis.
@@ -23,42 +21,29 @@ inline char AxisOf(const hostsim::Object& o) {
     return 'T';
 }
 
-inline bool IsFull(const hostsim::Object& o) { return o.end_angle - o.start_angle >= kTwoPi; }
-
-inline bool IsCircular(const hostsim::Object& o) {
-    return o.kind == hostsim::ObjectKind::Circle || o.edge_type == hostsim::kCircularEdge;
-}
-
 // Circular edges (or free circles) of `diameter` (± tol) along `axis`
 // ('*': any), full or partial.
 inline int Count(const hostsim::Part& part, double diameter, char axis, bool full,
                  hostsim::ObjectKind kind = hostsim::ObjectKind::Edge, double tol = 5e-4) {
     int n = 0;
     for (const hostsim::Object& o : part.objects) {
-        if (o.kind != kind || !IsCircular(o)) continue;
+        if (o.kind != kind || !hostsim::IsArcKind(o)) continue;
         if (std::fabs(2 * std::fabs(o.radius) - diameter) > tol) continue;
         if (axis != '*' && AxisOf(o) != axis) continue;
-        if (IsFull(o) == full) ++n;
+        if (hostsim::IsFullCircle(o) == full) ++n;
     }
     return n;
-}
-
-// Absolute centre of an arc record: matrixᵀ · arc_center.
-inline void Centre(const hostsim::Object& o, double out[3]) {
-    for (int k = 0; k < 3; ++k)
-        out[k] = o.matrix[k] * o.arc_center[0] + o.matrix[3 + k] * o.arc_center[1] +
-                 o.matrix[6 + k] * o.arc_center[2];
 }
 
 // Readable summary for failure messages: "edge d=6.6000 Z full x6" lines.
 inline std::string Describe(const hostsim::Part& part) {
     std::map<std::string, int> lines;
     for (const hostsim::Object& o : part.objects) {
-        if (!IsCircular(o)) continue;
+        if (!hostsim::IsArcKind(o)) continue;
         char buf[96];
         std::snprintf(buf, sizeof buf, "%s d=%.4f %c %s",
                       o.kind == hostsim::ObjectKind::Circle ? "circle" : "edge",
-                      2 * std::fabs(o.radius), AxisOf(o), IsFull(o) ? "full" : "part");
+                      2 * std::fabs(o.radius), AxisOf(o), hostsim::IsFullCircle(o) ? "full" : "part");
         ++lines[buf];
     }
     std::string s;
