@@ -7,6 +7,7 @@
 #include "round_digits.h"
 #include "round_digits_reference.h"
 #include "settings.h"
+#include "../support/round_digits_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,6 @@ protected:
     void SetUp() override { ResetSettings(); }
     void TearDown() override { ResetSettings(); }
 };
-
-// t as RoundDigits computes it with the default nudge of 1e-15.
-double Intermediate(double x) { return (x >= 0.0 ? x + 1e-15 : x - 1e-15) / 10.0; }
 
 TEST_F(RoundDigitsExactTest, LargeValuesHaveNoTextLimit) {
     // 10^83 and up no longer fit a 100-character text at 14 decimals.

@@ -3,6 +3,7 @@
 #include "double_bits.h"
 #include "round_digits.h"
 #include "settings.h"
+#include "../support/round_digits_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-// The value the algorithm formats: t = (x +/- nudge) / 10.
-double Intermediate(double x) {
-    double n = std::pow(10.0, -(i_mtx_digits + 1));
-    double y = x >= 0.0 ? x + n : x - n;
-    return y / 10.0;
-}
 
 class RoundDigitsTest : public ::testing::Test {
 protected:

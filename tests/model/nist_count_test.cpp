@@ -20,6 +20,7 @@
 #include "cli/wcs_views.h"
 #include "core/texts.h"
 #include "hostsim/import/import_model.h"
+#include "../support/shared_plugin.h"
 
 namespace {
 
@@ -97,11 +98,6 @@ std::string Describe(const Report& r) {
         s << "\n";
     }
     return s.str();
-}
-
-orvelt::Plugin& SharedPlugin() {
-    static orvelt::Plugin plugin;
-    return plugin;
 }
 
 // Imports `file` and counts it the way `orvelt count` does.

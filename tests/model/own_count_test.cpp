@@ -12,6 +12,8 @@
 #include "core/texts.h"
 #include "hostsim/import/import_model.h"
 #include "model_fixtures.h"
+#include "../support/report_text.h"
+#include "../support/shared_plugin.h"
 
 namespace {
 
@@ -21,11 +23,6 @@ using model_fixtures::Hole;
 using model_fixtures::At;
 using model_fixtures::Path;
 
-orvelt::Plugin& Plugin() {
-    static orvelt::Plugin plugin;
-    return plugin;
-}
-
 // The listing of a count of every object, default settings, under `wcs`.
 std::string CountListing(const std::string& file, const ImportOptions& options = ImportOptions(),
                          const hostsim::Wcs& wcs = hostsim::Wcs()) {
@@ -33,21 +30,17 @@ std::string CountListing(const std::string& file, const ImportOptions& options =
     session.part = hostsim::ImportModel(file, options, nullptr);
     session.part.wcs = wcs;
     session.script = orvelt::CountScript(orvelt::ToolSettings());
-    orvelt::RunResult run = Plugin().Run(session);
+    orvelt::RunResult run = SharedPlugin().Run(session);
     EXPECT_TRUE(run.record.audit.empty());
     return run.record.listing;
 }
 
-std::string GroupLine(int g, int same, int dup, const std::string& diameters) {
-    int concentric = 0;
-    for (size_t p = diameters.find(TXT_DIAMETER); p != std::string::npos;
-         p = diameters.find(TXT_DIAMETER, p + 1))
-        ++concentric;
-    return std::to_string(g) + " " TXT_SAME_SHAPE " " + std::to_string(same) + " " TXT_DUPLICATE " " +
-           std::to_string(dup) + " " TXT_CONCENTRIC " " + std::to_string(concentric) + " " + diameters + "\n";
-}
+using namespace report_text;
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// The whole report of a count whose groups are `lines`.
+std::string Report(const std::string& lines, int selected) {
+    return ReportHeader() + lines + Totals(selected, 0) + ReportFooter();
+}
 
 TEST(OwnModelCount, RimsSplitInTwoCountAsWholeCirclesUnlessKeptRaw) {
     TopoDS_Shape plate = model_fixtures::Plate(100, 60, 10, {At(20, 30, 6.6, 11, 4), At(50, 30, 6.6, 11, 4),
@@ -55,11 +48,10 @@ TEST(OwnModelCount, RimsSplitInTwoCountAsWholeCirclesUnlessKeptRaw) {
     model_fixtures::WriteStep(plate, Path("whole.step"));
     model_fixtures::WriteStep(model_fixtures::SplitClosed(plate), Path("split.step"));
     std::string whole = CountListing(Path("whole.step"));
-    // Three counterbored holes, each as two Ø6.6 and two Ø11 rims.
-    EXPECT_TRUE(Has(whole, GroupLine(1, 3, 6, TXT_DIAMETER " 6.600 " TXT_DIAMETER " 11.000 ")) ||
-                Has(whole, GroupLine(1, 3, 6, TXT_DIAMETER " 11.000 " TXT_DIAMETER " 6.600 ")))
-        << whole;
-    EXPECT_TRUE(Has(whole, TXT_SELECTED " 12 " TXT_UNPROCESSED " 0\n")) << whole;
+    // Three counterbored holes, each as two Ø6.6 and two Ø11 rims. The
+    // diameters come in the order of the first hole's first edges in the
+    // model's edge map, the same on every run: an Ø11 rim comes first.
+    EXPECT_EQ(whole, Report(GroupLine(1, 3, 6, {D("11.000"), D("6.600")}), 12));
     EXPECT_EQ(CountListing(Path("split.step")), whole);
 
     ImportOptions raw;
@@ -86,7 +78,7 @@ TEST(OwnModelCount, TiltedHolesCountInAWcsAlongTheirAxis) {
         along.matrix[3 * r + 2] = axis.Z();
     }
     std::string listing = CountListing(Path("tilted.brep"), ImportOptions(), along);
-    EXPECT_TRUE(Has(listing, GroupLine(1, 2, 2, TXT_DIAMETER " 6.000 "))) << listing;
+    EXPECT_EQ(listing, Report(GroupLine(1, 2, 2, {D("6.000")}), 4));
 }
 
 TEST(OwnModelCount, AnInchPartReportsInchesUnlessConverted) {
@@ -95,11 +87,11 @@ TEST(OwnModelCount, AnInchPartReportsInchesUnlessConverted) {
                                                {At(0.5 * in, 0.5 * in, 0.281 * in), At(1.5 * in, 0.5 * in, 0.281 * in)});
     model_fixtures::WriteStep(plate, Path("inch.step"), "INCH");
     std::string inches = CountListing(Path("inch.step"));
-    EXPECT_TRUE(Has(inches, GroupLine(1, 2, 2, TXT_DIAMETER " 0.281 "))) << inches;
+    EXPECT_EQ(inches, Report(GroupLine(1, 2, 2, {D("0.281")}), 4));
     ImportOptions mm;
     mm.units = ImportOptions::Units::Millimetre;
     std::string millimetres = CountListing(Path("inch.step"), mm);
-    EXPECT_TRUE(Has(millimetres, GroupLine(1, 2, 2, TXT_DIAMETER " 7.137 "))) << millimetres;
+    EXPECT_EQ(millimetres, Report(GroupLine(1, 2, 2, {D("7.137")}), 4));
 }
 
 }  // namespace

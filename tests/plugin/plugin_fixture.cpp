@@ -1,6 +1,6 @@
 #include "plugin_fixture.h"
 
-#include <memory>
+#include "hostsim/part_geometry.h"
 
 namespace fixture {
 
@@ -15,10 +15,8 @@ hostsim::Object Arc(int tag, hostsim::ObjectKind kind, double x, double y, doubl
     o.tag = tag;
     o.kind = kind;
     for (int k = 0; k < 9; ++k) o.matrix[k] = matrix[k];
-    // The arc record holds the centre in the matrix's own coordinates: M * c.
     double c[3] = {x, y, z};
-    for (int i = 0; i < 3; ++i)
-        o.arc_center[i] = matrix[3 * i] * c[0] + matrix[3 * i + 1] * c[1] + matrix[3 * i + 2] * c[2];
+    hostsim::AbsoluteToLocal(matrix, c, o.arc_center);
     o.radius = radius;
     return o;
 }
@@ -87,11 +85,6 @@ std::vector<hostsim::Object> CounterboredHoles() {
     return objects;
 }
 
-orvelt::Plugin& SharedPlugin() {
-    static std::unique_ptr<orvelt::Plugin> plugin(new orvelt::Plugin());
-    return *plugin;
-}
-
 hostsim::Record Play(const hostsim::Session& session, bool trace) {
     hostsim::RunOptions options;
     options.trace = trace;
@@ -102,13 +95,6 @@ std::vector<std::string> MenuItems(int use_z, int val_digits, int mtx_digits) {
     return {use_z >= 1 ? TXT_MENU_Z_ON : TXT_MENU_Z_OFF,
             TXT_MENU_VAL_DIGITS " " + std::to_string(val_digits),
             TXT_MENU_MTX_DIGITS " " + std::to_string(mtx_digits), "OK"};
-}
-
-std::string ReportHeader() { return "\nOrvelt " + std::string(42, '=') + "\n\n"; }
-std::string ReportFooter() { return "\n" + std::string(40, '=') + "\n"; }
-std::string Totals(int selected, int unprocessed) {
-    return TXT_SELECTED " " + std::to_string(selected) + " " TXT_UNPROCESSED " " + std::to_string(unprocessed) +
-           "\n";
 }
 
 std::string TraceOp(const std::string& line) { return line.substr(0, line.find('(')); }

@@ -10,10 +10,12 @@
 #include "cli/runner.h"
 #include "core/texts.h"
 #include "hostsim/hostsim.h"
+#include "../support/report_text.h"
+#include "../support/shared_plugin.h"
 
 namespace fixture {
 
-constexpr double kTwoPi = 6.283185307179586;
+using hostsim::kTwoPi;
 
 // Matrices (rows: X, Y, Z axes in absolute coordinates).
 extern const double kAxisUp[9];    // absolute axes: normal +Z
@@ -38,17 +40,13 @@ hostsim::Session MakeSession(const std::vector<hostsim::Object>& objects,
 // coincident circles of diameter 5, as tags 1 .. 8 in that order.
 std::vector<hostsim::Object> CounterboredHoles();
 
-// The plug-in loaded once for the whole test program (vesmar beside it).
-orvelt::Plugin& SharedPlugin();
+// A run of the shared plug-in.
 hostsim::Record Play(const hostsim::Session& session, bool trace = false);
 
 // Menu items as the tool shows them for the settings (z, val, mtx).
 std::vector<std::string> MenuItems(int use_z, int val_digits, int mtx_digits);
 
-// The parts of a count report.
-std::string ReportHeader();
-std::string ReportFooter();
-std::string Totals(int selected, int unprocessed);
+using namespace report_text;
 
 // Operation name of a trace line ("name(args) -> status").
 std::string TraceOp(const std::string& line);

@@ -35,16 +35,6 @@ void ExpectCleanEnd(const hostsim::Record& r) {
     EXPECT_EQ(r.audit, std::vector<std::string>{});
 }
 
-std::string GroupLine(int number, int same, int dup, const std::vector<std::string>& pairs) {
-    std::string line = std::to_string(number) + " " TXT_SAME_SHAPE " " + std::to_string(same) +
-                       " " TXT_DUPLICATE " " + std::to_string(dup) + " " TXT_CONCENTRIC " " +
-                       std::to_string(pairs.size()) + " ";
-    for (const auto& p : pairs) line += p + " ";
-    return line + "\n";
-}
-
-std::string D(const char* value) { return std::string(TXT_DIAMETER " ") + value; }
-
 }  // namespace
 
 // The report of three counterbored holes and two coincident circles, byte for
