@@ -91,7 +91,7 @@ TEST(CheckCall, FileNameIsBaseName) {
         const char* path;
         const char* base;
     } cases[] = {
-        {"/work/main/tool/count_run.cpp", "count_run.cpp"},
+        {"/home/builder/src/tool/count_run.cpp", "count_run.cpp"},
         {"C:\\src\\orvelt\\tool\\menu.cpp", "menu.cpp"},
         {"C:\\src\\\x95\x5c.cpp", "\x95\x5c.cpp"},
         {"measure.cpp", "measure.cpp"},
