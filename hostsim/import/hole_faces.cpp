@@ -27,8 +27,6 @@ namespace hostsim {
 namespace import_detail {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 // The facts of one cylindrical or conical face that tell a hole from a boss
 // and one hole surface from another.
 struct RoundFace {
