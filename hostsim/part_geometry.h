@@ -13,6 +13,7 @@
 #define ORVELT_HOSTSIM_PART_GEOMETRY_H
 
 #include <cmath>
+#include <string>
 
 #include "hostsim.h"
 
@@ -67,6 +68,22 @@ inline void MatrixFromAxis(const double axis[3], double m[9]) {
         m[3 + i] = y[i];
         m[6 + i] = z[i];
     }
+}
+
+// Why the matrix `m` (rows: X, Y, Z axes) is not a right-handed orthonormal
+// system within 1e-6, or empty when it is one: host matrices and the WCS
+// must be one.
+inline std::string FrameProblem(const double m[9]) {
+    auto dot = [m](int a, int b) { return m[3 * a] * m[3 * b] + m[3 * a + 1] * m[3 * b + 1] + m[3 * a + 2] * m[3 * b + 2]; };
+    const double tolerance = 1e-6;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a; b < 3; ++b)
+            if (!(std::fabs(dot(a, b) - (a == b ? 1.0 : 0.0)) <= tolerance))
+                return "the rows (X, Y, Z axes) must be unit length and perpendicular";
+    // Z = X x Y for a right-handed system.
+    double z[3] = {m[1] * m[5] - m[2] * m[4], m[2] * m[3] - m[0] * m[5], m[0] * m[4] - m[1] * m[3]};
+    if (z[0] * m[6] + z[1] * m[7] + z[2] * m[8] < 1.0 - tolerance) return "the system is left-handed (Z must be X x Y)";
+    return std::string();
 }
 
 // The absolute centre of an arc record.

@@ -17,6 +17,12 @@ std::string SjisToUtf8(const std::string& sjis);
 // code page 932 cannot hold, and invalid UTF-8, become '?'.
 std::string Utf8ToSjis(const std::string& utf8);
 
+// UTF-8 text with its control characters (C0, DEL and C1) written as
+// escapes (\n, \t, \u001b), so that shown on a terminal it can only
+// print, never steer it. `keep_layout` leaves line feeds and tabs as they
+// are, for multi-line text.
+std::string EscapeControls(const std::string& utf8, bool keep_layout);
+
 }  // namespace hostsim
 
 #endif

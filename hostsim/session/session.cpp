@@ -1,14 +1,20 @@
 // Loading session and part files.
 //
-// The JSON is parsed first (syntax errors carry line and column, duplicate
-// members are refused), then read member by member with the JSON path of
-// each value at hand, so every error names the file, the place and what was
-// expected. Members whose names start with "_" are notes and ignored.
+// The file is read whole (a regular file, within a size limit), checked for
+// NUL bytes, then parsed by a SAX handler that builds the document while it
+// refuses duplicate members (one lookup in the object being built, so the
+// parse stays linear) and hands each element of part.objects to the reader
+// as soon as it is complete, so a large part never exists as a document.
+// The rest is read member by member with the JSON path of each value at
+// hand, so every error names the file, the place and what was expected.
+// Members whose names start with "_" are notes and ignored. Quoted input in
+// messages is cut at 80 characters with its control characters escaped.
 //
-// Sections: messages and paths, the reader, part, script, faults, messages,
-// entry points.
+// Sections: quoting and paths, parsing, the reader, part, script, faults and
+// messages, entry points.
 #include "../session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -16,11 +22,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <map>
-#include <set>
+#include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#if defined(_WIN32)
+#  include <io.h>
+#else
+#  include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -35,7 +51,30 @@ namespace {
 
 using json = nlohmann::json;
 
-// ---- messages and paths ----
+// ---- quoting and paths ----
+
+const std::size_t kQuoteLimit = 80;  // characters of input shown in a message
+
+// `s` cut after 80 characters ("..." marks the cut), with control
+// characters escaped (and quotes and backslashes, for `quoted`): a message
+// never carries a terminal control sequence or megabytes of someone's input.
+std::string Cut(const std::string& s, bool quoted = false) {
+    std::string head;
+    std::size_t chars = 0;
+    bool cut = false;
+    for (char c : s) {
+        bool starts_a_character = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (starts_a_character && chars++ == kQuoteLimit) {
+            cut = true;
+            break;
+        }
+        if (quoted && (c == '"' || c == '\\')) head += '\\';
+        head += c;
+    }
+    return EscapeControls(head, false) + (cut ? "..." : "");
+}
+
+std::string Quote(const std::string& s) { return "\"" + Cut(s, true) + "\""; }
 
 std::string Child(const std::string& path, const std::string& key) {
     return path.empty() ? key : path + "." + key;
@@ -53,11 +92,7 @@ std::string Describe(const json& j) {
     case json::value_t::number_integer:
     case json::value_t::number_unsigned: return "the integer " + j.dump();
     case json::value_t::number_float: return "the number " + ShortestText(j.get<double>());
-    case json::value_t::string: {
-        std::string s = j.get<std::string>();
-        if (s.size() > 40) s = s.substr(0, 40) + "...";
-        return "the string \"" + s + "\"";
-    }
+    case json::value_t::string: return "the string " + Quote(j.get_ref<const std::string&>());
     case json::value_t::array:
         return j.empty() ? "an empty array" : "an array of " + std::to_string(j.size()) +
                                                   (j.size() == 1 ? " value" : " values");
@@ -66,62 +101,139 @@ std::string Describe(const json& j) {
     }
 }
 
-// Thrown from the parser callback, turned into a SessionError with the file.
-struct DuplicateMember {
-    std::string path, key;
-};
+// "file:line:column" of the byte at `offset`.
+std::string Place(const std::string& text, const std::string& file, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return file + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
 
-// Tracks the JSON path during parsing so that a duplicate member can be
-// named; the plain parser would silently keep the last one.
-class PathTracker {
+// ---- parsing ----
+
+// A SAX handler that builds the document. Each object refuses a member name
+// it already holds. The elements of the array at part.objects go to
+// `objects_` one by one as they complete and are not kept.
+class DocumentBuilder {
 public:
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start:
-            ElementStarts();
-            frames_.push_back(Frame{true, -1, {}, {}});
-            break;
-        case json::parse_event_t::array_start:
-            ElementStarts();
-            frames_.push_back(Frame{false, -1, {}, {}});
-            break;
-        case json::parse_event_t::key: {
-            Frame& f = frames_.back();
-            std::string key = parsed.get<std::string>();
-            if (!f.keys.insert(key).second) throw DuplicateMember{Path(), key};
-            f.key = key;
-            break;
-        }
-        case json::parse_event_t::value:
-            ElementStarts();
-            break;
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            frames_.pop_back();
-            break;
-        }
+    using ObjectSink = std::function<void(const json& element, std::size_t index)>;
+
+    DocumentBuilder(const std::string& file, ObjectSink objects) : file_(file), objects_(std::move(objects)) {}
+
+    json& Root() { return root_; }
+
+    // Set by parse_error: what the parser found and where (a byte offset).
+    bool failed = false;
+    std::size_t error_offset = 0;
+    std::string error;
+
+    bool null() { return Put(json(nullptr)); }
+    bool boolean(bool v) { return Put(json(v)); }
+    bool number_integer(json::number_integer_t v) { return Put(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return Put(json(v)); }
+    bool number_float(json::number_float_t v, const std::string&) { return Put(json(v)); }
+    bool string(std::string& v) { return Put(json(std::move(v))); }
+    bool binary(json::binary_t&) { return Put(json(nullptr)); }  // JSON text has none
+
+    bool start_object(std::size_t) {
+        stack_.push_back(Frame{json::object(), {}, 0, false});
         return true;
+    }
+    bool key(std::string& k) {
+        Frame& f = stack_.back();
+        if (f.value.contains(k))
+            throw SessionError(file_ + ": " + PathOfTop() + ": member " + Quote(k) + " appears twice");
+        f.key = std::move(k);
+        return true;
+    }
+    bool end_object() { return End(); }
+    bool start_array(std::size_t) {
+        // The part's objects: the root's member "part", its member "objects".
+        bool objects = stack_.size() == 2 && stack_[0].value.is_object() && stack_[0].key == "part" &&
+                       stack_[1].value.is_object() && stack_[1].key == "objects";
+        stack_.push_back(Frame{json::array(), {}, 0, objects});
+        return true;
+    }
+    bool end_array() { return End(); }
+
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        failed = true;
+        if (e.id == 406) {  // a number beyond the range of a double
+            error = "the number " + Cut(token) + " is out of range";
+            error_offset = position >= token.size() ? position - token.size() : 0;
+            return false;
+        }
+        // nlohmann's text after "line L, column C: ", its echo of the input cut.
+        std::string what = e.what();
+        std::size_t at = what.find("column");
+        at = at == std::string::npos ? std::string::npos : what.find(": ", at);
+        if (at != std::string::npos) what = what.substr(at + 2);
+        const std::string echo = "last read: '";
+        std::size_t read = what.find(echo);
+        if (read != std::string::npos) {
+            std::string shown = what.substr(read + echo.size());
+            if (!shown.empty() && shown.back() == '\'') shown.pop_back();
+            what = what.substr(0, read) + echo + Cut(shown) + "'";
+        }
+        error = what;
+        error_offset = position == 0 ? 0 : position - 1;
+        return false;
     }
 
 private:
     struct Frame {
-        bool object;
-        long long index;             // arrays: index of the current element
-        std::string key;             // objects: the current member
-        std::set<std::string> keys;
+        json value;
+        std::string key;        // objects: the member being read
+        std::size_t count;      // arrays: elements so far
+        bool streams;           // the part's objects: elements go to the sink
     };
-    void ElementStarts() {
-        if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+
+    bool Put(json&& v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return true;
+        }
+        Frame& f = stack_.back();
+        if (f.value.is_object()) {
+            f.value.emplace(std::move(f.key), std::move(v));
+        } else {
+            if (f.streams)
+                objects_(v, f.count);
+            else
+                f.value.push_back(std::move(v));
+            ++f.count;
+        }
+        return true;
     }
-    // Path of the innermost open object or array: each enclosing frame adds
-    // its current member name or element index.
-    std::string Path() const {
+
+    bool End() {
+        json v = std::move(stack_.back().value);
+        stack_.pop_back();
+        return Put(std::move(v));
+    }
+
+    // Path of the innermost open object: each enclosing frame adds its
+    // current member name or element index.
+    std::string PathOfTop() const {
         std::string path;
-        for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
-            path = frames_[i].object ? Child(path, frames_[i].key) : Index(path, frames_[i].index);
-        return path;
+        for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
+            const Frame& f = stack_[i];
+            path = f.value.is_object() ? Child(path, Cut(f.key)) : Index(path, f.count);
+        }
+        return path.empty() ? "top level" : path;
     }
-    std::vector<Frame> frames_;
+
+    std::string file_;
+    ObjectSink objects_;
+    std::vector<Frame> stack_;
+    json root_;
 };
 
 // ---- the reader ----
@@ -135,20 +247,28 @@ public:
                            what);
     }
 
-    // `j` must be an object whose members are among `allowed` (or notes).
-    void Members(const json& j, const std::string& path,
-                 std::initializer_list<const char*> allowed) const {
+    // `j` must be an object whose members are among the n `names` (or
+    // notes). With `found`, found[k] is set to the member names[k], or null.
+    void Members(const json& j, const std::string& path, const char* const* names, std::size_t n,
+                 const json** found = nullptr) const {
         if (!j.is_object()) Fail(path, "expected an object, got " + Describe(j));
+        if (found) std::fill(found, found + n, nullptr);
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             if (!key.empty() && key[0] == '_') continue;
-            bool known = false;
-            for (const char* a : allowed) known = known || key == a;
-            if (known) continue;
+            std::size_t k = 0;
+            while (k < n && std::strcmp(key.c_str(), names[k]) != 0) ++k;
+            if (k < n) {
+                if (found) found[k] = &*it;
+                continue;
+            }
             std::string list;
-            for (const char* a : allowed) list += (list.empty() ? "\"" : ", \"") + std::string(a) + "\"";
-            Fail(path, "unknown member \"" + key + "\" (expected " + list + ")");
+            for (std::size_t i = 0; i < n; ++i) list += (i ? ", \"" : "\"") + std::string(names[i]) + "\"";
+            Fail(path, "unknown member " + Quote(key) + " (expected " + list + ")");
         }
+    }
+    void Members(const json& j, const std::string& path, std::initializer_list<const char*> allowed) const {
+        Members(j, path, allowed.begin(), allowed.size());
     }
 
     double Number(const json& j, const std::string& path) const {
@@ -180,7 +300,19 @@ public:
         std::string expected = "expected an array of " + std::to_string(n) + " numbers";
         if (!j.is_array()) Fail(path, expected + ", got " + Describe(j));
         if (j.size() != n) Fail(path, expected + ", got " + Describe(j));
-        for (std::size_t i = 0; i < n; ++i) out[i] = Number(j[i], Index(path, i));
+        for (std::size_t i = 0; i < n; ++i) {
+            const json& e = j[i];
+            // The element's path only when it is wrong: arrays are most of a part.
+            if (!e.is_number() || !std::isfinite(e.get<double>())) Number(e, Index(path, i));
+            out[i] = e.get<double>();
+        }
+    }
+
+    // Nine numbers that must form a right-handed orthonormal system.
+    void Frame(const json& j, const std::string& path, double* out) const {
+        Numbers(j, path, out, 9);
+        std::string problem = FrameProblem(out);
+        if (!problem.empty()) Fail(path, problem);
     }
 
     bool Bool(const json& j, const std::string& path) const {
@@ -202,182 +334,210 @@ private:
     std::string file_;
 };
 
+// The member `key` of object `j`, or null when it has none.
+const json* Find(const json& j, const char* key) {
+    auto it = j.find(key);
+    return it == j.end() ? nullptr : &*it;
+}
+
 // ---- part ----
 
+// The members of an object, in the order the unknown-member message lists them.
+enum ObjectMember { kTag, kKind, kEdgeType, kRadius, kCenter, kArcCenter, kMatrix, kAxis, kStartAngle, kEndAngle,
+                    kHighlighted, kColor, kLayer, kBounds, kObjectMembers };
+const char* const kObjectMemberNames[kObjectMembers] = {
+    "tag", "kind", "edge_type", "radius", "center", "arc_center", "matrix",
+    "axis", "start_angle", "end_angle", "highlighted", "color", "layer", "bounds"};
+
 void ReadObject(const Reader& r, const json& j, const std::string& path, Object& o) {
-    r.Members(j, path, {"tag", "kind", "edge_type", "radius", "center", "arc_center", "matrix",
-                        "axis", "start_angle", "end_angle", "highlighted", "color", "layer", "bounds"});
-    if (!j.contains("tag")) r.Fail(path, "missing member \"tag\" (a positive integer)");
-    o.tag = static_cast<int>(r.Integer(j["tag"], Child(path, "tag"), 1, INT_MAX,
-                                       "a positive integer tag"));
-    if (!j.contains("kind")) r.Fail(path, "missing member \"kind\" (\"circle\" or \"edge\")");
-    std::string kind = r.String(j["kind"], Child(path, "kind"));
+    const json* m[kObjectMembers];
+    r.Members(j, path, kObjectMemberNames, kObjectMembers, m);
+    if (!m[kTag]) r.Fail(path, "missing member \"tag\" (a positive integer)");
+    o.tag = static_cast<int>(r.Integer(*m[kTag], Child(path, "tag"), 1, INT_MAX, "a positive integer tag"));
+    if (!m[kKind]) r.Fail(path, "missing member \"kind\" (\"circle\" or \"edge\")");
+    std::string kind = r.String(*m[kKind], Child(path, "kind"));
     if (kind == "circle")
         o.kind = ObjectKind::Circle;
     else if (kind == "edge")
         o.kind = ObjectKind::Edge;
     else
-        r.Fail(Child(path, "kind"), "expected \"circle\" or \"edge\", got " + Describe(j["kind"]));
+        r.Fail(Child(path, "kind"), "expected \"circle\" or \"edge\", got " + Describe(*m[kKind]));
 
-    if (j.contains("edge_type")) {
-        const json& e = j["edge_type"];
+    if (const json* e = m[kEdgeType]) {
         std::string at = Child(path, "edge_type");
         if (o.kind != ObjectKind::Edge) r.Fail(at, "only edges have an edge_type");
-        if (e.is_string() && e.get<std::string>() == "circular")
+        if (e->is_string() && e->get_ref<const std::string&>() == "circular")
             o.edge_type = kCircularEdge;
-        else if (e.is_string() && e.get<std::string>() == "linear")
+        else if (e->is_string() && e->get_ref<const std::string&>() == "linear")
             o.edge_type = kLinearEdge;
-        else if (e.is_number_integer())
-            o.edge_type = r.Int(e, at);
+        else if (e->is_number_integer())
+            o.edge_type = r.Int(*e, at);
         else
-            r.Fail(at, "expected \"circular\", \"linear\" or an edge type number, got " + Describe(e));
+            r.Fail(at, "expected \"circular\", \"linear\" or an edge type number, got " + Describe(*e));
     }
-    o.has_arc = IsArcKind(o);
-    if (j.contains("bounds")) {
+    if (m[kHighlighted]) o.highlighted = r.Bool(*m[kHighlighted], Child(path, "highlighted"));
+    if (m[kColor]) o.color = r.Int(*m[kColor], Child(path, "color"));
+    if (m[kLayer]) o.layer = r.Int(*m[kLayer], Child(path, "layer"));
+    if (const json* b = m[kBounds]) {
         std::string at = Child(path, "bounds");
-        std::string name = r.String(j["bounds"], at);
-        if (!ParseBounds(name, &o.bounds) || o.bounds == Bounds::Unknown)
-            r.Fail(at, "expected \"hole\", \"boss\", \"blend\", \"other\" or \"nothing\", got " +
-                           Describe(j["bounds"]));
+        if (!ParseBounds(r.String(*b, at), &o.bounds) || o.bounds == Bounds::Unknown)
+            r.Fail(at, "expected \"hole\", \"boss\", \"blend\", \"other\" or \"nothing\", got " + Describe(*b));
     }
 
-    static const char* const kGeometry[] = {"radius", "center", "arc_center", "matrix",
-                                            "axis", "start_angle", "end_angle"};
+    o.has_arc = IsArcKind(o);
     if (!o.has_arc) {
-        for (const char* key : kGeometry)
-            if (j.contains(key))
-                r.Fail(Child(path, key), "only circles and circular edges have arc geometry");
+        for (int k : {kRadius, kCenter, kArcCenter, kMatrix, kAxis, kStartAngle, kEndAngle})
+            if (m[k]) r.Fail(Child(path, kObjectMemberNames[k]), "only circles and circular edges have arc geometry");
         return;
     }
-    if (!j.contains("radius")) r.Fail(path, "missing member \"radius\" (a number)");
-    o.radius = r.Number(j["radius"], Child(path, "radius"));
-    if (j.contains("matrix") && j.contains("axis"))
-        r.Fail(path, "give either \"matrix\" or \"axis\", not both");
-    if (j.contains("matrix")) r.Numbers(j["matrix"], Child(path, "matrix"), o.matrix, 9);
-    if (j.contains("axis")) {
-        double axis[3];
-        r.Numbers(j["axis"], Child(path, "axis"), axis, 3);
-        if (axis[0] == 0 && axis[1] == 0 && axis[2] == 0)
+    const json* radius = m[kRadius];
+    if (!radius) r.Fail(path, "missing member \"radius\" (a number)");
+    o.radius = r.Number(*radius, Child(path, "radius"));
+    const json* matrix = m[kMatrix];
+    const json* axis = m[kAxis];
+    if (matrix && axis) r.Fail(path, "give either \"matrix\" or \"axis\", not both");
+    if (matrix) r.Frame(*matrix, Child(path, "matrix"), o.matrix);
+    if (axis) {
+        double a[3];
+        r.Numbers(*axis, Child(path, "axis"), a, 3);
+        if (a[0] == 0 && a[1] == 0 && a[2] == 0)
             r.Fail(Child(path, "axis"), "expected a direction, got the zero vector");
-        MatrixFromAxis(axis, o.matrix);
+        if (!std::isfinite(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]))
+            r.Fail(Child(path, "axis"), "the direction's length is out of range");
+        MatrixFromAxis(a, o.matrix);
     }
-    bool center = j.contains("center"), arc_center = j.contains("arc_center");
+    const json* center = m[kCenter];
+    const json* arc_center = m[kArcCenter];
     if (center && arc_center) r.Fail(path, "give either \"center\" or \"arc_center\", not both");
     if (!center && !arc_center)
         r.Fail(path, "missing member \"center\" (absolute) or \"arc_center\" (in the arc's coordinates)");
     if (arc_center) {
-        r.Numbers(j["arc_center"], Child(path, "arc_center"), o.arc_center, 3);
+        r.Numbers(*arc_center, Child(path, "arc_center"), o.arc_center, 3);
     } else {
         double c[3];
-        r.Numbers(j["center"], Child(path, "center"), c, 3);
+        r.Numbers(*center, Child(path, "center"), c, 3);
         AbsoluteToLocal(o.matrix, c, o.arc_center);
     }
-    if (j.contains("start_angle")) o.start_angle = r.Number(j["start_angle"], Child(path, "start_angle"));
-    if (j.contains("end_angle")) o.end_angle = r.Number(j["end_angle"], Child(path, "end_angle"));
-    if (j.contains("highlighted")) o.highlighted = r.Bool(j["highlighted"], Child(path, "highlighted"));
-    if (j.contains("color")) o.color = r.Int(j["color"], Child(path, "color"));
-    if (j.contains("layer")) o.layer = r.Int(j["layer"], Child(path, "layer"));
+    if (const json* v = m[kStartAngle]) o.start_angle = r.Number(*v, Child(path, "start_angle"));
+    if (const json* v = m[kEndAngle]) o.end_angle = r.Number(*v, Child(path, "end_angle"));
 }
+
+// Reads the elements of part.objects as the parser completes them.
+class ObjectsReader {
+public:
+    ObjectsReader(const Reader& r, Part& part) : r_(r), part_(part) {}
+
+    void operator()(const json& j, std::size_t i) {
+        Object o;
+        std::string here = Index("part.objects", i);
+        ReadObject(r_, j, here, o);
+        auto seen = first_.emplace(o.tag, i);
+        if (!seen.second)
+            r_.Fail(Child(here, "tag"), "tag " + std::to_string(o.tag) + " is already used by " +
+                                            Index("part.objects", seen.first->second));
+        top_ = std::max<long long>(top_, o.tag);
+        arcs_ += o.has_arc ? 1 : 0;
+        part_.objects.push_back(o);
+    }
+
+    // The host numbers its own objects (part, WCS, WCS matrix, arc matrices)
+    // above the largest tag.
+    void CheckRoomForHostTags() const {
+        if (top_ + 3 + arcs_ > INT_MAX)
+            r_.Fail("part.objects", "tags up to " + std::to_string(INT_MAX - 3 - arcs_) +
+                                        " leave the host room for its own " + std::to_string(3 + arcs_) +
+                                        " tags; the largest here is " + std::to_string(top_));
+    }
+
+private:
+    const Reader& r_;
+    Part& part_;
+    std::unordered_map<int, std::size_t> first_;
+    long long top_ = 0, arcs_ = 0;
+};
 
 void ReadRimlessHole(const Reader& r, const json& j, const std::string& path, RimlessHole& h) {
     r.Members(j, path, {"surface", "faces", "diameter", "axis", "at", "why"});
     for (const char* key : {"surface", "diameter", "axis", "at", "why"})
-        if (!j.contains(key)) r.Fail(path, std::string("missing member \"") + key + "\"");
-    std::string surface = r.String(j["surface"], Child(path, "surface"));
+        if (!Find(j, key)) r.Fail(path, std::string("missing member \"") + key + "\"");
+    const json& surface_member = *Find(j, "surface");
+    std::string surface = r.String(surface_member, Child(path, "surface"));
     if (surface != "cylinder" && surface != "cone")
-        r.Fail(Child(path, "surface"), "expected \"cylinder\" or \"cone\", got " + Describe(j["surface"]));
+        r.Fail(Child(path, "surface"), "expected \"cylinder\" or \"cone\", got " + Describe(surface_member));
     h.cone = surface == "cone";
-    if (j.contains("faces"))
-        h.faces = static_cast<int>(r.Integer(j["faces"], Child(path, "faces"), 1, INT_MAX, "a positive integer"));
-    h.diameter = r.Number(j["diameter"], Child(path, "diameter"));
-    r.Numbers(j["axis"], Child(path, "axis"), h.axis, 3);
-    r.Numbers(j["at"], Child(path, "at"), h.at, 3);
-    std::string why = r.String(j["why"], Child(path, "why"));
-    if (!ParseRimlessWhy(why, &h.why))
+    if (const json* faces = Find(j, "faces"))
+        h.faces = static_cast<int>(r.Integer(*faces, Child(path, "faces"), 1, INT_MAX, "a positive integer"));
+    h.diameter = r.Number(*Find(j, "diameter"), Child(path, "diameter"));
+    r.Numbers(*Find(j, "axis"), Child(path, "axis"), h.axis, 3);
+    r.Numbers(*Find(j, "at"), Child(path, "at"), h.at, 3);
+    const json& why_member = *Find(j, "why");
+    if (!ParseRimlessWhy(r.String(why_member, Child(path, "why")), &h.why))
         r.Fail(Child(path, "why"), std::string("expected \"") + RimlessWhyName(RimlessHole::Why::PartialArc) +
                                        "\" or \"" + RimlessWhyName(RimlessHole::Why::NotCircular) + "\", got " +
-                                       Describe(j["why"]));
+                                       Describe(why_member));
 }
 
+// The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
     r.Members(j, path, {"name", "wcs", "objects", "rimless_holes"});
-    if (j.contains("rimless_holes")) {
+    if (const json* holes = Find(j, "rimless_holes")) {
         std::string at = Child(path, "rimless_holes");
-        const json& holes = r.Array(j["rimless_holes"], at, "rimless holes");
-        for (std::size_t i = 0; i < holes.size(); ++i) {
+        r.Array(*holes, at, "rimless holes");
+        for (std::size_t i = 0; i < holes->size(); ++i) {
             RimlessHole h;
-            ReadRimlessHole(r, holes[i], Index(at, i), h);
+            ReadRimlessHole(r, (*holes)[i], Index(at, i), h);
             part.rimless_holes.push_back(h);
         }
     }
-    if (j.contains("name")) part.name = r.String(j["name"], Child(path, "name"));
-    if (j.contains("wcs")) {
-        const json& w = j["wcs"];
+    if (const json* name = Find(j, "name")) part.name = r.String(*name, Child(path, "name"));
+    if (const json* w = Find(j, "wcs")) {
         std::string at = Child(path, "wcs");
-        r.Members(w, at, {"origin", "matrix"});
-        if (w.contains("origin")) r.Numbers(w["origin"], Child(at, "origin"), part.wcs.origin, 3);
-        if (w.contains("matrix")) r.Numbers(w["matrix"], Child(at, "matrix"), part.wcs.matrix, 9);
+        r.Members(*w, at, {"origin", "matrix"});
+        if (const json* v = Find(*w, "origin")) r.Numbers(*v, Child(at, "origin"), part.wcs.origin, 3);
+        if (const json* v = Find(*w, "matrix")) r.Frame(*v, Child(at, "matrix"), part.wcs.matrix);
     }
-    if (!j.contains("objects")) return;
-    std::string at = Child(path, "objects");
-    const json& objects = r.Array(j["objects"], at, "objects");
-    std::unordered_map<int, std::size_t> first;
-    long long top = 0, arcs = 0;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        Object o;
-        std::string here = Index(at, i);
-        ReadObject(r, objects[i], here, o);
-        auto seen = first.emplace(o.tag, i);
-        if (!seen.second)
-            r.Fail(Child(here, "tag"), "tag " + std::to_string(o.tag) + " is already used by " +
-                                           Index(at, seen.first->second));
-        top = std::max<long long>(top, o.tag);
-        arcs += o.has_arc ? 1 : 0;
-        part.objects.push_back(o);
-    }
-    // The host numbers its own objects (part, WCS, WCS matrix, arc matrices)
-    // above the largest tag.
-    if (top + 3 + arcs > INT_MAX)
-        r.Fail(at, "tags up to " + std::to_string(INT_MAX - 3 - arcs) +
-                       " leave the host room for its own " + std::to_string(3 + arcs) +
-                       " tags; the largest here is " + std::to_string(top));
+    if (const json* objects = Find(j, "objects")) r.Array(*objects, Child(path, "objects"), "objects");
+    std::size_t index = 0;
+    std::string problem = UnmeasurableObject(part, &index);
+    if (!problem.empty()) r.Fail(Index(Child(path, "objects"), index), problem);
 }
 
 // ---- script ----
 
-void ReadSelect(const Reader& r, const json& j, const std::string& path, const Session& session,
+void ReadSelect(const Reader& r, const json& j, const std::string& path, const std::unordered_set<int>& tags,
                 SelectAnswer& a) {
     r.Members(j, path, {"pick", "raw", "response"});
-    if (j.contains("pick") && j.contains("raw")) r.Fail(path, "give either \"pick\" or \"raw\", not both");
-    if (j.contains("pick")) {
-        const json& p = j["pick"];
+    const json* pick = Find(j, "pick");
+    const json* raw = Find(j, "raw");
+    if (pick && raw) r.Fail(path, "give either \"pick\" or \"raw\", not both");
+    if (pick) {
         std::string at = Child(path, "pick");
-        if (p.is_string() && p.get<std::string>() == "all") {
+        if (pick->is_string() && pick->get_ref<const std::string&>() == "all") {
             a.pick = SelectAnswer::Pick::All;
-        } else if (p.is_array()) {
-            std::set<int> tags;
-            for (const Object& o : session.part.objects) tags.insert(o.tag);
-            for (std::size_t i = 0; i < p.size(); ++i) {
-                int tag = r.Int(p[i], Index(at, i));
+        } else if (pick->is_array()) {
+            for (std::size_t i = 0; i < pick->size(); ++i) {
+                int tag = r.Int((*pick)[i], Index(at, i));
                 if (!tags.count(tag))
                     r.Fail(Index(at, i), "tag " + std::to_string(tag) + " is not an object of the part");
                 a.tags.push_back(tag);
             }
         } else {
-            r.Fail(at, "expected an array of tags or \"all\", got " + Describe(p));
+            r.Fail(at, "expected an array of tags or \"all\", got " + Describe(*pick));
         }
     }
-    if (j.contains("raw")) {
+    if (raw) {
         std::string at = Child(path, "raw");
-        const json& p = r.Array(j["raw"], at, "tags");
+        r.Array(*raw, at, "tags");
         a.pick = SelectAnswer::Pick::Raw;
-        for (std::size_t i = 0; i < p.size(); ++i) a.tags.push_back(r.Int(p[i], Index(at, i)));
+        for (std::size_t i = 0; i < raw->size(); ++i) a.tags.push_back(r.Int((*raw)[i], Index(at, i)));
     }
-    if (j.contains("response")) a.response = r.Int(j["response"], Child(path, "response"));
+    if (const json* v = Find(j, "response")) a.response = r.Int(*v, Child(path, "response"));
 }
 
 void ReadScript(const Reader& r, const json& j, Session& session) {
     const json& script = r.Array(j, "script", "answers");
+    std::unordered_set<int> tags;
+    for (const Object& o : session.part.objects) tags.insert(o.tag);
     for (std::size_t i = 0; i < script.size(); ++i) {
         std::string path = Index("script", i);
         const json& s = script[i];
@@ -388,18 +548,18 @@ void ReadScript(const Reader& r, const json& j, Session& session) {
             const std::string& key = it.key();
             if (!key.empty() && key[0] == '_') continue;
             if (key != "menu" && key != "select")
-                r.Fail(path, "unknown answer \"" + key + "\" (" + expected + ")");
+                r.Fail(path, "unknown answer " + Quote(key) + " (" + expected + ")");
             ++answers;
         }
         if (answers == 0) r.Fail(path, std::string("empty answer (") + expected + ")");
         if (answers > 1) r.Fail(path, "an answer is either \"menu\" or \"select\", not both");
         ScriptStep step;
-        if (s.contains("menu")) {
+        if (const json* menu = Find(s, "menu")) {
             step.kind = ScriptStep::Kind::Menu;
-            step.menu = r.Int(s["menu"], Child(path, "menu"));
+            step.menu = r.Int(*menu, Child(path, "menu"));
         } else {
             step.kind = ScriptStep::Kind::Select;
-            ReadSelect(r, s["select"], Child(path, "select"), session, step.select);
+            ReadSelect(r, *Find(s, "select"), Child(path, "select"), tags, step.select);
         }
         session.script.push_back(step);
     }
@@ -409,113 +569,181 @@ void ReadScript(const Reader& r, const json& j, Session& session) {
 
 void ReadFaults(const Reader& r, const json& j, Session& session) {
     const json& faults = r.Array(j, "faults", "faults");
+    std::map<std::pair<std::string, int>, std::size_t> first;  // (call, nth) -> index
     for (std::size_t i = 0; i < faults.size(); ++i) {
         std::string path = Index("faults", i);
         const json& f = faults[i];
         r.Members(f, path, {"call", "nth", "code"});
         Fault fault;
-        if (!f.contains("call")) r.Fail(path, "missing member \"call\" (a host operation name)");
-        fault.call = r.String(f["call"], Child(path, "call"));
+        const json* call = Find(f, "call");
+        if (!call) r.Fail(path, "missing member \"call\" (a host operation name)");
+        fault.call = r.String(*call, Child(path, "call"));
         const OperationInfo* op = FindOperation(fault.call.c_str());
         if (op == nullptr)
-            r.Fail(Child(path, "call"), "unknown operation \"" + fault.call +
-                                            "\" (expected a host operation such as \"UF_CSYS_map_point\")");
+            r.Fail(Child(path, "call"), "unknown operation " + Quote(fault.call) +
+                                            " (expected a host operation such as \"UF_CSYS_map_point\")");
         if (!op->returns_status)
-            r.Fail(Child(path, "call"), "\"" + fault.call + "\" returns no status, so it cannot be failed");
-        if (f.contains("nth"))
-            fault.nth = static_cast<int>(r.Integer(f["nth"], Child(path, "nth"), 1, INT_MAX,
+            r.Fail(Child(path, "call"), Quote(fault.call) + " returns no status, so it cannot be failed");
+        if (const json* nth = Find(f, "nth"))
+            fault.nth = static_cast<int>(r.Integer(*nth, Child(path, "nth"), 1, INT_MAX,
                                                    "a call number of 1 or more"));
-        if (!f.contains("code")) r.Fail(path, "missing member \"code\" (the status to return)");
-        fault.code = r.Int(f["code"], Child(path, "code"));
+        const json* code = Find(f, "code");
+        if (!code) r.Fail(path, "missing member \"code\" (the status to return)");
+        fault.code = r.Int(*code, Child(path, "code"));
         if (fault.code == 0) r.Fail(Child(path, "code"), "a fault needs a non-zero code");
+        auto seen = first.emplace(std::make_pair(fault.call, fault.nth), i);
+        if (!seen.second)
+            r.Fail(path, "call " + std::to_string(fault.nth) + " of " + fault.call + " is already failed by " +
+                             Index("faults", seen.first->second));
         session.faults.push_back(fault);
     }
 }
 
 void ReadMessages(const Reader& r, const json& j, Session& session) {
     if (!j.is_object()) r.Fail("messages", "expected an object of texts by error code, got " + Describe(j));
+    std::map<int, std::string> keys;  // code -> the key that gave it
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (!key.empty() && key[0] == '_') continue;
-        std::string path = "messages[\"" + key + "\"]";
+        std::string path = "messages[" + Quote(key) + "]";
         long long code = 0;
         auto res = std::from_chars(key.data(), key.data() + key.size(), code);
         if (key.empty() || res.ec != std::errc() || res.ptr != key.data() + key.size() ||
             code < INT_MIN || code > INT_MAX)
-            r.Fail("messages", "key \"" + key + "\" is not an error code (expected an integer such as \"1011\")");
+            r.Fail("messages", "key " + Quote(key) + " is not an error code (expected an integer such as \"1011\")");
+        auto seen = keys.emplace(static_cast<int>(code), key);
+        if (!seen.second)
+            r.Fail(path, "error code " + std::to_string(code) + " already has a text, under the key " +
+                             Quote(seen.first->second));
         session.messages[static_cast<int>(code)] = Utf8ToSjis(r.String(it.value(), path));
     }
+}
+
+Session Parse(const std::string& text, const std::string& file_name) {
+    std::size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        throw SessionError(Place(text, file_name, nul) + ": a NUL byte: a session or part file is JSON text");
+
+    Reader r(file_name);
+    Session session;
+    ObjectsReader objects(r, session.part);
+    DocumentBuilder builder(file_name, std::ref(objects));
+    json::sax_parse(text, &builder);
+    if (builder.failed)
+        throw SessionError(Place(text, file_name, builder.error_offset) + ": not valid JSON: " + builder.error);
+
+    const json& root = builder.Root();
+    r.Members(root, "", {"part", "script", "faults", "messages"});
+    const json* part = Find(root, "part");
+    if (!part || part->is_null()) {
+        session.has_part = false;
+    } else {
+        ReadPart(r, *part, "part", session.part);
+        objects.CheckRoomForHostTags();
+    }
+    if (const json* v = Find(root, "script")) ReadScript(r, *v, session);
+    if (const json* v = Find(root, "faults")) ReadFaults(r, *v, session);
+    if (const json* v = Find(root, "messages")) ReadMessages(r, *v, session);
+    return session;
 }
 
 }  // namespace
 
 // ---- entry points ----
 
-Session ParseSession(const std::string& text, const std::string& file_name) {
-    // "file:line:column" of the byte at offset `end`.
-    auto place = [&](std::size_t end) {
-        end = std::min(end, text.size());
-        int line = 1, column = 1;
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
+std::string UnmeasurableObject(const Part& part, std::size_t* index) {
+    auto finite = [](const double* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); };
+    for (std::size_t i = 0; i < part.objects.size(); ++i) {
+        const Object& o = part.objects[i];
+        if (!o.has_arc) continue;
+        *index = i;
+        std::string tag = "tag " + std::to_string(o.tag);
+        if (!std::isfinite(2 * o.radius))
+            return tag + ": the diameter of radius " + ShortestText(o.radius) + " is out of range";
+        // The centre, and the point at angle zero where its label goes, in
+        // absolute and in WCS coordinates.
+        double local[2][3] = {{o.arc_center[0], o.arc_center[1], o.arc_center[2]},
+                              {o.arc_center[0] + o.radius, o.arc_center[1], o.arc_center[2]}};
+        for (const double* p : local) {
+            double absolute[3], wcs[3];
+            LocalToAbsolute(o.matrix, p, absolute);
+            AbsoluteToWcs(part.wcs, absolute, wcs);
+            if (!finite(p) || !finite(absolute) || !finite(wcs))
+                return tag + ": its position in WCS coordinates is out of range";
         }
-        return file_name + ":" + std::to_string(line) + ":" + std::to_string(column);
-    };
-    json root;
-    try {
-        root = json::parse(text, PathTracker());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        std::size_t at = what.find("column");
-        at = at == std::string::npos ? std::string::npos : what.find(": ", at);
-        if (at != std::string::npos) what = what.substr(at + 2);
-        throw SessionError(place(e.byte == 0 ? 0 : e.byte - 1) + ": not valid JSON: " + what);
-    } catch (const json::out_of_range& e) {
-        // A number beyond the range of a double ("1e999"). The parser gives
-        // no position for it: the place is where that number's text first
-        // appears.
-        std::string what = e.what();
-        std::size_t open = what.find('\'');
-        std::string token = open == std::string::npos ? std::string() : what.substr(open + 1);
-        if (!token.empty() && token.back() == '\'') token.pop_back();
-        std::size_t at = token.empty() ? std::string::npos : text.find(token);
-        throw SessionError((at == std::string::npos ? file_name : place(at)) +
-                           ": not valid JSON: the number " + token + " is out of range");
-    } catch (const DuplicateMember& d) {
-        throw SessionError(file_name + ": " + (d.path.empty() ? std::string("top level") : d.path) +
-                           ": member \"" + d.key + "\" appears twice");
     }
-
-    Reader r(file_name);
-    r.Members(root, "", {"part", "script", "faults", "messages"});
-    Session session;
-    if (!root.contains("part") || root["part"].is_null())
-        session.has_part = false;
-    else
-        ReadPart(r, root["part"], "part", session.part);
-    if (root.contains("script")) ReadScript(r, root["script"], session);
-    if (root.contains("faults")) ReadFaults(r, root["faults"], session);
-    if (root.contains("messages")) ReadMessages(r, root["messages"], session);
-    return session;
+    return std::string();
 }
 
-Session LoadSessionFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) throw SessionError(path + ": cannot open: " + std::strerror(errno));
+Session ParseSession(const std::string& text, const std::string& file_name) {
+    try {
+        return Parse(text, file_name);
+    } catch (const std::bad_alloc&) {
+        throw SessionError(file_name + ": not enough memory to load it (" + std::to_string(text.size()) + " bytes)");
+    }
+}
+
+Session LoadSessionFile(const std::string& path, std::uint64_t max_size) {
+    return ParseSession(ReadInputFile(path, max_size), path);
+}
+
+std::string ReadInputFile(const std::string& path, std::uint64_t max_size) {
+    // Opened without blocking (a FIFO would wait for a writer), then checked
+    // on the open descriptor, so what is read is what was checked.
+#if defined(_WIN32)
+    int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
+    if (fd < 0) throw SessionError(path + ": cannot open: " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() {
+#if defined(_WIN32)
+            _close(fd);
+#else
+            close(fd);
+#endif
+        }
+    } closer{fd};
+#if defined(_WIN32)
+    struct _stat64 st;
+    bool stat_ok = _fstat64(fd, &st) == 0;
+#else
+    struct stat st;
+    bool stat_ok = fstat(fd, &st) == 0;
+#endif
+    if (!stat_ok) throw SessionError(path + ": cannot read: " + std::strerror(errno));
+    if ((st.st_mode & S_IFMT) != S_IFREG)
+        throw SessionError(path + ": not a regular file (" +
+                           ((st.st_mode & S_IFMT) == S_IFDIR ? "a directory" : "a device, pipe or socket") +
+                           "): orvelt reads input files whole and needs their size");
+    auto too_large = [&](std::uint64_t size) {
+        return SessionError(path + ": " + std::to_string(size) + " bytes is more than the input size limit of " +
+                            std::to_string(max_size) + " bytes (--max-input-size)");
+    };
+    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (size > max_size) throw too_large(size);
     std::string text;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    bool failed = std::ferror(f) != 0;
-    int error = errno;
-    std::fclose(f);
-    if (failed) throw SessionError(path + ": cannot read: " + std::strerror(error));
-    return ParseSession(text, path);
+    try {
+        text.reserve(static_cast<std::size_t>(size));
+        char buffer[65536];
+        while (true) {
+#if defined(_WIN32)
+            int n = _read(fd, buffer, sizeof buffer);
+#else
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+#endif
+            if (n < 0) throw SessionError(path + ": cannot read: " + std::strerror(errno));
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > max_size) throw too_large(text.size());  // grew while being read
+        }
+    } catch (const std::bad_alloc&) {
+        throw SessionError(path + ": not enough memory to read it (" + std::to_string(size) + " bytes)");
+    }
+    return text;
 }
 
 }  // namespace hostsim

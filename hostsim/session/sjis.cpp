@@ -2,6 +2,8 @@
 // code page functions under _WIN32.
 #include "../sjis.h"
 
+#include <cstdio>
+
 #if defined(_WIN32)
 #  include <windows.h>
 #else
@@ -153,6 +155,34 @@ std::string Utf8ToSjis(const std::string& utf8) {
 #else
     return Convert(utf8, "CP932", "UTF-8", "?", true);
 #endif
+}
+
+std::string EscapeControls(const std::string& utf8, bool keep_layout) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        unsigned code = c;
+        bool c1 = c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                  static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;  // U+0080 to U+009F
+        if (c1) code = static_cast<unsigned char>(utf8[++i]);
+        if (!c1 && c >= 0x20 && c != 0x7F) {
+            out += utf8[i];
+        } else if (keep_layout && (c == '\n' || c == '\t')) {
+            out += utf8[i];
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", code);
+            out += escape;
+        }
+    }
+    return out;
 }
 
 }  // namespace hostsim

@@ -3,8 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+
+#if !defined(_WIN32)
+#  include <sys/stat.h>
+#  include <unistd.h>
+#endif
 
 #include "host_fixture.h"
 #include "hostsim/session.h"
@@ -225,6 +231,39 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
          "bad.json: messages[\"7\"]: expected a string, got the integer 7"},
         {"number beyond a double", "{\"part\": {\"objects\": [{\"tag\": 1, \"kind\": \"circle\",\n  \"radius\": 1e309}]}}",
          "bad.json:2:13: not valid JSON: the number 1e309 is out of range"},
+        {"edge type on a circle", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "edge_type": "linear"}]}})",
+         "bad.json: part.objects[0].edge_type: only edges have an edge_type"},
+        {"content after the document", R"({"part": null} {"part": null})",
+         "bad.json:1:16: not valid JSON: syntax error while parsing value - unexpected '{'; expected end of input"},
+        {"number out of range after the same text in a string", "{\"part\": {\"name\": \"1e999\", \"objects\": [\n"
+                                                                  "  {\"tag\": 1, \"radius\": 1e999}]}}",
+         "bad.json:2:24: not valid JSON: the number 1e999 is out of range"},
+        {"two keys for one message code", R"({"messages": {"1011": "a", "01011": "b"}})",
+         "bad.json: messages[\"1011\"]: error code 1011 already has a text, under the key \"01011\""},
+        {"two faults on one call", R"({"faults": [{"call": "UF_terminate", "code": 1},
+                                                  {"call": "UF_CSYS_map_point", "nth": 2, "code": 1},
+                                                  {"call": "UF_terminate", "nth": 1, "code": 2}]})",
+         "bad.json: faults[2]: call 1 of UF_terminate is already failed by faults[0]"},
+        {"zero WCS matrix", R"({"part": {"wcs": {"matrix": [0, 0, 0, 0, 0, 0, 0, 0, 0]}}})",
+         "bad.json: part.wcs.matrix: the rows (X, Y, Z axes) must be unit length and perpendicular"},
+        {"sheared object matrix", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
+            "arc_center": [0, 0, 0], "matrix": [1, 0, 0, 0.5, 1, 0, 0, 0, 1]}]}})",
+         "bad.json: part.objects[0].matrix: the rows (X, Y, Z axes) must be unit length and perpendicular"},
+        {"left-handed object matrix", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
+            "arc_center": [0, 0, 0], "matrix": [1, 0, 0, 0, 1, 0, 0, 0, -1]}]}})",
+         "bad.json: part.objects[0].matrix: the system is left-handed (Z must be X x Y)"},
+        {"diameter beyond a double", R"({"part": {"objects": [{"tag": 4, "kind": "circle", "radius": -1e308,
+            "arc_center": [0, 0, 0]}]}})",
+         "bad.json: part.objects[0]: tag 4: the diameter of radius -1e+308 is out of range"},
+        {"WCS position beyond a double", R"({"part": {"wcs": {"origin": [0, 0, 1e308]}, "objects": [
+            {"tag": 1, "kind": "circle", "radius": 1, "arc_center": [0, 0, 0]},
+            {"tag": 2, "kind": "circle", "radius": 1, "arc_center": [0, 0, -1e308]}]}})",
+         "bad.json: part.objects[1]: tag 2: its position in WCS coordinates is out of range"},
+        {"label point beyond a double", R"({"part": {"objects": [
+            {"tag": 1, "kind": "circle", "radius": 1e307, "arc_center": [1.7e308, 0, 0]}]}})",
+         "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
+        {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
+         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"wcs\", \"objects\")"},
         {"tags leave no room", R"({"part": {"objects": [{"tag": 2147483646, "kind": "circle", "radius": 1,
             "center": [0, 0, 0]}]}})",
          "bad.json: part.objects: tags up to 2147483643 leave the host room for its own 4 tags; the largest "
@@ -236,6 +275,119 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const SessionError& e) {
             EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+        }
+    }
+}
+
+// Input that would flood the terminal is cut at 80 characters, wherever it
+// is quoted: an unknown member, a duplicate member's path, a string value,
+// the parser's echo of what it read.
+TEST(SessionFile, QuotedInputIsCutAt80Characters) {
+    const std::string huge(100000, 'k');
+    const std::string shown = std::string(80, 'k') + "...";
+    struct Case {
+        std::string text, piece;
+    } cases[] = {
+        {"{\"" + huge + "\": 1}", "unknown member \"" + shown + "\""},
+        {"{\"" + huge + "\": {\"a\": 1, \"a\": 2}}", ": " + shown + ": member \"a\" appears twice"},
+        {R"({"part": {"name": 1, "objects": [{"tag": ")" + huge + "\"}]}}", "got the string \"" + shown + "\""},
+        {"{\"part\": \"" + huge + "\n", "last read: '\"" + std::string(79, 'k') + "...'"},
+        {"{\"part\": {\"objects\": [{\"tag\": 1, \"radius\": 1" + std::string(500, '0') + "e999}]}}",
+         "the number 1" + std::string(79, '0') + "... is out of range"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseSession(c.text, "big.json");
+            ADD_FAILURE() << c.piece << ": accepted";
+        } catch (const SessionError& e) {
+            std::string message = e.what();
+            EXPECT_NE(message.find(c.piece), std::string::npos) << message.substr(0, 400);
+            EXPECT_LT(message.size(), 300u) << c.piece;
+        }
+    }
+    // Characters, not bytes: a cut never splits a UTF-8 sequence.
+    std::string kanji;
+    for (int i = 0; i < 100; ++i) kanji += "\xE7\x82\xB9";  // 点
+    try {
+        ParseSession("{\"" + kanji + "\": 1}", "big.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const SessionError& e) {
+        std::string expected;
+        for (int i = 0; i < 80; ++i) expected += "\xE7\x82\xB9";
+        EXPECT_NE(std::string(e.what()).find("\"" + expected + "...\""), std::string::npos) << e.what();
+    }
+}
+
+TEST(SessionFile, NulBytesAreRefused) {
+    // The parser would end the text at the NUL and ignore the rest.
+    const char after_the_document[] = "{\"part\": null}\0{\"junk\": 1}";
+    const char inside_a_string[] = "{\"part\":\n {\"name\": \"a\0b\"}}";
+    for (std::string text : {std::string(after_the_document, sizeof after_the_document - 1),
+                             std::string(inside_a_string, sizeof inside_a_string - 1)}) {
+        try {
+            ParseSession(text, "nul.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const SessionError& e) {
+            std::string m = e.what();
+            EXPECT_NE(m.find(": a NUL byte: a session or part file is JSON text"), std::string::npos) << m;
+            EXPECT_TRUE(m.rfind("nul.json:1:15:", 0) == 0 || m.rfind("nul.json:2:13:", 0) == 0) << m;
+        }
+    }
+}
+
+// Every member of an object is read, whatever the kind: the members every
+// object has are honoured on each kind, arc geometry on circles and circular
+// edges, and on other kinds it is an error rather than ignored.
+TEST(SessionFile, EveryMemberOfEveryKindIsReadOrRefused) {
+    struct Kind {
+        const char* name;
+        const char* members;
+        bool arc;
+    } kinds[] = {
+        {"circle", R"("kind": "circle")", true},
+        {"circular edge", R"("kind": "edge", "edge_type": "circular")", true},
+        {"linear edge", R"("kind": "edge", "edge_type": "linear")", false},
+        {"edge of another type", R"("kind": "edge", "edge_type": 3005)", false},
+    };
+    struct Member {
+        const char* name;
+        const char* value;
+        bool arc_only;
+        bool (*read)(const hostsim::Object&);
+    } members[] = {
+        {"highlighted", "true", false, [](const hostsim::Object& o) { return o.highlighted; }},
+        {"color", "186", false, [](const hostsim::Object& o) { return o.color == 186; }},
+        {"layer", "250", false, [](const hostsim::Object& o) { return o.layer == 250; }},
+        {"radius", "4", true, [](const hostsim::Object& o) { return o.radius == 4; }},
+        {"arc_center", "[1, 2, 3]", true, [](const hostsim::Object& o) { return o.arc_center[2] == 3; }},
+        {"center", "[1, 2, 3]", true, [](const hostsim::Object& o) { return o.arc_center[2] == 3; }},
+        {"matrix", "[1, 0, 0, 0, -1, 0, 0, 0, -1]", true, [](const hostsim::Object& o) { return o.matrix[8] == -1; }},
+        {"axis", "[0, 0, -1]", true, [](const hostsim::Object& o) { return o.matrix[8] == -1; }},
+        {"start_angle", "0.5", true, [](const hostsim::Object& o) { return o.start_angle == 0.5; }},
+        {"end_angle", "3", true, [](const hostsim::Object& o) { return o.end_angle == 3; }},
+    };
+    for (const Kind& k : kinds) {
+        for (const Member& m : members) {
+            std::string name = m.name;
+            std::string object = std::string(R"({"tag": 1, )") + k.members;
+            if (k.arc && name != "radius") object += R"(, "radius": 1)";
+            if (k.arc && name != "arc_center" && name != "center") object += R"(, "arc_center": [0, 0, 0])";
+            object += ", \"" + name + "\": " + m.value + "}";
+            std::string text = R"({"part": {"objects": [)" + object + "]}}";
+            std::string what = std::string(k.name) + " with " + name;
+            if (m.arc_only && !k.arc) {
+                try {
+                    ParseSession(text, "kinds.json");
+                    ADD_FAILURE() << what << ": accepted";
+                } catch (const SessionError& e) {
+                    EXPECT_EQ(std::string(e.what()), "kinds.json: part.objects[0]." + name +
+                                                         ": only circles and circular edges have arc geometry")
+                        << what;
+                }
+                continue;
+            }
+            hostsim::Session s = ParseSession(text, "kinds.json");
+            EXPECT_TRUE(m.read(s.part.objects[0])) << what << " was not read";
         }
     }
 }
@@ -259,6 +411,52 @@ TEST(SessionFile, LoadNamesTheFile) {
         EXPECT_EQ(std::string(e.what()), path + ": part.objects[0]: missing member \"radius\" (a number)");
     }
     std::remove(path.c_str());
+}
+
+// Only regular files within the size limit are read: a device or a pipe
+// could be endless (or block), and the limit keeps a mistaken input from
+// taking all memory. Each refusal names the file.
+TEST(SessionFile, InputMustBeARegularFileWithinTheLimit) {
+    std::string dir = ::testing::TempDir() + "hostsim_input_test";
+    std::string file = dir + "/part.json";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << R"({"part": {"name": "ten bytes after this"}})";
+    }
+    const std::uint64_t size = std::filesystem::file_size(file);
+    EXPECT_EQ(hostsim::LoadSessionFile(file, size).part.name, "ten bytes after this");
+    struct Case {
+        std::string path;
+        std::uint64_t limit;
+        std::string message;
+    } cases[] = {
+        {file, size - 1, file + ": " + std::to_string(size) + " bytes is more than the input size limit of " +
+                             std::to_string(size - 1) + " bytes (--max-input-size)"},
+        {dir, hostsim::kDefaultMaxInputSize,
+         dir + ": not a regular file (a directory): orvelt reads input files whole and needs their size"},
+#if !defined(_WIN32)
+        {"/dev/zero", hostsim::kDefaultMaxInputSize,
+         "/dev/zero: not a regular file (a device, pipe or socket): orvelt reads input files whole and needs "
+         "their size"},
+        {dir + "/fifo", hostsim::kDefaultMaxInputSize,
+         dir + "/fifo: not a regular file (a device, pipe or socket): orvelt reads input files whole and needs "
+               "their size"},
+#endif
+    };
+#if !defined(_WIN32)
+    ::unlink((dir + "/fifo").c_str());
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);  // no writer: opening must not wait for one
+#endif
+    for (const Case& c : cases) {
+        try {
+            hostsim::LoadSessionFile(c.path, c.limit);
+            ADD_FAILURE() << c.path << ": accepted";
+        } catch (const SessionError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SessionFile, MessagesBecomeShiftJis) {

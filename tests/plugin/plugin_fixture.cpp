@@ -1,6 +1,7 @@
 #include "plugin_fixture.h"
 
 #include "hostsim/part_geometry.h"
+#include "hostsim/session.h"
 
 namespace fixture {
 
@@ -66,9 +67,12 @@ hostsim::ScriptStep SelectAll(int response) {
 
 hostsim::Session MakeSession(const std::vector<hostsim::Object>& objects,
                              const std::vector<hostsim::ScriptStep>& script) {
-    hostsim::Session s;
-    s.part.name = "test";
-    s.part.objects = objects;
+    // The part goes through a part file, so every plug-in test also reads
+    // its part the way a user's file is read.
+    hostsim::Part part;
+    part.name = "test";
+    part.objects = objects;
+    hostsim::Session s = hostsim::ParseSession(hostsim::PartToJson(part), "test.json");
     s.script = script;
     return s;
 }

@@ -336,9 +336,11 @@ TEST(Session, FailureWhileShowingTheThirdLabel) {
 // edge; the count then asks it for its arc, which the host refuses: the run
 // ends with the report of that call and writes no count.
 TEST(Session, HighlightedLinearEdgeFailsTheCount) {
-    hostsim::Object edge = LinearEdge(4);
-    edge.highlighted = true;
-    hostsim::Record r = Play(MakeSession({Circle(1, 0, 0, 0, 2), edge}, {Menu(8), Select({1, 4}), Menu(2)}));
+    hostsim::Session session = hostsim::ParseSession(R"({"part": {"objects": [
+        {"tag": 1, "kind": "circle", "center": [0, 0, 0], "radius": 2},
+        {"tag": 4, "kind": "edge", "edge_type": "linear", "highlighted": true}]}})", "highlighted.json");
+    session.script = {Menu(8), Select({1, 4}), Menu(2)};
+    hostsim::Record r = Play(session);
     ASSERT_EQ(r.dialogs.size(), 1u);
     EXPECT_EQ(r.dialogs[0].admitted, (std::vector<int>{1, 4}));
     ASSERT_EQ(r.syslog.rfind("*** ERROR code ", 0), 0u) << r.syslog;
