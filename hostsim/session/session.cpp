@@ -687,6 +687,15 @@ Session LoadSessionFile(const std::string& path, std::uint64_t max_size) {
     return ParseSession(ReadInputFile(path, max_size), path);
 }
 
+namespace {
+
+SessionError NotRegular(const std::string& path, bool directory) {
+    return SessionError(path + ": not a regular file (" + (directory ? "a directory" : "a device, pipe or socket") +
+                        "): orvelt reads input files whole and needs their size");
+}
+
+}  // namespace
+
 std::string ReadInputFile(const std::string& path, std::uint64_t max_size) {
     // Opened without blocking (a FIFO would wait for a writer), then checked
     // on the open descriptor, so what is read is what was checked.
@@ -695,7 +704,14 @@ std::string ReadInputFile(const std::string& path, std::uint64_t max_size) {
 #else
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 #endif
-    if (fd < 0) throw SessionError(path + ": cannot open: " + std::strerror(errno));
+    if (fd < 0) {
+        int error = errno;
+#if defined(_WIN32)
+        struct _stat64 st;  // Windows cannot open a directory as a file
+        if (_stat64(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR) throw NotRegular(path, true);
+#endif
+        throw SessionError(path + ": cannot open: " + std::strerror(error));
+    }
     struct Closer {
         int fd;
         ~Closer() {
@@ -714,10 +730,7 @@ std::string ReadInputFile(const std::string& path, std::uint64_t max_size) {
     bool stat_ok = fstat(fd, &st) == 0;
 #endif
     if (!stat_ok) throw SessionError(path + ": cannot read: " + std::strerror(errno));
-    if ((st.st_mode & S_IFMT) != S_IFREG)
-        throw SessionError(path + ": not a regular file (" +
-                           ((st.st_mode & S_IFMT) == S_IFDIR ? "a directory" : "a device, pipe or socket") +
-                           "): orvelt reads input files whole and needs their size");
+    if ((st.st_mode & S_IFMT) != S_IFREG) throw NotRegular(path, (st.st_mode & S_IFMT) == S_IFDIR);
     auto too_large = [&](std::uint64_t size) {
         return SessionError(path + ": " + std::to_string(size) + " bytes is more than the input size limit of " +
                             std::to_string(max_size) + " bytes (--max-input-size)");
