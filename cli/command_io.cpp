@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "commands.h"
+#include "hole_table.h"
 #include "hostsim/session.h"
 #include "model_import.h"
 #include "output_file.h"
@@ -34,25 +35,38 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
     }
 }
 
-hostsim::Session LoadInput(const Options& o, Progress& progress) {
+hostsim::Session LoadInput(const Options& o, Progress& progress, std::string* unit) {
+    unit->clear();
     if (!hostsim::IsModelFile(o.input)) return LoadSession(o.input);
     hostsim::Session session;
     hostsim::ImportStats stats;
     session.part = ImportPart(o, progress, &stats);
     if (session.part.name.empty()) session.part.name = o.input;
+    *unit = stats.unit;
     return session;
+}
+
+bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, const std::string& unit,
+                    std::vector<CountResult>* results) {
+    std::vector<std::string> disagreements;
+    *results = CountResults(part, r, unit, &disagreements);
+    for (const auto& d : disagreements)
+        std::cerr << "orvelt: the tool's output disagrees with its count: " << d << "\n";
+    return disagreements.empty();
 }
 
 void CheckOutputFiles(const Options& o) {
     for (const std::string& path : o.OutputFiles()) CheckOutputPath(path);
 }
 
-void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r, const std::string& title,
-                  const std::string& subtitle) {
+void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r,
+                  const std::vector<CountResult>& results, const SvgText& picture) {
+    const CountResult* last = results.empty() ? nullptr : &results.back();
     if (o.listing) WriteFileAtomically(*o.listing, r.listing);
     if (o.syslog) WriteFileAtomically(*o.syslog, r.syslog);
-    if (o.json) WriteFileAtomically(*o.json, RecordToJson(r));
-    if (o.svg) WriteFileAtomically(*o.svg, MakeSvg(part, r, title, subtitle));
+    if (o.json) WriteFileAtomically(*o.json, RecordToJson(r, last));
+    if (o.svg) WriteFileAtomically(*o.svg, MakeSvg(part, r, last, picture));
+    if (o.table) WriteFileAtomically(*o.table, HoleTable(*TableFormatOf(*o.table), results));
 }
 
 RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o) {

@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "count_result.h"
 #include "hostsim/hostsim.h"
 #include "options.h"
 #include "runner.h"
+#include "svg_writer.h"
 
 namespace orvelt {
 
@@ -32,14 +34,22 @@ class Progress;
 hostsim::Session LoadSession(const std::string& path);
 // The part of a model file, with progress on stderr. Throws InputError.
 hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportStats* stats);
-// A part or session file, or a model file made into a session.
-hostsim::Session LoadInput(const Options& o, Progress& progress);
+// A part or session file, or a model file made into a session; `unit` is
+// the model's length unit, empty when the file does not state it.
+hostsim::Session LoadInput(const Options& o, Progress& progress, std::string* unit);
 
 // Refuses, before any work, output files that could not be written.
 void CheckOutputFiles(const Options& o);
-// The listing, system log, record and picture, as asked for.
-void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r, const std::string& title,
-                  const std::string& subtitle);
+// The counts of a run as the model has them, each checked against the
+// plug-in's labels and listing; every disagreement is printed on stderr.
+// False when there was any: then nothing of the model may be shown.
+bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, const std::string& unit,
+                    std::vector<CountResult>* results);
+
+// The listing, system log, record, picture and table, as asked for; the
+// record and the picture show the last of `results`.
+void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r,
+                  const std::vector<CountResult>& results, const SvgText& picture);
 
 // Plays the session; a session the stand-in host refuses to run is bad input.
 RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o);

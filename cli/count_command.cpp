@@ -7,6 +7,7 @@
 #include "count_plan.h"
 #include "hostsim/sjis.h"
 #include "progress.h"
+#include "result_text.h"
 #include "transcript.h"
 
 namespace orvelt {
@@ -24,13 +25,20 @@ std::string SettingsLine(const Options& o) {
     return line.str();
 }
 
+// The direction column of the table: which WCS the holes were counted in.
+std::string Direction(const Options& o) {
+    if (!o.wcs) return "part";
+    return o.wcs->view ? *o.wcs->view : "custom";
+}
+
 }  // namespace
 
 int CountCommand(const Options& o) {
     CheckOutputFiles(o);
     Plugin plugin(o.plugin.value_or(std::string()));
     Progress progress;
-    hostsim::Session session = LoadInput(o, progress);
+    std::string unit;
+    hostsim::Session session = LoadInput(o, progress, &unit);
     if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
     // count plays its own user: the file's script and faults are not used.
     session.script = CountScript(o.settings);
@@ -42,8 +50,12 @@ int CountCommand(const Options& o) {
     progress.Done();
     const hostsim::Record& r = result.record;
 
-    std::cout << hostsim::SjisToUtf8(r.listing);
-    if (!r.labels.empty()) {
+    std::vector<CountResult> results;
+    bool agreed = CheckedResults(session.part, r, unit, &results);
+    for (auto& c : results) c.direction = Direction(o);
+
+    if (!o.quiet) std::cout << hostsim::SjisToUtf8(r.listing);
+    if (o.labels && !r.labels.empty()) {
         std::cout << "\nLabels (" << r.labels.size() << ")\n";
         WriteLabels(std::cout, r);
     }
@@ -51,18 +63,25 @@ int CountCommand(const Options& o) {
         std::cout << "\nCall trace\n";
         for (const auto& t : r.trace) std::cout << "  " << hostsim::SjisToUtf8(t.line) << "\n";
     }
+    if (agreed && !results.empty()) {
+        if (!o.quiet) std::cout << "\n";
+        WriteSummary(std::cout, results.back());
+    }
     std::cout.flush();
 
     size_t counted = 0;
     for (const auto& d : r.dialogs) counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
-    std::string title = (session.part.name.empty() ? o.input : session.part.name) + ": " +
-                        Plural(counted, "circle", "circles") + " counted";
-    WriteOutputs(o, session.part, r, title, SettingsLine(o));
+    // Nothing of a model that contradicts the tool is written.
+    if (agreed) {
+        std::string title = (session.part.name.empty() ? o.input : session.part.name) + ": " +
+                            Plural(counted, "circle", "circles") + " counted";
+        WriteOutputs(o, session.part, r, results, {title, SettingsLine(o), o.svg_report_text});
+    }
 
     for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << hostsim::SjisToUtf8(m) << "\n";
     if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << hostsim::SjisToUtf8(r.syslog);
     PrintAudit(r);
-    if (!r.audit.empty() || !r.syslog.empty()) return kExitAudit;
+    if (!r.audit.empty() || !r.syslog.empty() || !agreed) return kExitAudit;
     if (counted == 0)
         std::cerr << "orvelt: nothing counted: no object of " << o.input
                   << " passed the selection filter (full circles whose axis is parallel to WCS Z; try --wcs)\n";

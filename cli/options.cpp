@@ -5,6 +5,7 @@
 #include <charconv>
 #include <set>
 
+#include "hole_table.h"
 #include "model_import.h"
 #include "wcs_views.h"
 
@@ -92,12 +93,24 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, const std::string& v) { o.wcs = ParseWcsChoice(v); }},
     {"--svg", nullptr, "FILE", kCount | kRun, "picture of the circles and labels in the WCS XY plane",
      [](Options& o, const std::string&, const std::string& v) { o.svg = v; }},
-    {"--json", nullptr, "FILE", kCount | kRun, "the whole record of the run",
+    {"--table", nullptr, "FILE", kCount, "the hole table: FILE.csv (a row per hole) or FILE.json (nested)",
+     [](Options& o, const std::string& n, const std::string& v) {
+         if (!TableFormatOf(v)) throw UsageError(n + " writes a .csv or a .json file, not '" + v + "'");
+         o.table = v;
+     }},
+    {"--json", nullptr, "FILE", kCount | kRun, "the whole record of the run, with the groups and the unit",
      [](Options& o, const std::string&, const std::string& v) { o.json = v; }},
     {"--listing", nullptr, "FILE", kCount | kRun, "the listing window, raw Shift-JIS bytes",
      [](Options& o, const std::string&, const std::string& v) { o.listing = v; }},
     {"--syslog", nullptr, "FILE", kCount | kRun, "the system log, raw Shift-JIS bytes",
      [](Options& o, const std::string&, const std::string& v) { o.syslog = v; }},
+    {"--svg-report-text", nullptr, nullptr, kCount | kRun,
+     "the picture's legend as the report prints it (Japanese) instead of English",
+     [](Options& o, const std::string&, const std::string&) { o.svg_report_text = true; }},
+    {"--quiet", "-q", nullptr, kCount, "print the summary only: no listing window, no labels",
+     [](Options& o, const std::string&, const std::string&) { o.quiet = true; }},
+    {"--labels", nullptr, nullptr, kCount, "also print the tool's labels, one a line",
+     [](Options& o, const std::string&, const std::string&) { o.labels = true; }},
     {"--output", "-o", "FILE", kImport, "the part file to write (JSON)",
      [](Options& o, const std::string&, const std::string& v) { o.output = v; }},
     {"--units", nullptr, "mm|inch", kCount | kImport, "lengths of an imported model (default: the model's own)",
@@ -133,7 +146,8 @@ const CommandSpec kCommands[] = {
     {Command::Count, "count", "MODEL", "count every hole of a part file or model",
      "Counts every circle of MODEL as a user of the tool would: sets the menu to\n"
      "the asked settings (defaults: Z off, 3 value decimals, 14 matrix decimals),\n"
-     "picks OK, selects all, and prints the listing window and the labels.\n"
+     "picks OK, selects all, and prints the listing window and a summary of the\n"
+     "groups and holes.\n"
      "MODEL is a part or session file (.json) or a STEP, IGES or BREP model.\n"},
     {Command::Run, "run", "SESSION", "play a scripted session and show what happened",
      "Plays SESSION (.json) exactly as scripted and prints the transcript: menus,\n"
@@ -182,6 +196,8 @@ void CheckInputKind(const Options& o) {
 void Finish(Options& o) {
     const CommandSpec& spec = Spec(o.command);
     if (o.input.empty()) throw UsageError(std::string("orvelt ") + spec.name + " needs a " + spec.operand + " file");
+    if (o.quiet && (o.labels || o.trace))
+        throw UsageError(std::string("--quiet prints the summary only: it cannot go with ") + (o.labels ? "--labels" : "--trace"));
     if (o.command == Command::Import && !o.output) throw UsageError("orvelt import needs -o FILE");
     CheckInputKind(o);
     if (o.command == Command::Count) {
@@ -200,7 +216,7 @@ std::string HelpEntry(std::string head, std::string help, size_t column);
 
 std::vector<std::string> Options::OutputFiles() const {
     std::vector<std::string> files;
-    for (const auto* f : {&svg, &json, &listing, &syslog, &output})
+    for (const auto* f : {&svg, &json, &listing, &syslog, &table, &output})
         if (*f) files.push_back(**f);
     return files;
 }

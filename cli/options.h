@@ -53,6 +53,12 @@ struct Options {
 
     // count, run: files to write.
     std::optional<std::string> svg, json, listing, syslog;
+    std::optional<std::string> table;  // count: the hole table, .csv or .json
+    bool svg_report_text = false;      // the picture's legend as the report prints it
+
+    // count: what the terminal shows besides the summary.
+    bool quiet = false;   // the summary only
+    bool labels = false;  // the tool's labels, one a line
     // import: the part file to write.
     std::optional<std::string> output;
 
@@ -64,7 +70,7 @@ struct Options {
     std::optional<std::string> plugin;  // not given: vesmar beside orvelt
     bool trace = false;
 
-    // Every output file given, in the order above.
+    // Every output file given, in the order above (the table after syslog).
     std::vector<std::string> OutputFiles() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hole_table.h"
 #include "hostsim/sjis.h"
 
 namespace orvelt {
@@ -14,7 +15,7 @@ std::string Text(const std::string& sjis) { return hostsim::SjisToUtf8(sjis); }
 
 }  // namespace
 
-std::string RecordToJson(const hostsim::Record& r) {
+std::string RecordToJson(const hostsim::Record& r, const CountResult* count) {
     Json j;
     Json calls = Json::object();
     for (const auto& c : r.calls) calls[c.first] = c.second;
@@ -68,6 +69,10 @@ std::string RecordToJson(const hostsim::Record& r) {
         Json trace = Json::array();
         for (const auto& t : r.trace) trace.push_back(Text(t.line));
         j["trace"] = trace;
+    }
+    if (count) {
+        j["unit"] = count->unit.empty() ? Json(nullptr) : Json(count->unit);
+        j["groups"] = GroupsJson(*count);
     }
     // Texts are decoded already; replace rather than throw should a byte slip through.
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

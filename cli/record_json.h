@@ -5,13 +5,16 @@
 
 #include <string>
 
+#include "count_result.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {
 
 // Members: calls, menus, dialogs, status, messages, labels, listing, syslog,
-// undo, highlights, faults_injected, audit, and trace when it was kept.
-std::string RecordToJson(const hostsim::Record& record);
+// undo, highlights, faults_injected, audit, and trace when it was kept; with
+// a `count` (the last one of the run), its unit (null when the part does not
+// state it) and its groups, as the hole table holds them.
+std::string RecordToJson(const hostsim::Record& record, const CountResult* count = nullptr);
 
 }  // namespace orvelt
 

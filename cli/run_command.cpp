@@ -23,10 +23,17 @@ int RunCommand(const Options& o) {
     WriteTranscript(std::cout, heading, r);
     std::cout.flush();
 
-    WriteOutputs(o, session.part, r, session.part.name.empty() ? o.input : session.part.name,
-                 "orvelt run " + o.input + ": the session as scripted");
+    // The part file states no unit; the picture and the record say so.
+    std::vector<CountResult> results;
+    bool agreed = CheckedResults(session.part, r, "", &results);
+    if (agreed) {
+        std::string subtitle = "orvelt run " + o.input + ": the session as scripted";
+        if (results.size() > 1) subtitle += "; the last of its " + std::to_string(results.size()) + " counts";
+        WriteOutputs(o, session.part, r, results,
+                     {session.part.name.empty() ? o.input : session.part.name, subtitle, o.svg_report_text});
+    }
     PrintAudit(r);
-    return r.audit.empty() ? kExitDone : kExitAudit;
+    return r.audit.empty() && agreed ? kExitDone : kExitAudit;
 }
 
 }  // namespace orvelt

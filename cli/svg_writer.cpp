@@ -1,5 +1,5 @@
-// Sections: geometry of the part in the WCS; labels matched to their circles;
-// legend from the report; drawing.
+// Sections: geometry of the part in the WCS; placing texts without overlap;
+// drawing.
 #include "svg_writer.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 
 #include "hostsim/part_geometry.h"
 #include "hostsim/sjis.h"
+#include "result_text.h"
+#include "wcs_views.h"
 
 namespace orvelt {
 
@@ -22,8 +24,7 @@ struct Shape {
     bool round = false;               // full circle seen face-on: drawn as a circle
     double cx = 0, cy = 0, r = 0;     // round: WCS centre and radius
     std::vector<double> pts;          // otherwise: polyline x0, y0, x1, y1, ...
-    double anchor[3] = {0, 0, 0};     // where the tool puts its label (absolute)
-    int group = 0;                    // group number of its label, 0 = none
+    int group = 0;                    // group of the count, 0 = not counted
     bool returned = false;            // the dialog returned it
 };
 
@@ -31,8 +32,6 @@ Shape MakeShape(const hostsim::Object& o, const hostsim::Wcs& wcs) {
     Shape s;
     s.tag = o.tag;
     double r = std::fabs(o.radius);
-    double local[3] = {o.arc_center[0] + r, o.arc_center[1], o.arc_center[2]};
-    hostsim::LocalToAbsolute(o.matrix, local, s.anchor);
 
     double centre[3], wc[3];
     hostsim::ArcCentre(o, centre);
@@ -63,59 +62,6 @@ Shape MakeShape(const hostsim::Object& o, const hostsim::Wcs& wcs) {
     return s;
 }
 
-bool Near(const double a[3], const double b[3]) {
-    for (int i = 0; i < 3; ++i)
-        if (std::fabs(a[i] - b[i]) > 1e-6 * (1 + std::fabs(a[i]))) return false;
-    return true;
-}
-
-// The tool labels the returned entries of each counted selection in order,
-// skipping null tags; a selection is counted unless the dialog answered 3 or
-// 4 or returned nothing. Walk the dialogs the same way and give each circle
-// the group of its label, checking the label sits where that circle's label
-// belongs; from the first mismatch on, circles stay uncoloured.
-void MatchLabels(const hostsim::Record& r, std::map<int, Shape*>& by_tag) {
-    size_t next = 0;
-    bool in_step = true;
-    for (const auto& d : r.dialogs) {
-        for (int tag : d.admitted) {
-            auto it = by_tag.find(tag);
-            if (it != by_tag.end()) it->second->returned = true;
-        }
-        if (d.response == 3 || d.response == 4 || d.count < 1) continue;
-        for (int tag : d.admitted) {
-            if (tag == 0) continue;
-            if (next >= r.labels.size() || !in_step) return;
-            const hostsim::LabelShown& l = r.labels[next++];
-            auto it = by_tag.find(tag);
-            if (it == by_tag.end() || !Near(it->second->anchor, l.at)) {
-                in_step = false;
-                continue;
-            }
-            it->second->group = std::atoi(l.text.c_str());
-        }
-    }
-}
-
-// Group lines and totals of the last report in the listing window (UTF-8).
-std::vector<std::string> LegendLines(const std::string& listing_sjis) {
-    std::string text = hostsim::SjisToUtf8(listing_sjis);
-    size_t start = text.rfind("Orvelt ====");
-    std::vector<std::string> lines;
-    if (start == std::string::npos) return lines;
-    std::istringstream in(text.substr(start));
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        if (line[0] == '=' || line[0] == '*') break;  // footer, or an error report
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        lines.push_back(line);
-        if (line.compare(0, 9, "\xe9\x81\xb8\xe6\x8a\x9e\xe6\x95\xb0") == 0) break;  // 選択数: totals
-    }
-    return lines;
-}
-
 std::string Xml(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -142,31 +88,97 @@ const char* GroupColour(int group) {
     return kPalette[(group - 1) % 10];
 }
 
+
+// ---- placing texts without overlap ----
+
+struct Box {
+    double x0, y0, x1, y1;  // picture coordinates, y down
+    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// The boxes of the texts placed so far, in a grid of cells so that a
+// picture of thousands of labels still places each in constant time.
+class Placer {
+public:
+    explicit Placer(double cell) : cell_(std::max(cell, 1.0)) {}
+
+    bool Free(const Box& b) const {
+        bool free = true;
+        ForCells(b, [&](long long key) {
+            auto it = cells_.find(key);
+            if (it == cells_.end()) return;
+            for (size_t i : it->second)
+                if (boxes_[i].Overlaps(b)) free = false;
+        });
+        return free;
+    }
+    void Add(const Box& b) {
+        boxes_.push_back(b);
+        ForCells(b, [&](long long key) { cells_[key].push_back(boxes_.size() - 1); });
+    }
+
+private:
+    template <class F>
+    void ForCells(const Box& b, F f) const {
+        long long cx0 = static_cast<long long>(std::floor(b.x0 / cell_)), cx1 = static_cast<long long>(std::floor(b.x1 / cell_));
+        long long cy0 = static_cast<long long>(std::floor(b.y0 / cell_)), cy1 = static_cast<long long>(std::floor(b.y1 / cell_));
+        for (long long x = cx0; x <= cx1; ++x)
+            for (long long y = cy0; y <= cy1; ++y) f(x * 1000003LL + y);
+    }
+    double cell_;
+    std::vector<Box> boxes_;
+    std::map<long long, std::vector<size_t>> cells_;
+};
+
+// Width of a text in the sans-serif faces of the picture, roughly: digits
+// and most letters are about 0.6 of the font size.
+double TextWidth(const std::string& text, double font) { return 0.62 * font * static_cast<double>(text.size()); }
+
+// A text to draw with its bottom-left corner at (x, y); `anchor` is the
+// point it belongs to when it had to move away from it (leader line).
+struct Placed {
+    double x, y;
+    std::string text;
+    const char* colour;
+    bool moved;
+    double ax, ay;
+};
+
+// Puts `text` with its bottom-left at the first of the positions around
+// (x, y) where it overlaps no text placed before: the point itself, then
+// rows above and below it, then further right. Nothing free nearby: at the
+// point, overlapping.
+Placed Place(Placer& placer, double x, double y, const std::string& text, double font, const char* colour) {
+    double w = TextWidth(text, font), h = font;
+    const double step = font * 1.1;
+    // Texts closer than a third of the font apart read as one ("1 1" as 11).
+    const double pad = font / 3;
+    const double offsets[][2] = {{0, 0},         {0, -step},     {0, step},      {0, -2 * step}, {0, 2 * step},
+                                 {w, 0},         {w, -step},     {w, step},      {0, -3 * step}, {0, 3 * step}};
+    for (const auto& d : offsets) {
+        Box b{x + d[0] - pad, y + d[1] - h, x + d[0] + w + pad, y + d[1]};
+        if (placer.Free(b)) {
+            placer.Add(b);
+            return {x + d[0], y + d[1], text, colour, d[0] != 0 || d[1] != 0, x, y};
+        }
+    }
+    placer.Add({x - pad, y - h, x + w + pad, y});
+    return {x, y, text, colour, false, x, y};
+}
+
+const char kFonts[] =
+    "DejaVu Sans, Liberation Sans, Arial, Helvetica, Noto Sans CJK JP, IPAGothic, Yu Gothic, Meiryo, sans-serif";
+
 }  // namespace
 
-std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const std::string& title,
-                    const std::string& subtitle) {
+std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
+                    const SvgText& text) {
     std::vector<Shape> shapes;
     for (const auto& o : part.objects)
         if (o.has_arc && hostsim::IsArcKind(o))
             shapes.push_back(MakeShape(o, part.wcs));
     std::map<int, Shape*> by_tag;
     for (auto& s : shapes) by_tag[s.tag] = &s;
-    MatchLabels(record, by_tag);
-
-    struct Label {
-        double x, y;
-        std::string text;
-        int group;
-    };
-    std::vector<Label> labels;
-    for (const auto& l : record.labels) {
-        double w[3];
-        hostsim::AbsoluteToWcs(part.wcs, l.at, w);
-        std::string t = hostsim::SjisToUtf8(l.text);
-        t.erase(0, t.find_first_not_of(' '));
-        labels.push_back({w[0], w[1], t, std::atoi(t.c_str())});
-    }
 
     // Extent of everything drawn, in WCS units.
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
@@ -184,20 +196,24 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
             for (size_t k = 0; k + 1 < s.pts.size(); k += 2) extend(s.pts[k], s.pts[k + 1]);
         }
     }
-    for (const auto& l : labels) extend(l.x, l.y);
+    auto wcs_point = [&](const double p[3]) {
+        double w[3];
+        hostsim::AbsoluteToWcs(part.wcs, p, w);
+        return std::make_pair(w[0], w[1]);
+    };
+    for (const auto& l : record.labels) {
+        auto p = wcs_point(l.at);
+        extend(p.first, p.second);
+    }
     if (x0 > x1) x0 = y0 = 0, x1 = y1 = 1;
 
-    const double kWidth = 800, kMargin = 24, kTop = 64;
+    const double kWidth = 800, kMargin = 24, kTop = 64, kRight = 40;  // room for labels right of the part
     double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
-    double scale = std::min((kWidth - 2 * kMargin) / w, 560.0 / h);
+    double scale = std::min((kWidth - 2 * kMargin - kRight) / w, 560.0 / h);
     if (!std::isfinite(scale) || scale <= 0) scale = 1;
     double draw_h = h * scale;
     auto X = [&](double x) { return kMargin + (x - x0) * scale; };
     auto Y = [&](double y) { return kTop + (y1 - y) * scale; };  // WCS Y points up
-
-    std::vector<std::string> legend = LegendLines(record.listing);
-    double legend_top = kTop + draw_h + 48;
-    double height = legend_top + 22.0 * legend.size() + 18 + kMargin;
 
     // Labels sized to the circles they sit on, within readable bounds.
     double font = 14;
@@ -205,14 +221,70 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
         std::nth_element(radii.begin(), radii.begin() + radii.size() / 2, radii.end());
         font = std::clamp(radii[radii.size() / 2] * scale * 0.9, 7.0, 16.0);
     }
+    const double hole_font = std::max(6.0, font * 0.75);
+
+    // The tool's labels first, each where the tool put it unless a label
+    // placed before covers that spot; then the hole numbers at the centres.
+    // Coincident labels with the same text are one.
+    Placer placer(font * 2);
+    std::vector<Placed> texts;
+    auto place_label = [&](const double at[3], const std::string& label, const char* colour) {
+        auto p = wcs_point(at);
+        for (const auto& t : texts)
+            if (t.text == label && std::fabs(t.ax - X(p.first)) < 0.5 && std::fabs(t.ay - Y(p.second)) < 0.5) return;
+        texts.push_back(Place(placer, X(p.first), Y(p.second), label, font, colour));
+    };
+    if (result) {
+        for (const auto& g : result->groups)
+            for (const auto& hole : g.holes)
+                for (const auto& c : hole.circles) place_label(c.label_at, std::to_string(g.number), GroupColour(g.number));
+    } else {
+        for (const auto& l : record.labels) {
+            std::string t = hostsim::SjisToUtf8(l.text);
+            t.erase(0, t.find_first_not_of(' '));
+            place_label(l.at, t, "#000");
+        }
+    }
+    std::vector<Placed> hole_numbers;
+    if (result) {
+        for (const auto& g : result->groups)
+            for (const auto& hole : g.holes) {
+                std::string n = "#" + std::to_string(hole.number);
+                auto c = wcs_point(hole.founder().centre_absolute);
+                double tw = TextWidth(n, hole_font);
+                hole_numbers.push_back(Place(placer, X(c.first) - tw / 2, Y(c.second) + hole_font * 0.35, n, hole_font, "#444"));
+            }
+    }
+
+    // Legend: the groups in English, or as the report prints them.
+    struct LegendLine {
+        int group;
+        std::string text;
+    };
+    std::vector<LegendLine> legend;
+    if (result && text.report_text) {
+        std::istringstream in(hostsim::SjisToUtf8(result->report));
+        for (std::string line; std::getline(in, line);) {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            if (line.empty() || line[0] == '=' || line.rfind("Orvelt ", 0) == 0) continue;
+            legend.push_back({std::atoi(line.c_str()), line});
+        }
+        legend.push_back({0, UnitLine(*result)});
+    } else if (result) {
+        for (const auto& g : result->groups) legend.push_back({g.number, GroupLine(*result, g)});
+        legend.push_back({0, TotalsLine(*result)});
+        legend.push_back({0, UnitLine(*result)});
+    }
+    double legend_top = kTop + draw_h + 48;
+    double height = legend_top + 22.0 * legend.size() + 36 + kMargin;
 
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << Px(height)
-        << "\" viewBox=\"0 0 " << kWidth << " " << Px(height) << "\" font-family=\"sans-serif\">\n"
+        << "\" viewBox=\"0 0 " << kWidth << " " << Px(height) << "\" font-family=\"" << kFonts << "\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << "<text x=\"" << kMargin << "\" y=\"30\" font-size=\"17\" font-weight=\"bold\">" << Xml(title) << "</text>\n"
-        << "<text x=\"" << kMargin << "\" y=\"50\" font-size=\"12\" fill=\"#555\">" << Xml(subtitle) << "</text>\n";
+        << "<text x=\"" << kMargin << "\" y=\"30\" font-size=\"17\" font-weight=\"bold\">" << Xml(text.title) << "</text>\n"
+        << "<text x=\"" << kMargin << "\" y=\"50\" font-size=\"12\" fill=\"#555\">" << Xml(text.subtitle) << "</text>\n";
 
     svg << "<g fill=\"none\">\n";
     for (int pass = 0; pass < 3; ++pass) {
@@ -234,10 +306,21 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
             }
         }
     }
-    svg << "</g>\n<g font-size=\"" << Px(font) << "\">\n";
-    for (const auto& l : labels)  // bottom-left of the text at the anchor, as the tool asks
-        svg << "<text x=\"" << Px(X(l.x)) << "\" y=\"" << Px(Y(l.y)) << "\" fill=\""
-            << (l.group > 0 ? GroupColour(l.group) : "#000") << "\">" << Xml(l.text) << "</text>\n";
+    svg << "</g>\n";
+    // A label moved off its point keeps a leader line back to it.
+    svg << "<g stroke-width=\"0.7\">\n";
+    for (const auto& t : texts)
+        if (t.moved)
+            svg << "<line x1=\"" << Px(t.ax) << "\" y1=\"" << Px(t.ay) << "\" x2=\"" << Px(t.x) << "\" y2=\""
+                << Px(t.y - font * 0.3) << "\" stroke=\"" << t.colour << "\"/><circle cx=\"" << Px(t.ax) << "\" cy=\""
+                << Px(t.ay) << "\" r=\"1.3\" fill=\"" << t.colour << "\"/>\n";
+    svg << "</g>\n<g class=\"labels\" font-size=\"" << Px(font) << "\" font-weight=\"bold\">\n";
+    for (const auto& t : texts)  // bottom-left of the text at the point, as the tool asks
+        svg << "<text x=\"" << Px(t.x) << "\" y=\"" << Px(t.y) << "\" fill=\"" << t.colour << "\">" << Xml(t.text)
+            << "</text>\n";
+    svg << "</g>\n<g class=\"holes\" font-size=\"" << Px(hole_font) << "\" fill=\"#444\">\n";
+    for (const auto& t : hole_numbers)
+        svg << "<text x=\"" << Px(t.x) << "\" y=\"" << Px(t.y) << "\">" << Xml(t.text) << "</text>\n";
     svg << "</g>\n";
 
     // WCS axes at the lower left of the drawing.
@@ -248,18 +331,20 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
         << "<text x=\"" << ax + 27 << "\" y=\"" << Px(ay + 4) << "\" stroke=\"none\">X</text>"
         << "<text x=\"" << ax - 3 << "\" y=\"" << Px(ay - 19) << "\" stroke=\"none\">Y</text></g>\n";
 
+    svg << "<g class=\"legend\" font-size=\"14\">\n";
     for (size_t i = 0; i < legend.size(); ++i) {
         double y = legend_top + 22.0 * i + 14;
-        int group = std::atoi(legend[i].c_str());
-        if (group > 0)
+        if (legend[i].group > 0)
             svg << "<circle cx=\"" << kMargin + 6 << "\" cy=\"" << Px(y - 5) << "\" r=\"6\" fill=\"none\" stroke=\""
-                << GroupColour(group) << "\" stroke-width=\"2\"/>\n";
-        svg << "<text x=\"" << kMargin + 20 << "\" y=\"" << Px(y) << "\" font-size=\"14\">" << Xml(legend[i])
-            << "</text>\n";
+                << GroupColour(legend[i].group) << "\" stroke-width=\"2\"/>\n";
+        svg << "<text x=\"" << kMargin + 20 << "\" y=\"" << Px(y) << "\">" << Xml(legend[i].text) << "</text>\n";
     }
-    svg << "<text x=\"" << kMargin << "\" y=\"" << Px(legend_top + 22.0 * legend.size() + 14)
-        << "\" font-size=\"11\" fill=\"#555\">WCS XY plane, X right, Y up. In colour: counted, "
-           "by group; grey: returned, not counted; dashed: not admitted by the filter.</text>\n";
+    svg << "</g>\n";
+    double notes = legend_top + 22.0 * legend.size() + 14;
+    svg << "<text x=\"" << kMargin << "\" y=\"" << Px(notes) << "\" font-size=\"11\" fill=\"#555\">WCS XY plane, X right, "
+           "Y up. In colour: counted, by group, with the tool's group labels; #n: hole number of the table.</text>\n"
+        << "<text x=\"" << kMargin << "\" y=\"" << Px(notes + 16) << "\" font-size=\"11\" fill=\"#555\">Grey: returned, "
+           "not counted; dashed: not admitted by the filter.</text>\n";
     svg << "</svg>\n";
     return svg.str();
 }

@@ -6,19 +6,29 @@
 
 #include <string>
 
+#include "count_result.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {
 
-// Circles and arcs of `part` (in its WCS) and the labels of `record`.
-// Circles that received a label are drawn strong in the colour of their
-// group; circles the dialog returned without a label strong in grey; every
-// other circle or arc of the part faint. Circles whose axis is not parallel
-// to WCS Z are drawn as their projection (an ellipse or an arc of one).
-// The legend holds the group lines of the last report in the listing window.
-// `title` heads the picture in bold, `subtitle` (the settings) below it.
-std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const std::string& title,
-                    const std::string& subtitle);
+struct SvgText {
+    std::string title;     // heads the picture in bold
+    std::string subtitle;  // the settings, below it
+    bool report_text = false;  // legend: the report's own group lines instead of English
+};
+
+// Circles and arcs of `part` (in its WCS) with the count `result`: counted
+// circles strong in the colour of their group with their group labels and
+// the hole numbers of the table; circles a dialog of `record` returned but
+// the count did not take strong in grey; every other circle or arc of the
+// part faint. Circles whose axis is not parallel to WCS Z are drawn as their
+// projection (an ellipse or an arc of one). Labels that would overlap (the
+// circles of a hole, close holes) are moved apart with a leader line back to
+// their point. The legend names each group, the totals and the unit.
+// Without a result (no count completed) the labels of `record` are drawn as
+// they stand.
+std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
+                    const SvgText& text);
 
 }  // namespace orvelt
 

@@ -49,7 +49,13 @@ TEST_F(CliModel, CountsAPublicPartAndItsImportedPartFileAlike) {
     EXPECT_TRUE(Has(import.out, "lengths in inch")) << import.out;
     Result again = Orvelt("count '" + Path("ftc08.json") + "'");
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, count.out);
+    // The same count, but a part file does not state its unit.
+    auto without_unit = [](std::string out) {
+        size_t at = out.find("\n  unit: ");
+        return at == std::string::npos ? out : out.substr(0, at);
+    };
+    EXPECT_EQ(without_unit(again.out), without_unit(count.out));
+    EXPECT_TRUE(Has(count.out, "\n  unit: inch\n")) << count.out;
 }
 
 TEST_F(CliModel, RawEdgesAndUnits) {

@@ -56,15 +56,29 @@ const std::string kExample = ORVELT_SOURCE_DIR "/examples/counterbored.json";
 
 }  // namespace
 
-TEST(Cli, CountPrintsTheReportAndLabels) {
+TEST(Cli, CountPrintsTheReportAndSummary) {
+    const std::string summary =
+        "Summary\n"
+        "  group 1: 3 holes, Ø6.600 + Ø11.000 (2 circles each)\n"
+        "  group 2: 1 hole, Ø5.000 (2 circles, 1 duplicate)\n"
+        "  total: 4 holes in 2 groups, 8 circles (8 selected, 0 without a label)\n"
+        "  unit: not stated by the part file\n";
     Result r = Orvelt("count " + kExample);
     EXPECT_EQ(r.status, 0) << r.err;
     // UTF-8 on the terminal.
     EXPECT_TRUE(Has(r.out, "1 同形数 3 重複数 0 同心数 2 直径 6.600 直径 11.000 \n")) << r.out;
     EXPECT_TRUE(Has(r.out, "2 同形数 1 重複数 1 同心数 1 直径 5.000 \n"));
-    EXPECT_TRUE(Has(r.out, "選択数 8 未処理数 0\n"));
-    EXPECT_TRUE(Has(r.out, "Labels (8)\n  \" 1\" at (23.3, 40, 4)\n"));
+    EXPECT_TRUE(Has(r.out, "選択数 8 未処理数 0\n\n========================================\n\n" + summary)) << r.out;
+    EXPECT_FALSE(Has(r.out, "Labels"));
     EXPECT_EQ(r.err, "");
+
+    Result labels = Orvelt("count " + kExample + " --labels");
+    EXPECT_TRUE(Has(labels.out, "Labels (8)\n  \" 1\" at (23.3, 40, 4)\n")) << labels.out;
+    Result quiet = Orvelt("count " + kExample + " --quiet");
+    EXPECT_EQ(quiet.out, summary);
+    // With Z the sizes carry their heights.
+    Result z = Orvelt("count " + kExample + " --use-z -q");
+    EXPECT_TRUE(Has(z.out, "group 1: 3 holes, Ø6.600 at Z 4.000 + Ø11.000 at Z 10.000 (2 circles each)")) << z.out;
 }
 
 TEST(Cli, CountWithSettingsAndFiles) {
@@ -88,7 +102,10 @@ TEST(Cli, CountWithSettingsAndFiles) {
     std::string picture = Slurp(svg);
     EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
     EXPECT_TRUE(Has(picture, "<circle"));
-    EXPECT_TRUE(Has(picture, "同形数"));
+    EXPECT_TRUE(Has(picture, "group 1: 3 holes, Ø6.60 at Z 4.00 + Ø11.00 at Z 10.00")) << picture;
+    // The legend as the report prints it, on request.
+    ASSERT_EQ(Orvelt("count " + kExample + " --svg-report-text --svg " + svg).status, 0);
+    EXPECT_TRUE(Has(Slurp(svg), ">1 同形数 3 重複数 0 同心数 2 直径 6.600 直径 11.000</text>")) << Slurp(svg);
 }
 
 TEST(Cli, RunPrintsTheTranscript) {
