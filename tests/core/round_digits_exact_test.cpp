@@ -5,6 +5,7 @@
 // at the eighteenth digit, bit patterns, powers of ten and two).
 #include "double_bits.h"
 #include "round_digits.h"
+#include "round_digits_cases.h"
 #include "round_digits_reference.h"
 #include "settings.h"
 #include "../support/round_digits_steps.h"
@@ -318,6 +319,24 @@ TEST_F(FastVsReferenceTest, AroundTheFirstNonZeroDecimal) {
     for (double x : {0.0, -0.0, 1e-17, -1e-17, 4e-16, -6e-16, 5e-324})
         for (int digits = 0; digits <= 14; ++digits)
             for (int mtx = 3; mtx <= 14; ++mtx) cmp.Round(x, digits, mtx);
+}
+
+// The checked-in table of hard cases holds the reference's own results: a
+// table left behind by a change of the reference, or edited by hand, fails
+// here. (Regenerate it with make_round_digits_cases.)
+TEST_F(RoundDigitsExactTest, HardCaseTableIsTheReferencesOwn) {
+    int failures = 0;
+    for (std::size_t i = 0; i < kRoundDigitsCaseCount; ++i) {
+        const RoundDigitsCase& c = kRoundDigitsCases[i];
+        i_mtx_digits = c.mtx_digits;
+        double exact = RoundDigitsReference(FromBits(c.x), c.digits);
+        bool same = std::isnan(exact) ? std::isnan(FromBits(c.result)) : Bits(exact) == c.result;
+        if (!same && ++failures <= 10)
+            ADD_FAILURE() << "row " << i << " (x bits " << std::hex << c.x << std::dec << ", digits " << c.digits
+                          << ", i_mtx_digits " << c.mtx_digits << "): the reference gives bits " << std::hex
+                          << Bits(exact) << ", the table " << c.result;
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
