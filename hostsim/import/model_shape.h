@@ -1,8 +1,8 @@
 // Internal to the model importer: the two halves of ImportModel.
 //
 //   read_model.cpp      file checks, the STEP / IGES / BREP readers, units
-//   step_damage.cpp     load failures of a STEP model, inside the shape or not
-//   part_from_shape.cpp edges of the shape -> part objects, joining split circles
+//   step_shape.cpp      what a STEP model's shape is read from: damage, precision
+//   part_from_shape.cpp edges of the shape -> part objects (circle_edges.h)
 #ifndef ORVELT_HOSTSIM_IMPORT_MODEL_SHAPE_H
 #define ORVELT_HOSTSIM_IMPORT_MODEL_SHAPE_H
 
@@ -31,22 +31,25 @@ struct ModelShape {
     TopoDS_Shape shape;               // lengths in `unit`
     LengthUnit unit = {"mm", 1.0};    // the file's own length unit
     std::vector<std::string> warnings;  // what was read in spite of faults
+    double precision = 0;             // the precision the file states for its lengths; 0: none
 };
 
 // Reads the file into one shape in the file's own length unit. Throws
 // ImportError naming the file and what is wrong with it.
 ModelShape ReadModelShape(const std::string& path, const ImportOptions& options);
 
-// The load check's failures of a STEP model that was read: those of
-// entities the shape's translation reaches, and those of all others (styles,
-// tolerances, annotations, units). Each `first_*` names the first such
-// entity, its type and the reader's complaint ("#21 GEOMETRIC_TOLERANCE:
-// Parameter n0.3 (magnitude) : Entity has illegal type").
-struct StepDamage {
+// What the shape of a STEP model that was read is read from. The load
+// check's failures: those of entities the shape's translation reaches, and
+// those of all others (styles, tolerances, annotations, units); each
+// `first_*` names the first such entity, its type and the reader's complaint
+// ("#21 GEOMETRIC_TOLERANCE: Parameter n0.3 (magnitude) : Entity has illegal
+// type"). And the smallest length uncertainty its representations state.
+struct StepShapeFacts {
     int in_shape = 0, outside = 0;    // damaged entities
     std::string first_in_shape, first_outside;
+    double uncertainty = 0;           // in the file's length unit; 0: none stated
 };
-StepDamage FindStepDamage(STEPControl_Reader& reader);
+StepShapeFacts InspectStepShape(STEPControl_Reader& reader);
 
 // Edge edge_type numbers for curves other than lines and circles.
 constexpr int kEllipticalEdge = 3003;
@@ -54,9 +57,10 @@ constexpr int kSplineEdge = 3007;     // B-spline and Bezier curves
 constexpr int kOtherEdge = 3009;      // parabola, hyperbola, offset, no 3D curve
 
 // Turns the edges of `shape` into part objects (tags from 1 in the order of
-// the shape's edge map), joining split circles unless options.raw_edges.
+// the shape's edge map), joining split circles unless options.raw_edges
+// (with gaps up to `file_precision` where the topology links the arcs).
 // Lengths are multiplied by `scale`. Fills the edge counts of `stats`.
-void AddShapeObjects(const TopoDS_Shape& shape, double scale, const ImportOptions& options,
+void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precision, const ImportOptions& options,
                      Part* part, ImportStats* stats);
 
 // What the edges of a shape bound (hole_faces.cpp).

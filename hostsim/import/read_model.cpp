@@ -7,6 +7,7 @@
 //   ImportModel      the public entry: read, convert units, build the part
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -292,11 +293,12 @@ ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
     // one with damage and no shape at all: the damage may be what cut the
     // shape off. Damage elsewhere (styles, tolerances, annotations) is only
     // counted in a warning.
-    StepDamage damage = FindStepDamage(reader);
+    StepShapeFacts damage = InspectStepShape(reader);
     if (damage.in_shape > 0 || (damage.outside > 0 && reader.NbRootsForTransfer() == 0))
         Fail(path, "the STEP file is damaged (" +
                        (damage.in_shape > 0 ? damage.first_in_shape : damage.first_outside) + ")");
     ModelShape model;
+    model.precision = damage.uncertainty;
     if (damage.outside > 0)
         model.warnings.push_back("read with " + std::to_string(damage.outside) +
                                  (damage.outside == 1 ? " damaged entity" : " damaged entities") +
@@ -329,6 +331,7 @@ ModelShape ReadIges(const std::string& path, const ImportOptions& options) {
     if (global.UnitFlag() == 3 && !global.UnitName().IsNull())
         u = UnitByName(global.UnitName()->ToCString());
     if (u) model.unit = u->unit;
+    if (global.Resolution() > 0) model.precision = global.Resolution();
     // Transfer in the file's own unit, as for STEP.
     global.SetCascadeUnit(model.unit.mm);
     reader.IGESModel()->SetGlobalSection(global);
@@ -411,14 +414,20 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     st.warnings = model.warnings;
     st.solids = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_SOLID);
     int faces = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_FACE);
+    std::string precision;
+    if (model.precision > 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, ", precision %g", model.precision);
+        precision = text;
+    }
     Report(options, "model read: " + std::to_string(st.solids) + " solids, " +
-                        std::to_string(faces) + " faces, unit " + model.unit.name);
+                        std::to_string(faces) + " faces, unit " + model.unit.name + precision);
 
     Part part;
     part.name = fs::path(path).stem().string();
     if (!model.shape.IsNull()) {
         try {
-            AddShapeObjects(model.shape, scale, options, &part, &st);
+            AddShapeObjects(model.shape, scale, model.precision, options, &part, &st);
         } catch (const Standard_Failure& e) {
             const char* msg = e.GetMessageString();
             Fail(path, std::string("the model's edges could not be read (") +

@@ -1,8 +1,9 @@
-// Load failures of a STEP model, sorted into those inside the shape that is
-// read and those outside it.
+// What the shape of a STEP model is read from: the load failures inside it
+// and outside it, and the precision its representations state.
 //
-//   ShapeReach       the entities the shape translation reads, from the roots
-//   FindStepDamage   the load check's failures, inside and outside that set
+//   ShapeReach        the entities the shape translation reads, from the roots
+//   InspectStepShape  the load check's failures, inside and outside that set;
+//                     the length uncertainty of the shape's representations
 //
 // Real files carry much besides the shape: presentation styles, tolerances,
 // dimensions, validation properties. Exporters often write some of those
@@ -29,10 +30,13 @@
 #include <Interface_EntityIterator.hxx>
 #include <Interface_Graph.hxx>
 #include <Interface_InterfaceModel.hxx>
+#include <STEPConstruct_UnitContext.hxx>
 #include <STEPControl_Reader.hxx>
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepDimTol_DatumFeature.hxx>
 #include <StepDimTol_GeometricTolerance.hxx>
+#include <StepGeom_GeomRepContextAndGlobUnitAssCtxAndGlobUncertaintyAssCtx.hxx>
+#include <StepRepr_GlobalUncertaintyAssignedContext.hxx>
 #include <StepRepr_NextAssemblyUsageOccurrence.hxx>
 #include <StepRepr_ProductDefinitionShape.hxx>
 #include <StepRepr_PropertyDefinition.hxx>
@@ -80,6 +84,11 @@ public:
         return n > 0 && reached_[n];
     }
 
+    // The smallest length uncertainty that the contexts of the reached
+    // representations state (in their length unit, as the reader takes it);
+    // 0 when none states one.
+    double uncertainty() const { return uncertainty_; }
+
 private:
     void Push(const Handle(Standard_Transient)& e) {
         if (e.IsNull() || Is<StepRepr_RepresentationContext>(e)) return;
@@ -121,6 +130,7 @@ private:
         } else if (Is<StepRepr_Representation>(e)) {
             // Its items (the context is left out in Push), and the
             // representations related to it.
+            NoteUncertainty(Handle(StepRepr_Representation)::DownCast(e)->ContextOfItems());
             for (Interface_EntityIterator s = graph_.Shareds(e); s.More(); s.Next()) Push(s.Value());
             for (Interface_EntityIterator s = graph_.Sharings(e); s.More(); s.Next())
                 if (Is<StepRepr_ShapeRepresentationRelationship>(s.Value())) Push(s.Value());
@@ -151,8 +161,21 @@ private:
         }
     }
 
+    void NoteUncertainty(const Handle(StepRepr_RepresentationContext)& context) {
+        Handle(StepRepr_GlobalUncertaintyAssignedContext) stated =
+            Handle(StepRepr_GlobalUncertaintyAssignedContext)::DownCast(context);
+        Handle(StepGeom_GeomRepContextAndGlobUnitAssCtxAndGlobUncertaintyAssCtx) complex =
+            Handle(StepGeom_GeomRepContextAndGlobUnitAssCtxAndGlobUncertaintyAssCtx)::DownCast(context);
+        if (!complex.IsNull()) stated = complex->GlobalUncertaintyAssignedContext();
+        if (stated.IsNull()) return;
+        STEPConstruct_UnitContext units;
+        if (units.ComputeTolerance(stated) != 0 || !units.HasUncertainty() || !(units.Uncertainty() > 0)) return;
+        if (uncertainty_ == 0 || units.Uncertainty() < uncertainty_) uncertainty_ = units.Uncertainty();
+    }
+
     Handle(Interface_InterfaceModel) model_;
     const Interface_Graph& graph_;
+    double uncertainty_ = 0;
     std::vector<bool> reached_;
     std::vector<Handle(Standard_Transient)> stack_;
 };
@@ -175,8 +198,8 @@ std::string Describe(const Handle(Interface_InterfaceModel)& model, const Handle
 
 }  // namespace
 
-StepDamage FindStepDamage(STEPControl_Reader& reader) {
-    StepDamage damage;
+StepShapeFacts InspectStepShape(STEPControl_Reader& reader) {
+    StepShapeFacts damage;
     Handle(Interface_InterfaceModel) model = reader.Model();
     // An empty model has nothing to check, and the check list says so as a
     // failure of its own: it is left to the test for shapes.
@@ -193,6 +216,7 @@ StepDamage FindStepDamage(STEPControl_Reader& reader) {
         int& count = inside ? damage.in_shape : damage.outside;
         if (count++ == 0) (inside ? damage.first_in_shape : damage.first_outside) = Describe(model, check);
     }
+    damage.uncertainty = shape.uncertainty();
     return damage;
 }
 
