@@ -12,7 +12,6 @@
 #include "hostsim/part_geometry.h"
 #include "hostsim/sjis.h"
 #include "result_text.h"
-#include "wcs_views.h"
 
 namespace orvelt {
 
@@ -179,6 +178,14 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
             shapes.push_back(MakeShape(o, part.wcs));
     std::map<int, Shape*> by_tag;
     for (auto& s : shapes) by_tag[s.tag] = &s;
+    for (const auto& d : record.dialogs)
+        for (int tag : d.admitted)
+            if (by_tag.count(tag)) by_tag[tag]->returned = true;
+    if (result)
+        for (const auto& g : result->groups)
+            for (const auto& h : g.holes)
+                for (const auto& c : h.circles)
+                    if (by_tag.count(c.tag)) by_tag[c.tag]->group = g.number;
 
     // Extent of everything drawn, in WCS units.
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
@@ -219,9 +226,9 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     double font = 14;
     if (!radii.empty()) {
         std::nth_element(radii.begin(), radii.begin() + radii.size() / 2, radii.end());
-        font = std::clamp(radii[radii.size() / 2] * scale * 0.9, 7.0, 16.0);
+        font = std::clamp(radii[radii.size() / 2] * scale * 0.9, 10.0, 16.0);
     }
-    const double hole_font = std::max(6.0, font * 0.75);
+    const double hole_font = std::max(8.0, font * 0.75);
 
     // The tool's labels first, each where the tool put it unless a label
     // placed before covers that spot; then the hole numbers at the centres.
@@ -245,14 +252,22 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
             place_label(l.at, t, "#000");
         }
     }
+    // A hole number sits at the centre when the hole's smallest circle has
+    // room for it, else under the hole's largest one.
     std::vector<Placed> hole_numbers;
     if (result) {
         for (const auto& g : result->groups)
             for (const auto& hole : g.holes) {
                 std::string n = "#" + std::to_string(hole.number);
+                double inner = HUGE_VAL, outer = 0;
+                for (const auto& c : hole.circles) {
+                    inner = std::min(inner, c.diameter_exact / 2 * scale);
+                    outer = std::max(outer, c.diameter_exact / 2 * scale);
+                }
                 auto c = wcs_point(hole.founder().centre_absolute);
                 double tw = TextWidth(n, hole_font);
-                hole_numbers.push_back(Place(placer, X(c.first) - tw / 2, Y(c.second) + hole_font * 0.35, n, hole_font, "#444"));
+                double y = inner > tw / 2 + 2 ? Y(c.second) + hole_font * 0.35 : Y(c.second) + outer + hole_font + 1;
+                hole_numbers.push_back(Place(placer, X(c.first) - tw / 2, y, n, hole_font, "#444"));
             }
     }
 

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""The files `orvelt count` writes, read back as their users read them: the
+hole table with Python's csv and json modules, the picture with an XML
+parser (and rendered to PNG when rsvg-convert is there).
+
+Usage: outputs_test.py ORVELT SOURCE_DIR SCRATCH_DIR [--models]
+  --models: this build reads STEP files; also check the NIST parts' tables
+  against the holes NIST documents.
+"""
+import csv
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+import xml.etree.ElementTree as ET
+
+ORVELT, SOURCE, SCRATCH = sys.argv[1:4]
+MODELS = "--models" in sys.argv[4:]
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def run(*args):
+    r = subprocess.run([ORVELT, *args], capture_output=True, text=True)
+    if r.returncode != 0:
+        raise AssertionError(f"orvelt {' '.join(args)}: exit {r.returncode}\n{r.stderr}")
+    return r.stdout
+
+
+def scratch(name):
+    os.makedirs(SCRATCH, exist_ok=True)
+    return os.path.join(SCRATCH, name)
+
+
+def read_csv(path):
+    """The raw text and the rows, keyed by column name without its unit."""
+    with open(path, newline="", encoding="utf-8") as f:
+        raw = f.read()
+    with open(path, newline="", encoding="utf-8") as f:
+        rows = list(csv.DictReader(f))
+    return raw, [{k.split(" (")[0]: v for k, v in r.items()} for r in rows]
+
+
+def write_part(name, objects):
+    path = scratch(name + ".json")
+    with open(path, "w") as f:
+        json.dump({"part": {"name": name, "objects": objects}}, f)
+    return path
+
+
+class HoleTable(unittest.TestCase):
+    def test_example_row_by_row(self):
+        table = scratch("counterbored.csv")
+        run("count", os.path.join(SOURCE, "examples", "counterbored.json"), "--table", table, "-q")
+        raw, rows = read_csv(table)
+        self.assertTrue(raw.endswith("\r\n") and "\n" not in raw.replace("\r\n", ""), "RFC 4180 line ends")
+        got = [(r["direction"], r["group"], r["hole"], r["x"], r["y"], r["z"], r["diameters"], r["circles"], r["tags"])
+               for r in rows]
+        self.assertEqual(got, [
+            ("part", "1", "1", "20.000", "40.000", "4.000", "6.600 11.000", "2", "1 2"),
+            ("part", "1", "2", "50.000", "40.000", "4.000", "6.600 11.000", "2", "3 4"),
+            ("part", "1", "3", "80.000", "40.000", "4.000", "6.600 11.000", "2", "5 6"),
+            ("part", "2", "4", "50.000", "15.000", "10.000", "5.000", "2", "7 8"),
+        ])
+
+    def test_json_table_nests_what_the_csv_lists(self):
+        table = scratch("counterbored-table.json")
+        run("count", os.path.join(SOURCE, "examples", "counterbored.json"), "--table", table, "--digits", "2", "--use-z", "-q")
+        with open(table, encoding="utf-8") as f:
+            t = json.load(f)
+        self.assertIsNone(t["unit"])
+        (count,) = t["counts"]
+        self.assertEqual(count["settings"], {"use_z": True, "digits": 2, "matrix_digits": 14})
+        self.assertEqual((count["holes"], count["circles"], count["selected"]), (4, 8, 8))
+        g1 = count["groups"][0]
+        self.assertEqual(g1["pattern"], [{"diameter": "6.60", "z": "4.00"}, {"diameter": "11.00", "z": "10.00"}])
+        self.assertEqual([h["hole"] for h in g1["holes"]], [1, 2, 3])
+        circle = g1["holes"][1]["circles"][1]
+        self.assertEqual((circle["tag"], circle["diameter"], circle["diameter_exact"]), (4, "11.00", 11.0))
+        self.assertEqual(circle["label_at"], [55.5, 40.0, 10.0])
+
+    def test_wcs_and_quoting(self):
+        # Seen from the front, the hole drilled along Y; the direction names the view.
+        part = write_part("side hole", [
+            {"tag": 1, "kind": "circle", "center": [5, -3, 7], "radius": 2, "axis": [0, 1, 0]},
+        ])
+        table = scratch("front.csv")
+        run("count", part, "--wcs", "front", "--table", table, "-q")
+        _, rows = read_csv(table)
+        self.assertEqual([(r["direction"], r["x"], r["y"], r["z"], r["absolute x"], r["absolute y"]) for r in rows],
+                         [("front", "5.000", "7.000", "3.000", "5", "-3")])
+
+
+@unittest.skipUnless(MODELS, "this build reads no model files")
+class NistTables(unittest.TestCase):
+    """Each documented hole set is one group of the table with as many rows
+    as NIST lists holes of that size (data README)."""
+
+    def table(self, name, *options):
+        path = scratch(name + ".csv")
+        run("count", os.path.join(SOURCE, "tests", "data", "nist", name + ".stp"), "--table", path, "-q", *options)
+        raw, rows = read_csv(path)
+        return raw.split("\r\n", 1)[0], rows
+
+    def groups(self, rows):
+        """Rows by their sizes, smallest first (the report lists them as found)."""
+        by_size = {}
+        for r in rows:
+            key = " ".join(sorted(r["diameters"].split(), key=float))
+            by_size.setdefault(key, []).append(r)
+        return by_size
+
+    def test_ftc08_mounting_and_datum_holes(self):
+        header, rows = self.table("nist_ftc_08_asme1_rc")
+        self.assertIn("x (inch)", header)
+        sizes = {d: len(rs) for d, rs in self.groups(rows).items()}
+        self.assertEqual(sizes, {"0.213": 10, "0.250": 2, "0.238": 4, "0.228": 2, "0.242": 2})
+        # Each hole is its two rims; hole numbers run 1.. without gaps.
+        self.assertTrue(all(r["circles"] == "2" for r in rows))
+        self.assertEqual(sorted(int(r["hole"]) for r in rows), list(range(1, 21)))
+
+    def test_ftc06_counterbores(self):
+        _, rows = self.table("nist_ftc_06_asme1_rd")
+        sizes = {d: len(rs) for d, rs in self.groups(rows).items()}
+        self.assertEqual(sizes["0.563 0.813"], 2)         # 2X Ø.562 cbore Ø.812
+        self.assertEqual(sizes["0.281 0.400 1.750"], 4)   # 4X Ø.281 cbore Ø.40, in a Ø1.75 face
+        # Along Y: 4X Ø.415 cbore Ø.625.
+        _, front = self.table("nist_ftc_06_asme1_rd", "--wcs", "front")
+        self.assertEqual(len(self.groups(front)["0.415 0.625"]), 4)
+        self.assertTrue(all(r["direction"] == "front" for r in front))
+
+
+class Picture(unittest.TestCase):
+    def labels(self, svg):
+        root = ET.parse(svg).getroot()
+        group = {g.get("class"): g.findall(SVG + "text") for g in root.iter(SVG + "g")}
+        size = {g.get("class"): g.get("font-size") for g in root.iter(SVG + "g")}
+        return root, group, size
+
+    def test_example_picture(self):
+        svg = scratch("counterbored.svg")
+        run("count", os.path.join(SOURCE, "examples", "counterbored.json"), "--svg", svg, "-q")
+        root, group, _ = self.labels(svg)
+        self.assertEqual([t.text for t in group["holes"]], ["#1", "#2", "#3", "#4"])
+        # Counted circles in their group's colour: six of group 1, two of group 2.
+        strokes = [c.get("stroke") for c in root.iter(SVG + "circle") if c.get("r") != "6"]
+        self.assertEqual((strokes.count("#1f77b4"), strokes.count("#d62728")), (6, 2), strokes)
+        legend = [t.text for t in group["legend"]]
+        self.assertEqual(legend[0], "group 1: 3 holes, Ø6.600 + Ø11.000 (2 circles each)")
+        self.assertIn("unit: not stated by the part file", legend)
+        self.assertIn("DejaVu Sans", root.get("font-family"))
+        if shutil.which("rsvg-convert"):
+            png = scratch("counterbored.png")
+            subprocess.run(["rsvg-convert", svg, "-o", png], check=True)
+            with open(png, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_labels_of_close_concentric_circles_do_not_overlap(self):
+        # Rims 0.2 apart on a part 100 wide: the tool's label points are
+        # pixels apart, the labels would print over each other.
+        part = write_part("close rims", [
+            {"tag": 1, "kind": "circle", "center": [0, 0, 0], "radius": 1.0},
+            {"tag": 2, "kind": "circle", "center": [0, 0, 0], "radius": 1.2},
+            {"tag": 3, "kind": "circle", "center": [0, 0, 0], "radius": 1.4},
+            {"tag": 4, "kind": "circle", "center": [100, 50, 0], "radius": 1.0},
+        ])
+        svg = scratch("close.svg")
+        run("count", part, "--svg", svg, "-q")
+        _, group, sizes = self.labels(svg)
+        size = float(sizes["labels"])
+        boxes = [(float(t.get("x")), float(t.get("y")), len(t.text)) for t in group["labels"]]
+        self.assertEqual(len(boxes), 4)
+        for i, (x, y, n) in enumerate(boxes):
+            for (x2, y2, n2) in boxes[i + 1:]:
+                apart = x + 0.6 * size * n <= x2 or x2 + 0.6 * size * n2 <= x or abs(y - y2) >= size
+                self.assertTrue(apart, f"labels at ({x}, {y}) and ({x2}, {y2}) overlap")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)
