@@ -4,7 +4,7 @@
 #include "hole_table.h"
 #include "hostsim/session.h"
 #include "model_import.h"
-#include "output_file.h"
+#include "output_files.h"
 #include "progress.h"
 #include "record_json.h"
 #include "svg_writer.h"
@@ -55,18 +55,42 @@ bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, const s
     return disagreements.empty();
 }
 
-void CheckOutputFiles(const Options& o) {
-    for (const std::string& path : o.OutputFiles()) CheckOutputPath(path);
+namespace {
+
+const CountResult* Last(const RunProducts& m) { return m.results.empty() ? nullptr : &m.results.back(); }
+
+// The files a run of the plug-in can write: an output is one row.
+struct RunOutput {
+    const char* option;
+    std::optional<std::string> Options::*file;
+    std::string (*bytes)(const Options& o, const RunProducts& made);
+};
+
+const RunOutput kRunOutputs[] = {
+    {"--listing", &Options::listing, [](const Options&, const RunProducts& m) { return m.record.listing; }},
+    {"--syslog", &Options::syslog, [](const Options&, const RunProducts& m) { return m.record.syslog; }},
+    {"--json", &Options::json, [](const Options&, const RunProducts& m) { return RecordToJson(m.record, Last(m)); }},
+    {"--svg", &Options::svg,
+     [](const Options&, const RunProducts& m) { return MakeSvg(m.part, m.record, Last(m), m.picture); }},
+    {"--table", &Options::table,
+     [](const Options& o, const RunProducts& m) { return HoleTable(*TableFormatOf(*o.table), m.results); }},
+};
+
+}  // namespace
+
+OutputFiles PrepareOutputs(const Options& o) {
+    std::vector<std::string> reads = {o.input};
+    if (o.plugin) reads.push_back(*o.plugin);
+    OutputFiles files(reads);
+    for (const RunOutput& out : kRunOutputs)
+        if (o.*out.file) files.Add(out.option, *(o.*out.file));
+    return files;
 }
 
-void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r,
-                  const std::vector<CountResult>& results, const SvgText& picture) {
-    const CountResult* last = results.empty() ? nullptr : &results.back();
-    if (o.listing) WriteFileAtomically(*o.listing, r.listing);
-    if (o.syslog) WriteFileAtomically(*o.syslog, r.syslog);
-    if (o.json) WriteFileAtomically(*o.json, RecordToJson(r, last));
-    if (o.svg) WriteFileAtomically(*o.svg, MakeSvg(part, r, last, picture));
-    if (o.table) WriteFileAtomically(*o.table, HoleTable(*TableFormatOf(*o.table), results));
+void WriteOutputs(OutputFiles& files, const Options& o, const RunProducts& made) {
+    for (const RunOutput& out : kRunOutputs)
+        if (o.*out.file) files.Set(out.option, out.bytes(o, made));
+    files.Commit();
 }
 
 RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o) {

@@ -10,6 +10,7 @@
 #include "count_result.h"
 #include "hostsim/hostsim.h"
 #include "options.h"
+#include "output_files.h"
 #include "runner.h"
 #include "svg_writer.h"
 
@@ -38,18 +39,27 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
 // the model's length unit, empty when the file does not state it.
 hostsim::Session LoadInput(const Options& o, Progress& progress, std::string* unit);
 
-// Refuses, before any work, output files that could not be written.
-void CheckOutputFiles(const Options& o);
 // The counts of a run as the model has them, each checked against the
 // plug-in's labels and listing; every disagreement is printed on stderr.
 // False when there was any: then nothing of the model may be shown.
 bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, const std::string& unit,
                     std::vector<CountResult>* results);
 
-// The listing, system log, record, picture and table, as asked for; the
-// record and the picture show the last of `results`.
-void WriteOutputs(const Options& o, const hostsim::Part& part, const hostsim::Record& r,
-                  const std::vector<CountResult>& results, const SvgText& picture);
+// What a run of the plug-in made, for the output files; the record and the
+// picture show the last of `results`.
+struct RunProducts {
+    const hostsim::Part& part;
+    const hostsim::Record& record;
+    const std::vector<CountResult>& results;
+    SvgText picture;
+};
+
+// The output files of count and run, checked before any work (OutputFiles::Add);
+// none may be the input or the plug-in. Throws OutputError.
+OutputFiles PrepareOutputs(const Options& o);
+// The listing, system log, record, picture and table, as asked for, written
+// all together or not at all.
+void WriteOutputs(OutputFiles& files, const Options& o, const RunProducts& made);
 
 // Plays the session; a session the stand-in host refuses to run is bad input.
 RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o);

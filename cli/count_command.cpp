@@ -34,7 +34,7 @@ std::string Direction(const Options& o) {
 }  // namespace
 
 int CountCommand(const Options& o) {
-    CheckOutputFiles(o);
+    OutputFiles files = PrepareOutputs(o);
     Plugin plugin(o.plugin.value_or(std::string()));
     Progress progress;
     std::string unit;
@@ -54,20 +54,22 @@ int CountCommand(const Options& o) {
     bool agreed = CheckedResults(session.part, r, unit, &results);
     for (auto& c : results) c.direction = Direction(o);
 
-    if (!o.quiet) std::cout << hostsim::SjisToUtf8(r.listing);
-    if (o.labels && !r.labels.empty()) {
-        std::cout << "\nLabels (" << r.labels.size() << ")\n";
-        WriteLabels(std::cout, r);
+    if (!files.WritesStandardOutput()) {
+        if (!o.quiet) std::cout << hostsim::SjisToUtf8(r.listing);
+        if (o.labels && !r.labels.empty()) {
+            std::cout << "\nLabels (" << r.labels.size() << ")\n";
+            WriteLabels(std::cout, r);
+        }
+        if (o.trace) {
+            std::cout << "\nCall trace\n";
+            for (const auto& t : r.trace) std::cout << "  " << hostsim::SjisToUtf8(t.line) << "\n";
+        }
+        if (agreed && !results.empty()) {
+            if (!o.quiet) std::cout << "\n";
+            WriteSummary(std::cout, results.back());
+        }
+        FinishStandardOutput();
     }
-    if (o.trace) {
-        std::cout << "\nCall trace\n";
-        for (const auto& t : r.trace) std::cout << "  " << hostsim::SjisToUtf8(t.line) << "\n";
-    }
-    if (agreed && !results.empty()) {
-        if (!o.quiet) std::cout << "\n";
-        WriteSummary(std::cout, results.back());
-    }
-    std::cout.flush();
 
     size_t counted = 0;
     for (const auto& d : r.dialogs) counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
@@ -75,7 +77,7 @@ int CountCommand(const Options& o) {
     if (agreed) {
         std::string title = (session.part.name.empty() ? o.input : session.part.name) + ": " +
                             Plural(counted, "circle", "circles") + " counted";
-        WriteOutputs(o, session.part, r, results, {title, SettingsLine(o), o.svg_report_text});
+        WriteOutputs(files, o, {session.part, r, results, {title, SettingsLine(o), o.svg_report_text}});
     }
 
     for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << hostsim::SjisToUtf8(m) << "\n";

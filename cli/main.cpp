@@ -16,7 +16,7 @@
 
 #include "commands.h"
 #include "options.h"
-#include "output_file.h"
+#include "output_files.h"
 #include "runner.h"
 
 namespace orvelt {
@@ -27,9 +27,11 @@ int Main(const std::vector<std::string>& args) {
     switch (line.action) {
     case CommandLine::Action::Help:
         std::cout << (line.help_for ? CommandHelp(*line.help_for) : GeneralHelp());
+        FinishStandardOutput();
         return kExitDone;
     case CommandLine::Action::Version:
         std::cout << VersionText();
+        FinishStandardOutput();
         return kExitDone;
     case CommandLine::Action::Execute:
         break;
@@ -48,6 +50,7 @@ int Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    orvelt::GuardOutputs();
     try {
         return orvelt::Main(args);
     } catch (const orvelt::UsageError& e) {

@@ -16,6 +16,7 @@
 #endif
 
 #include "dynamic_library.h"
+#include "output_files.h"
 
 namespace orvelt {
 
@@ -135,11 +136,15 @@ public:
         std::filesystem::path base = std::filesystem::temp_directory_path(ec);
         if (ec) return;
         std::string pattern = (base / "orvelt-read-XXXXXX").string();
-        if (mkdtemp(&pattern[0])) path_ = pattern;
+        if (!mkdtemp(&pattern[0])) return;
+        path_ = pattern;
+        RemoveOnSignal(path_);
     }
     ~ScratchDirectory() {
+        if (path_.empty()) return;
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(path_, ec);
+        ForgetTemporaryDirectory(path_);
     }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
@@ -163,6 +168,7 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
         throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
     }
     if (pid == 0) {
+        RestoreSignalsInChild();
         close(fds[0]);
         ImportInChild(fds[1], import, path, child_options);
     }

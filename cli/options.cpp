@@ -214,13 +214,6 @@ std::string HelpEntry(std::string head, std::string help, size_t column);
 
 }  // namespace
 
-std::vector<std::string> Options::OutputFiles() const {
-    std::vector<std::string> files;
-    for (const auto* f : {&svg, &json, &listing, &syslog, &table, &output})
-        if (*f) files.push_back(**f);
-    return files;
-}
-
 const char* CommandName(Command command) { return Spec(command).name; }
 
 std::string ClosestMatch(const std::string& word, const std::vector<std::string>& candidates) {

@@ -69,9 +69,6 @@ struct Options {
     // count, run: the plug-in and its host.
     std::optional<std::string> plugin;  // not given: vesmar beside orvelt
     bool trace = false;
-
-    // Every output file given, in the order above (the table after syslog).
-    std::vector<std::string> OutputFiles() const;
 };
 
 // What the command line asks for.

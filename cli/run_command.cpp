@@ -7,7 +7,7 @@
 namespace orvelt {
 
 int RunCommand(const Options& o) {
-    CheckOutputFiles(o);
+    OutputFiles files = PrepareOutputs(o);
     Plugin plugin(o.plugin.value_or(std::string()));
     hostsim::Session session = LoadSession(o.input);
     RunResult result = Play(plugin, session, o);
@@ -20,8 +20,10 @@ int RunCommand(const Options& o) {
         heading += "no part open";
     heading += ", " + Plural(session.script.size(), "scripted answer", "scripted answers");
     if (!session.faults.empty()) heading += ", " + Plural(session.faults.size(), "fault", "faults") + " to inject";
-    WriteTranscript(std::cout, heading, r);
-    std::cout.flush();
+    if (!files.WritesStandardOutput()) {
+        WriteTranscript(std::cout, heading, r);
+        FinishStandardOutput();
+    }
 
     // The part file states no unit; the picture and the record say so.
     std::vector<CountResult> results;
@@ -29,8 +31,9 @@ int RunCommand(const Options& o) {
     if (agreed) {
         std::string subtitle = "orvelt run " + o.input + ": the session as scripted";
         if (results.size() > 1) subtitle += "; the last of its " + std::to_string(results.size()) + " counts";
-        WriteOutputs(o, session.part, r, results,
-                     {session.part.name.empty() ? o.input : session.part.name, subtitle, o.svg_report_text});
+        WriteOutputs(files, o,
+                     {session.part, r, results,
+                      {session.part.name.empty() ? o.input : session.part.name, subtitle, o.svg_report_text}});
     }
     PrintAudit(r);
     return r.audit.empty() && agreed ? kExitDone : kExitAudit;

@@ -1,0 +1,82 @@
+// The command's output files, written so that a user can trust them:
+//
+//   - every target is checked before the run does any work: a directory, a
+//     missing directory, a file that may not be written, or a target that is
+//     the input file or another target's file is refused at once;
+//   - a regular file (or a new path) is written to an exclusive temporary
+//     file beside it, which replaces the target only once every output of
+//     the run is complete: all outputs change, or none. A replaced file keeps
+//     its permissions (and its owner, where the process may set it);
+//   - anything else (a terminal, /dev/null, a FIFO, a process substitution,
+//     /dev/stdout, `-`) is written as it stands, so outputs can be piped;
+//   - temporaries are removed on every path out: errors, and SIGINT, SIGTERM
+//     and SIGHUP, after which the process ends by that signal;
+//   - standard output is checked: a write error is an error of the run; a
+//     reader that went away (`orvelt count ... | head -1`) is not, and the
+//     files are still written.
+#ifndef ORVELT_CLI_OUTPUT_FILES_H
+#define ORVELT_CLI_OUTPUT_FILES_H
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvelt {
+
+// An output could not be written; the message names it and says why.
+struct OutputError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Once, first thing in main (before any thread starts): SIGPIPE ignored, so a
+// closed pipe is a write error to look at; the signals above handled as
+// described; std::cout written through the checked standard output.
+void GuardOutputs();
+
+// In a child made with fork, before it does any work: the signals the parent
+// holds for its cleanup act on the child again as they would by default.
+void RestoreSignalsInChild();
+
+// A temporary directory of the run, removed with what it holds when a signal
+// ends the process; ForgetTemporaryDirectory when its owner removed it.
+void RemoveOnSignal(const std::string& directory);
+void ForgetTemporaryDirectory(const std::string& directory);
+
+// Flushes std::cout. Throws OutputError when standard output could not be
+// written (a reader that went away is not an error: the rest is dropped).
+void FinishStandardOutput();
+
+// One run's output files. Add every target before the work, Set each one's
+// bytes after it, then Commit. What is not committed is removed when the
+// object goes.
+class OutputFiles {
+public:
+    // `inputs`: files the run reads, which no output may be.
+    explicit OutputFiles(std::vector<std::string> inputs);
+    ~OutputFiles();
+    OutputFiles(OutputFiles&&);
+    OutputFiles& operator=(OutputFiles&&) = delete;
+
+    // `option` names the target in messages ("--json"); `path` is a file or
+    // `-` for standard output. Throws OutputError when the target is refused.
+    void Add(const std::string& option, const std::string& path);
+    // The bytes of the target added as `option` (no newline translation).
+    void Set(const std::string& option, std::string bytes);
+    // True when a target goes to standard output: the command then leaves
+    // standard output to it.
+    bool WritesStandardOutput() const;
+    // Writes every target. Throws OutputError naming the target that failed;
+    // no regular file has then changed.
+    void Commit();
+
+    struct Target;
+
+private:
+    std::vector<std::string> inputs_;
+    std::vector<std::unique_ptr<Target>> targets_;
+};
+
+}  // namespace orvelt
+
+#endif
