@@ -375,7 +375,8 @@ std::string CommandHelp(Command command) {
         text += HelpEntry(head, option.help, column);
     }
     text += HelpEntry("  -h, --help", "this help", column) +
-            "\nOptions take their value as --option VALUE or --option=VALUE.\n";
+            "\nOptions take their value as --option VALUE or --option=VALUE.\n"
+            "A FILE of - is standard output. Files change only when the whole run succeeds.\n";
     return text;
 }
 

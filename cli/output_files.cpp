@@ -283,8 +283,8 @@ void GuardOutputs() {
     std::thread(CleanUpOnSignal).detach();
     g_umask = ::umask(0);
     ::umask(g_umask);
-    static StandardOutput standard_output;
-    g_standard_output = &standard_output;
+    // Never destroyed: std::cout is flushed after the statics are gone.
+    g_standard_output = new StandardOutput;
     std::cout.rdbuf(g_standard_output);
 #endif
 }

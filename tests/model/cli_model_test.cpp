@@ -3,11 +3,17 @@
 // the same, unit conversion, and exit status 2 with the importer's message
 // for bad model files.
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +155,24 @@ TEST(CliModelScratch, EveryReadLeavesTheTemporaryDirectoryAsItWas) {
         EXPECT_EQ(r.status, read.status) << read.model << "\n" << r.err;
         for (const auto& left : std::filesystem::directory_iterator(tmp)) ADD_FAILURE() << "left behind: " << left.path();
     }
+
+    // SIGTERM while the model is being read: the directory goes with orvelt.
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        signal(SIGTERM, SIG_DFL);
+        execl(ORVELT_COMMAND, ORVELT_COMMAND, "count", kFtc08.c_str(), "--json", "/dev/null", nullptr);
+        _exit(127);
+    }
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::is_empty(tmp) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(std::filesystem::is_empty(tmp)) << "the reader's directory never appeared";
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    for (const auto& left : std::filesystem::directory_iterator(tmp)) ADD_FAILURE() << "left behind: " << left.path();
 }
 
 }  // namespace
