@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <iostream>
 
 #include "commands.h"
@@ -11,9 +12,9 @@
 
 namespace orvelt {
 
-hostsim::Session LoadSession(const std::string& path) {
+hostsim::Session LoadSession(const std::string& path, std::uint64_t max_size) {
     try {
-        return hostsim::LoadSessionFile(path);
+        return hostsim::LoadSessionFile(path, max_size);
     } catch (const std::exception& e) {
         throw InputError(e.what());
     }
@@ -25,11 +26,15 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
     options.raw_edges = o.raw_edges;
     options.progress = [&](const std::string& stage) { progress.Step(stage); };
     try {
-        hostsim::Part part = ImportModelFile(o.input, options, stats);
+        // The reader names a missing file itself; what exists must be a
+        // regular file within the size limit before the reader opens it.
+        std::error_code ec;
+        if (std::filesystem::exists(o.input, ec)) hostsim::CheckInputFile(o.input, o.max_input_size);
+        hostsim::Part part = ImportModelFile(o.input, options, stats, o.reader);
         progress.Done();
         for (const std::string& w : stats->warnings) std::cerr << "orvelt: warning: " << o.input << ": " << w << "\n";
         return part;
-    } catch (const ModelError& e) {
+    } catch (const std::runtime_error& e) {  // ModelError, SessionError
         progress.Done();
         throw InputError(e.what());
     }
@@ -37,7 +42,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
 
 hostsim::Session LoadInput(const Options& o, Progress& progress, std::string* unit) {
     unit->clear();
-    if (!hostsim::IsModelFile(o.input)) return LoadSession(o.input);
+    if (!hostsim::IsModelFile(o.input)) return LoadSession(o.input, o.max_input_size);
     hostsim::Session session;
     hostsim::ImportStats stats;
     session.part = ImportPart(o, progress, &stats);

@@ -4,6 +4,7 @@
 #ifndef ORVELT_CLI_COMMANDS_H
 #define ORVELT_CLI_COMMANDS_H
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -32,7 +33,7 @@ int ImportCommand(const Options& o);
 class Progress;
 
 // A session file. Throws InputError.
-hostsim::Session LoadSession(const std::string& path);
+hostsim::Session LoadSession(const std::string& path, std::uint64_t max_size);
 // The part of a model file, with progress on stderr. Throws InputError.
 hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportStats* stats);
 // A part or session file, or a model file made into a session; `unit` is

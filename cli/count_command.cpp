@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "count_plan.h"
+#include "hostsim/session.h"
 #include "hostsim/sjis.h"
 #include "progress.h"
 #include "result_text.h"
@@ -44,6 +45,13 @@ int CountCommand(const Options& o) {
     session.script = CountScript(o.settings);
     session.faults.clear();
     if (o.wcs) session.part.wcs = o.wcs->system;
+    // A part file was checked in its own WCS; a model's part, or any part in
+    // another WCS, is checked here.
+    std::size_t index = 0;
+    std::string unmeasurable = hostsim::UnmeasurableObject(session.part, &index);
+    if (!unmeasurable.empty())
+        throw InputError(o.input + ": part.objects[" + std::to_string(index) + "]: " + unmeasurable +
+                         (o.wcs ? " (with --wcs " + o.wcs->text + ")" : std::string()));
 
     progress.Step("counting " + Plural(session.part.objects.size(), "object", "objects"));
     RunResult result = Play(plugin, session, o);

@@ -1,6 +1,8 @@
 #include "model_import.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -9,10 +11,18 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#  include <chrono>
 #  include <csignal>
+#  include <cstdio>
 #  include <cstdlib>
+#  include <new>
+#  include <poll.h>
+#  include <sys/resource.h>
 #  include <sys/wait.h>
 #  include <unistd.h>
+#  if defined(__linux__)
+#    include <sys/prctl.h>
+#  endif
 #endif
 
 #include "dynamic_library.h"
@@ -33,7 +43,8 @@ static_assert(std::is_trivially_copyable<hostsim::Object>::value, "objects trave
 static_assert(std::is_trivially_copyable<hostsim::RimlessHole>::value, "so do rimless holes");
 
 
-enum : char { kProgress = 'P', kError = 'E', kResult = 'R' };
+enum : char { kProgress = 'P', kError = 'E', kResult = 'R', kOutOfMemory = 'M' };
+const int kOutOfMemoryStatus = 3;  // the module's return, and the child's exit status, for out of memory
 
 bool WriteAll(int fd, const void* data, size_t n) {
     const char* p = static_cast<const char*>(data);
@@ -47,28 +58,56 @@ bool WriteAll(int fd, const void* data, size_t n) {
     return true;
 }
 
-bool ReadAll(int fd, void* data, size_t n) {
-    char* p = static_cast<char*>(data);
-    while (n > 0) {
-        ssize_t r = read(fd, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
+// The parent's end of the pipe, read until a deadline: a reader that takes
+// longer than its time is not waited for.
+class ChildPipe {
+public:
+    ChildPipe(int fd, double seconds)
+        : fd_(fd), deadline_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                    std::chrono::duration<double>(seconds))) {}
+
+    bool timed_out() const { return timed_out_; }
+
+    // False at the end of the pipe, on an error, or at the deadline.
+    bool ReadAll(void* data, size_t n) {
+        char* p = static_cast<char*>(data);
+        while (n > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return Timeout();
+            pollfd pfd = {fd_, POLLIN, 0};
+            int ready = poll(&pfd, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60000)));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return false;
+            if (ready == 0) continue;  // the deadline is checked again above
+            ssize_t r = read(fd_, p, n);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            p += r;
+            n -= static_cast<size_t>(r);
+        }
+        return true;
     }
-    return true;
-}
+
+private:
+    bool Timeout() {
+        timed_out_ = true;
+        return false;
+    }
+    int fd_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool timed_out_ = false;
+};
 
 bool WriteText(int fd, const std::string& text) {
     uint64_t n = text.size();
     return WriteAll(fd, &n, sizeof n) && WriteAll(fd, text.data(), text.size());
 }
 
-bool ReadText(int fd, std::string* text) {
+bool ReadText(ChildPipe& in, std::string* text) {
     uint64_t n = 0;
-    if (!ReadAll(fd, &n, sizeof n) || n > (1ULL << 32)) return false;
+    if (!in.ReadAll(&n, sizeof n) || n > (1ULL << 32)) return false;
     text->resize(static_cast<size_t>(n));
-    return ReadAll(fd, &(*text)[0], text->size());
+    return in.ReadAll(&(*text)[0], text->size());
 }
 
 template <typename T>
@@ -78,11 +117,11 @@ bool WriteArray(int fd, const std::vector<T>& v) {
 }
 
 template <typename T>
-bool ReadArray(int fd, std::vector<T>* v) {
+bool ReadArray(ChildPipe& in, std::vector<T>* v) {
     uint64_t n = 0;
-    if (!ReadAll(fd, &n, sizeof n) || n > (1ULL << 40) / sizeof(T)) return false;
+    if (!in.ReadAll(&n, sizeof n) || n > (1ULL << 40) / sizeof(T)) return false;
     v->resize(static_cast<size_t>(n));
-    return ReadAll(fd, v->data(), v->size() * sizeof(T));
+    return in.ReadAll(v->data(), v->size() * sizeof(T));
 }
 
 bool WriteTexts(int fd, const std::vector<std::string>& texts) {
@@ -92,13 +131,93 @@ bool WriteTexts(int fd, const std::vector<std::string>& texts) {
     return ok;
 }
 
-bool ReadTexts(int fd, std::vector<std::string>* texts) {
+bool ReadTexts(ChildPipe& in, std::vector<std::string>* texts) {
     uint64_t n = 0;
-    if (!ReadAll(fd, &n, sizeof n) || n > (1u << 20)) return false;
+    if (!in.ReadAll(&n, sizeof n) || n > (1u << 20)) return false;
     texts->resize(static_cast<size_t>(n));
     for (std::string& t : *texts)
-        if (!ReadText(fd, &t)) return false;
+        if (!ReadText(in, &t)) return false;
     return true;
+}
+
+// Bytes of address space the process has mapped now (Linux), 0 where unknown.
+uint64_t AddressSpaceInUse() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long pages = 0;
+    int got = std::fscanf(f, "%llu", &pages);
+    std::fclose(f);
+    return got == 1 ? pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The most address space the process has had mapped (Linux), 0 where unknown.
+uint64_t PeakAddressSpace() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmPeak: %llu kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb * 1024;
+}
+
+// The address space limit of the child (0 for none), and how near to it a
+// failed read counts as having run out of memory.
+uint64_t g_child_limit = 0, g_child_margin = 0;
+
+// The pipe to the parent, for the out-of-memory handler.
+int g_child_fd = -1;
+
+// operator new found no memory within the limit: say so and end, since the
+// reader's state is no longer to be trusted.
+void OutOfMemoryInChild() {
+    char tag = kOutOfMemory;
+    WriteAll(g_child_fd, &tag, 1);
+    _exit(kOutOfMemoryStatus);
+}
+
+// The child's limits: it dies with the command (a killed command leaves no
+// reader running on), and may map `memory` bytes beyond what it started with.
+void LimitChild(pid_t parent, uint64_t memory) {
+#if defined(__linux__)
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);  // the parent died before the line above
+#else
+    (void)parent;
+#endif
+    uint64_t in_use = AddressSpaceInUse();
+    if (in_use == 0) return;  // no limit rather than one that fails at once
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max =
+        memory > RLIM_INFINITY - in_use ? RLIM_INFINITY : static_cast<rlim_t>(in_use + memory);
+    if (setrlimit(RLIMIT_AS, &limit) == 0) {
+        g_child_limit = limit.rlim_cur;
+        g_child_margin = std::max<uint64_t>(memory / 32, uint64_t(16) << 20);
+    }
+    std::set_new_handler(OutOfMemoryInChild);
+}
+
+std::string SizeText(uint64_t bytes) {
+    const char* units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+    int u = 0;
+    double v = static_cast<double>(bytes);
+    while (v >= 1024 && u < 4) {
+        v /= 1024;
+        ++u;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, u == 0 ? "%.0f %s" : "%.4g %s", v, units[u]);
+    return text;
+}
+
+std::string DurationText(double seconds) {
+    char text[32];
+    if (seconds >= 60 && std::fmod(seconds, 60) == 0)
+        std::snprintf(text, sizeof text, "%.0f min", seconds / 60);
+    else
+        std::snprintf(text, sizeof text, "%.4g s", seconds);
+    return text;
 }
 
 // The child's side: import, then one error or result record.
@@ -113,7 +232,14 @@ bool ReadTexts(int fd, std::vector<std::string>* texts) {
     hostsim::ImportStats stats;
     std::string error;
     bool ok = false;
-    if (import(path.c_str(), &child_options, &part, &stats, &error) != 0) {
+    int status = import(path.c_str(), &child_options, &part, &stats, &error);
+    // OpenCASCADE's readers catch their own failed allocations and report a
+    // file they cannot read; a reader that failed at its memory limit (within
+    // 1/32 of what it may take, or 16 MiB) ran out of memory.
+    if (status == kOutOfMemoryStatus ||
+        (status != 0 && g_child_limit != 0 && PeakAddressSpace() >= g_child_limit - g_child_margin))
+        OutOfMemoryInChild();
+    if (status != 0) {
         char tag = kError;
         ok = WriteAll(fd, &tag, 1) && WriteText(fd, error);
     } else {
@@ -155,10 +281,11 @@ private:
 };
 
 hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
-                             hostsim::ImportStats* stats) {
+                             hostsim::ImportStats* stats, const ReaderLimits& limits) {
     ScratchDirectory scratch;
     hostsim::ImportOptions child_options = options;
     child_options.scratch_dir = scratch.path();
+    pid_t parent = getpid();
     int fds[2];
     if (pipe(fds) != 0) throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
     pid_t pid = fork();
@@ -170,27 +297,32 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
     if (pid == 0) {
         RestoreSignalsInChild();
         close(fds[0]);
+        g_child_fd = fds[1];
+        LimitChild(parent, limits.memory);
         ImportInChild(fds[1], import, path, child_options);
     }
     close(fds[1]);
+    ChildPipe in(fds[0], limits.seconds);
 
     hostsim::Part part;
     hostsim::ImportStats got;
     std::string error;
-    bool have_result = false, have_error = false, broken = false;
+    bool have_result = false, have_error = false, out_of_memory = false, broken = false;
     char tag;
-    while (!broken && !have_result && !have_error && ReadAll(fds[0], &tag, 1)) {
+    while (!broken && !have_result && !have_error && !out_of_memory && in.ReadAll(&tag, 1)) {
         std::string text;
-        if (tag == kProgress && ReadText(fds[0], &text)) {
+        if (tag == kProgress && ReadText(in, &text)) {
             if (options.progress) options.progress(text);
-        } else if (tag == kError && ReadText(fds[0], &error)) {
+        } else if (tag == kError && ReadText(in, &error)) {
             have_error = true;
+        } else if (tag == kOutOfMemory) {
+            out_of_memory = true;
         } else if (tag == kResult) {
             int32_t counts[7] = {0, 0, 0, 0, 0, 0, 0};
-            broken = !(ReadText(fds[0], &got.unit) && ReadAll(fds[0], counts, sizeof counts) &&
-                       ReadText(fds[0], &part.name) && ReadAll(fds[0], &part.wcs, sizeof part.wcs) &&
-                       ReadArray(fds[0], &part.objects) && ReadArray(fds[0], &part.rimless_holes) &&
-                       ReadTexts(fds[0], &got.warnings));
+            broken = !(ReadText(in, &got.unit) && in.ReadAll(counts, sizeof counts) &&
+                       ReadText(in, &part.name) && in.ReadAll(&part.wcs, sizeof part.wcs) &&
+                       ReadArray(in, &part.objects) && ReadArray(in, &part.rimless_holes) &&
+                       ReadTexts(in, &got.warnings));
             got.solids = counts[0];
             got.edges = counts[1];
             got.circular_edges = counts[2];
@@ -203,10 +335,17 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
             broken = true;
         }
     }
+    if (in.timed_out()) kill(pid, SIGKILL);
     close(fds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (in.timed_out())
+        throw ModelError(path + ": the model reader ran out of time on this file (it may take " +
+                         DurationText(limits.seconds) + ", --reader-time)");
+    if (out_of_memory || (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryStatus))
+        throw ModelError(path + ": the model reader ran out of memory on this file (it may take " +
+                         SizeText(limits.memory) + ", --reader-memory)");
     if (have_error) throw ModelError(error);
     if (!have_result || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string how = WIFSIGNALED(status) ? std::string(strsignal(WTERMSIG(status)))
@@ -222,7 +361,7 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
 #endif
 
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
-                              hostsim::ImportStats* stats) {
+                              hostsim::ImportStats* stats, const ReaderLimits& limits) {
 #if defined(_WIN32)
     const std::string module = ExecutableDir() + "\\orvelt_model.dll";
 #else
@@ -239,10 +378,14 @@ hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOpti
                          "orvelt import MODEL -o part.json");
 #if defined(_WIN32)
     hostsim::Part part;
-    if (import(path.c_str(), &options, &part, stats, &error) != 0) throw ModelError(error);
+    // Read in this process, without the limits (no reader child on Windows).
+    (void)limits;
+    int status = import(path.c_str(), &options, &part, stats, &error);
+    if (status == 3) throw ModelError(path + ": not enough memory to read this file");
+    if (status != 0) throw ModelError(error);
     return part;
 #else
-    return ImportIsolated(import, path, options, stats);
+    return ImportIsolated(import, path, options, stats, limits);
 #endif
 }
 

@@ -6,6 +6,7 @@
 #ifndef ORVELT_CLI_MODEL_IMPORT_H
 #define ORVELT_CLI_MODEL_IMPORT_H
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -19,9 +20,17 @@ struct ModelError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What the model reader (a child process) may take before it is stopped
+// and the file refused: address space beyond what the command had when it
+// started the reader, and wall-clock time.
+struct ReaderLimits {
+    std::uint64_t memory = std::uint64_t(8) << 30;  // 8 GiB
+    double seconds = 600;
+};
+
 // hostsim::ImportModel through the module. Throws ModelError.
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
-                              hostsim::ImportStats* stats);
+                              hostsim::ImportStats* stats, const ReaderLimits& limits = ReaderLimits());
 
 // The module's one entry point (C linkage so it is found by name).
 typedef int (*ImportModelFn)(const char* path, const hostsim::ImportOptions* options, hostsim::Part* part,

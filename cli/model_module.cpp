@@ -1,7 +1,9 @@
 // orvelt_model.so: the model importer behind one C entry point, loaded by the
 // command only when it reads a model file (see model_import.h). Errors are
-// handed back as text, never as exceptions across the module boundary.
+// handed back as text, never as exceptions across the module boundary;
+// running out of memory is the status 3.
 #include <exception>
+#include <new>
 #include <string>
 
 #include "hostsim/import/import_model.h"
@@ -19,6 +21,8 @@ extern "C" ORVELT_MODULE_EXPORT int orvelt_import_model(const char* path, const 
     try {
         *part = hostsim::ImportModel(path, *options, stats);
         return 0;
+    } catch (const std::bad_alloc&) {
+        return 3;  // out of memory: the caller knows its limit and says so
     } catch (const std::exception& e) {
         *error = e.what();
         return 2;

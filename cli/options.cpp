@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 
 #include "hole_table.h"
@@ -38,6 +41,36 @@ int ParseIntIn(const std::string& option, const std::string& text, int low, int 
         throw UsageError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
                          std::to_string(value));
     return value;
+}
+
+// "4096", "64K", "500M", "2G": bytes, or with a suffix K, M, G or T (powers of 1024).
+std::uint64_t ParseSize(const std::string& option, const std::string& text) {
+    std::uint64_t value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    std::string suffix(res.ptr, text.data() + text.size());
+    int shift = -1;
+    if (suffix.empty()) shift = 0;
+    else if (suffix.size() == 1) {
+        const std::string units = "KMGT";
+        std::size_t k = units.find(static_cast<char>(std::toupper(static_cast<unsigned char>(suffix[0]))));
+        if (k != std::string::npos) shift = 10 * static_cast<int>(k + 1);
+    }
+    if (res.ec != std::errc() || res.ptr == text.data() || shift < 0 || value == 0)
+        throw UsageError(option + " expects a size such as 4096, 64K, 500M or 2G, not '" + text + "'");
+    if (value > (UINT64_MAX >> shift)) throw UsageError(option + " " + text + " is beyond any size");
+    return value << shift;
+}
+
+// "600", "90s", "10m", "1h", "0.5": seconds, or with a suffix s, m or h.
+double ParseDuration(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    std::string suffix = end ? std::string(end) : std::string();
+    double unit = suffix.empty() || suffix == "s" ? 1 : suffix == "m" ? 60 : suffix == "h" ? 3600 : 0;
+    if (end == text.c_str() || unit == 0 || !(value > 0) || !std::isfinite(value * unit) || text[0] == '+' ||
+        std::isspace(static_cast<unsigned char>(text[0])))
+        throw UsageError(option + " expects a time such as 600, 90s, 10m or 1h, not '" + text + "'");
+    return value * unit;
 }
 
 std::string Lower(std::string s) {
@@ -126,6 +159,15 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, const std::string& v) { o.plugin = v; }},
     {"--trace", nullptr, nullptr, kCount | kRun, "keep and show every host call",
      [](Options& o, const std::string&, const std::string&) { o.trace = true; }},
+    {"--max-input-size", nullptr, "SIZE", kCount | kRun | kImport,
+     "refuse an input file larger than SIZE (bytes, or with K, M, G;\ndefault 2G)",
+     [](Options& o, const std::string& n, const std::string& v) { o.max_input_size = ParseSize(n, v); }},
+    {"--reader-memory", nullptr, "SIZE", kCount | kImport,
+     "memory the model reader may take beyond the command's own\n(default 8G); a model that needs more is refused",
+     [](Options& o, const std::string& n, const std::string& v) { o.reader.memory = ParseSize(n, v); }},
+    {"--reader-time", nullptr, "TIME", kCount | kImport,
+     "time the model reader may take (seconds, or with s, m, h;\ndefault 10m); a model that takes longer is refused",
+     [](Options& o, const std::string& n, const std::string& v) { o.reader.seconds = ParseDuration(n, v); }},
 };
 
 const OptionSpec* FindOption(const std::string& name) {

@@ -12,6 +12,7 @@
 #ifndef ORVELT_CLI_OPTIONS_H
 #define ORVELT_CLI_OPTIONS_H
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,8 @@
 #include "count_plan.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/import/import_model.h"
+#include "hostsim/session.h"
+#include "model_import.h"
 
 namespace orvelt {
 
@@ -65,6 +68,10 @@ struct Options {
     // count, import: reading a model file.
     std::optional<hostsim::ImportOptions::Units> units;  // not given: the model's own
     bool raw_edges = false;
+    ReaderLimits reader;
+
+    // Every input file: the largest read.
+    std::uint64_t max_input_size = hostsim::kDefaultMaxInputSize;
 
     // count, run: the plug-in and its host.
     std::optional<std::string> plugin;  // not given: vesmar beside orvelt

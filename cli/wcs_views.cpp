@@ -1,5 +1,7 @@
 #include "wcs_views.h"
 
+#include "hostsim/part_geometry.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -68,20 +70,10 @@ bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error) {
         return false;
     }
     const double* m = v.data() + (v.size() == 12 ? 3 : 0);
-    auto dot = [m](int a, int b) { return m[3 * a] * m[3 * b] + m[3 * a + 1] * m[3 * b + 1] + m[3 * a + 2] * m[3 * b + 2]; };
-    const double tolerance = 1e-6;
-    for (int a = 0; a < 3; ++a) {
-        for (int b = a; b < 3; ++b) {
-            if (std::fabs(dot(a, b) - (a == b ? 1.0 : 0.0)) > tolerance) {
-                *error = "--wcs: the matrix rows (WCS X, Y, Z axes) must be unit length and perpendicular";
-                return false;
-            }
-        }
-    }
-    // Z = X x Y for a right-handed system.
-    double z[3] = {m[1] * m[5] - m[2] * m[4], m[2] * m[3] - m[0] * m[5], m[0] * m[4] - m[1] * m[3]};
-    if (z[0] * m[6] + z[1] * m[7] + z[2] * m[8] < 1.0 - tolerance) {
-        *error = "--wcs: the matrix is left-handed (WCS Z must be X x Y)";
+    // The same check as a part file's WCS and arc matrices get.
+    std::string problem = hostsim::FrameProblem(m);
+    if (!problem.empty()) {
+        *error = "--wcs: " + problem;
         return false;
     }
     for (int i = 0; i < 3; ++i) wcs->origin[i] = v.size() == 12 ? v[i] : 0.0;

@@ -26,6 +26,8 @@ constexpr std::uint64_t kDefaultMaxInputSize = std::uint64_t(2) << 30;  // 2 GiB
 // SessionError naming the file: cannot open or read it, not a regular file
 // (a directory, device or pipe), too large, or out of memory.
 std::string ReadInputFile(const std::string& path, std::uint64_t max_size = kDefaultMaxInputSize);
+// The same checks without reading, for files another reader opens. Throws SessionError.
+void CheckInputFile(const std::string& path, std::uint64_t max_size = kDefaultMaxInputSize);
 
 // Reads (as ReadInputFile) and checks a session file. Throws SessionError.
 Session LoadSessionFile(const std::string& path, std::uint64_t max_size = kDefaultMaxInputSize);

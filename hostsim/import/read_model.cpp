@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include <Message_Messenger.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_OutOfMemory.hxx>
 #include <TColStd_SequenceOfAsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <TopExp.hxx>
@@ -390,6 +392,8 @@ ModelShape ReadModelShape(const std::string& path, const ImportOptions& options)
             case ModelFormat::Iges: return ReadIges(path, options);
             default: return ReadBrep(path);
         }
+    } catch (const Standard_OutOfMemory&) {
+        throw std::bad_alloc();  // not a fault of the file: the caller reports its memory limit
     } catch (const Standard_Failure& e) {
         const char* msg = e.GetMessageString();
         Fail(path, std::string("the model could not be read (") +
@@ -428,6 +432,8 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     if (!model.shape.IsNull()) {
         try {
             AddShapeObjects(model.shape, scale, model.precision, options, &part, &st);
+        } catch (const Standard_OutOfMemory&) {
+            throw std::bad_alloc();
         } catch (const Standard_Failure& e) {
             const char* msg = e.GetMessageString();
             Fail(path, std::string("the model's edges could not be read (") +

@@ -694,67 +694,97 @@ SessionError NotRegular(const std::string& path, bool directory) {
                         "): orvelt reads input files whole and needs their size");
 }
 
-}  // namespace
+SessionError TooLarge(const std::string& path, std::uint64_t size, std::uint64_t max_size) {
+    return SessionError(path + ": " + std::to_string(size) + " bytes is more than the input size limit of " +
+                        std::to_string(max_size) + " bytes (--max-input-size)");
+}
 
-std::string ReadInputFile(const std::string& path, std::uint64_t max_size) {
-    // Opened without blocking (a FIFO would wait for a writer), then checked
-    // on the open descriptor, so what is read is what was checked.
+// An input file open for reading, checked to be a regular file within the
+// size limit. Opened without blocking (a FIFO would wait for a writer) and
+// checked on the open descriptor, so what is read is what was checked.
+class InputFile {
+public:
+    InputFile(const std::string& path, std::uint64_t max_size) {
 #if defined(_WIN32)
-    int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+        fd_ = _open(path.c_str(), _O_RDONLY | _O_BINARY);
 #else
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 #endif
-    if (fd < 0) {
-        int error = errno;
+        if (fd_ < 0) {
+            int error = errno;
 #if defined(_WIN32)
-        struct _stat64 st;  // Windows cannot open a directory as a file
-        if (_stat64(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR) throw NotRegular(path, true);
+            struct _stat64 st;  // Windows cannot open a directory as a file
+            if (_stat64(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR) throw NotRegular(path, true);
 #endif
-        throw SessionError(path + ": cannot open: " + std::strerror(error));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() {
-#if defined(_WIN32)
-            _close(fd);
-#else
-            close(fd);
-#endif
+            throw SessionError(path + ": cannot open: " + std::strerror(error));
         }
-    } closer{fd};
 #if defined(_WIN32)
-    struct _stat64 st;
-    bool stat_ok = _fstat64(fd, &st) == 0;
+        struct _stat64 st;
+        bool stat_ok = _fstat64(fd_, &st) == 0;
 #else
-    struct stat st;
-    bool stat_ok = fstat(fd, &st) == 0;
+        struct stat st;
+        bool stat_ok = fstat(fd_, &st) == 0;
 #endif
-    if (!stat_ok) throw SessionError(path + ": cannot read: " + std::strerror(errno));
-    if ((st.st_mode & S_IFMT) != S_IFREG) throw NotRegular(path, (st.st_mode & S_IFMT) == S_IFDIR);
-    auto too_large = [&](std::uint64_t size) {
-        return SessionError(path + ": " + std::to_string(size) + " bytes is more than the input size limit of " +
-                            std::to_string(max_size) + " bytes (--max-input-size)");
-    };
-    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (size > max_size) throw too_large(size);
-    std::string text;
-    try {
-        text.reserve(static_cast<std::size_t>(size));
-        char buffer[65536];
+        if (!stat_ok) Fail(SessionError(path + ": cannot read: " + std::strerror(errno)));
+        if ((st.st_mode & S_IFMT) != S_IFREG) Fail(NotRegular(path, (st.st_mode & S_IFMT) == S_IFDIR));
+        size_ = static_cast<std::uint64_t>(st.st_size);
+        if (size_ > max_size) Fail(TooLarge(path, size_, max_size));
+    }
+    ~InputFile() { Close(); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    std::uint64_t size() const { return size_; }
+
+    // Up to n bytes; 0 at the end; -1 with errno on an error.
+    long Read(char* buffer, unsigned n) {
         while (true) {
 #if defined(_WIN32)
-            int n = _read(fd, buffer, sizeof buffer);
+            long got = _read(fd_, buffer, n);
 #else
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
+            long got = static_cast<long>(read(fd_, buffer, n));
+            if (got < 0 && errno == EINTR) continue;
 #endif
-            if (n < 0) throw SessionError(path + ": cannot read: " + std::strerror(errno));
-            if (n == 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-            if (text.size() > max_size) throw too_large(text.size());  // grew while being read
+            return got;
         }
+    }
+
+private:
+    [[noreturn]] void Fail(const SessionError& e) {
+        Close();
+        throw e;
+    }
+    void Close() {
+        if (fd_ < 0) return;
+#if defined(_WIN32)
+        _close(fd_);
+#else
+        close(fd_);
+#endif
+        fd_ = -1;
+    }
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
+void CheckInputFile(const std::string& path, std::uint64_t max_size) { InputFile file(path, max_size); }
+
+std::string ReadInputFile(const std::string& path, std::uint64_t max_size) {
+    InputFile file(path, max_size);
+    std::string text;
+    try {
+        text.reserve(static_cast<std::size_t>(file.size()));
+        char buffer[65536];
+        long n;
+        while ((n = file.Read(buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > max_size) throw TooLarge(path, text.size(), max_size);  // grew while being read
+        }
+        if (n < 0) throw SessionError(path + ": cannot read: " + std::strerror(errno));
     } catch (const std::bad_alloc&) {
-        throw SessionError(path + ": not enough memory to read it (" + std::to_string(size) + " bytes)");
+        throw SessionError(path + ": not enough memory to read it (" + std::to_string(file.size()) + " bytes)");
     }
     return text;
 }

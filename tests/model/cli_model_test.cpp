@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "../support/command_run.h"
 #include "model_fixtures.h"
@@ -123,6 +126,39 @@ TEST(CliBadModel, ExitsWithStatusTwoAndTheReason) {
         }
         EXPECT_FALSE(std::filesystem::exists(Path("out.json"))) << c.file;
     }
+}
+
+// The model reader is stopped at its time and memory limits, and input
+// that is not a regular file within the size limit is not read at all.
+TEST(CliBadModel, ReaderLimitsAndInputChecks) {
+    const std::string fifo = Path("pipe.step");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::uint64_t size = std::filesystem::file_size(kFtc08);
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"count '" + kFtc08 + "' --reader-time 0.01",
+         kFtc08 + ": the model reader ran out of time on this file (it may take 0.01 s, --reader-time)"},
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator has its address space reserved already
+        {"import '" + kFtc08 + "' -o '" + Path("out.json") + "' --reader-memory 1M",
+         kFtc08 + ": the model reader ran out of memory on this file (it may take 1 MiB, --reader-memory)"},
+#endif
+        {"count '" + kFtc08 + "' --max-input-size 1K",
+         kFtc08 + ": " + std::to_string(size) + " bytes is more than the input size limit of 1024 bytes "
+                  "(--max-input-size)"},
+        {"import '" + fifo + "' -o '" + Path("out.json") + "'",
+         fifo + ": not a regular file (a device, pipe or socket): orvelt reads input files whole and needs their "
+                "size"},
+    };
+    for (const Case& c : cases) {
+        Result r = Orvelt(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, "orvelt: " + c.message + "\n") << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("out.json")));
+    std::filesystem::remove(fifo);
 }
 
 // A STEP file on which the model reader itself crashes (found by fuzzing):

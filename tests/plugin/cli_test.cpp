@@ -12,6 +12,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#if !defined(_WIN32)
+#  include <sys/stat.h>
+#endif
+
 #include "cli/dynamic_library.h"
 #include "../support/command_run.h"
 #include "plugin_fixture.h"
@@ -126,6 +130,12 @@ TEST(Cli, ExitStatuses) {
     Spit(dir + "/script-error.json",
          "{\"part\": {\"objects\": []}, \"script\": [{\"select\": {\"pick\": \"all\"}}]}");
     Spit(dir + "/no-part.json", "{\"part\": null}");
+    Spit(dir + "/far.json", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
+                                                      "center": [-1e308, 0, 0]}]}})");
+#if !defined(_WIN32)
+    std::filesystem::remove(dir + "/fifo.json");
+    ASSERT_EQ(::mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+#endif
     struct Case {
         std::string args;
         int status;
@@ -151,6 +161,18 @@ TEST(Cli, ExitStatuses) {
         {"count " + kExample + " --plugin " + dir + "/no-such-plugin.so", 4, "cannot load the plug-in"},
         {"count " + kExample + " --plugin " + orvelt::ExecutableDir() + kHostLibrary, 4, "does not export ufusr"},
         {"count " + kExample + " --json " + dir + "/no-such-dir/x.json", 2, "cannot write " + dir + "/no-such-dir/x.json"},
+        {"count " + kExample + " --max-input-size 10x", 2,
+         "--max-input-size expects a size such as 4096, 64K, 500M or 2G, not '10x'"},
+        {"count " + kExample + " --max-input-size 10", 2, "bytes is more than the input size limit of 10 bytes"},
+        {"run " + kExample + " --max-input-size 0", 2, "--max-input-size expects a size"},
+        {"count " + kExample + " --reader-time -1", 2, "--reader-time expects a time such as 600, 90s, 10m or 1h"},
+        {"count " + kExample + " --reader-memory 8X", 2, "--reader-memory expects a size"},
+#if !defined(_WIN32)
+        {"run " + dir + "/fifo.json", 2, dir + "/fifo.json: not a regular file (a device, pipe or socket)"},
+#endif
+        {"count " + dir + "/far.json --wcs 1e308,0,0,1,0,0,0,1,0,0,0,1", 2,
+         dir + "/far.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range (with --wcs "
+               "1e308,0,0,1,0,0,0,1,0,0,0,1)"},
         // Output paths are checked before the input is even read.
         {"count " + dir + "/missing.step --svg " + dir, 2, "cannot write " + dir + ": it is a directory"},
     };
@@ -247,7 +269,7 @@ TEST(Cli, ExplicitWcs) {
         {"1,0,0", "--wcs takes 9 numbers (the matrix) or 12 (origin, then matrix), not 3"},
         {"1,0,0,0,1,0,0,0,x", "'x' in '1,0,0,0,1,0,0,0,x' is not a number"},
         {"1,0,0,0,2,0,0,0,1", "must be unit length and perpendicular"},
-        {"1,0,0,0,1,0,0,0,-1", "the matrix is left-handed"},
+        {"1,0,0,0,1,0,0,0,-1", "--wcs: the system is left-handed (Z must be X x Y)"},
     };
     for (const Case& c : bad) {
         Result r = Orvelt(std::string("count ") + part + " --wcs " + c.wcs);
