@@ -2,8 +2,10 @@
 //
 // Every host operation whose status the tool examines goes through CheckCall,
 // normally by way of CHECK_CALL, which adds the file and line of the call site.
-// The call text is the call as the source spells it, given literally at each
-// call site (Japanese parts from core/texts.h as adjacent literals).
+// The call text is the call as the error report must show it, with the
+// caller's variable names (Japanese parts from core/texts.h as adjacent
+// literals). It is written at the call site, or taken from a table where one
+// call serves several roles whose reports name different variables.
 #ifndef ORVELT_HOST_CHECK_CALL_H
 #define ORVELT_HOST_CHECK_CALL_H
 

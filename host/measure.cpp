@@ -6,17 +6,27 @@
 #include "core/round_digits.h"
 #include "core/settings.h"
 
+namespace {
+
+// The call texts a failed measurement reports, by role: the founder's
+// variables (p_obj[i_int[0]], o_cen) or the candidate's (p_obj[i_int[1]], t_cen).
+struct RoleTexts {
+    const char* arc_data;
+    const char* map_point;
+};
+const RoleTexts kRoleTexts[] = {
+    {"UF_CURVE_ask_arc_data(p_obj[i_int[0]],&arc_data)",
+     "UF_CSYS_map_point(UF_CSYS_ROOT_COORDS,o_cen,UF_CSYS_ROOT_WCS_COORDS,d_dou)"},  // MEASURE_FOUNDER
+    {"UF_CURVE_ask_arc_data(p_obj[i_int[1]],&arc_data)",
+     "UF_CSYS_map_point(UF_CSYS_ROOT_COORDS,t_cen,UF_CSYS_ROOT_WCS_COORDS,d_dou)"},  // MEASURE_CANDIDATE
+};
+
+}  // namespace
+
 bool MeasureCircle(tag_t tag, MeasureRole role, CircleMeasure* out) {
+    const RoleTexts& texts = kRoleTexts[role];
     UF_CURVE_arc_t arc_data;
-    int rc;
-    if (role == MEASURE_FOUNDER) {
-        rc = CHECK_CALL("UF_CURVE_ask_arc_data(p_obj[i_int[0]],&arc_data)",
-                        UF_CURVE_ask_arc_data(tag, &arc_data));
-    } else {
-        rc = CHECK_CALL("UF_CURVE_ask_arc_data(p_obj[i_int[1]],&arc_data)",
-                        UF_CURVE_ask_arc_data(tag, &arc_data));
-    }
-    if (rc != 0) {
+    if (CHECK_CALL(texts.arc_data, UF_CURVE_ask_arc_data(tag, &arc_data)) != 0) {
         return false;
     }
     double radius = std::fabs(arc_data.radius);
@@ -33,14 +43,8 @@ bool MeasureCircle(tag_t tag, MeasureRole role, CircleMeasure* out) {
     double cen[3];  // o_cen for a founder, t_cen for a candidate
     double d_dou[3];
     UF_MTX3_vec_multiply_t(arc_data.arc_center, d_dum, cen);
-    if (role == MEASURE_FOUNDER) {
-        rc = CHECK_CALL("UF_CSYS_map_point(UF_CSYS_ROOT_COORDS,o_cen,UF_CSYS_ROOT_WCS_COORDS,d_dou)",
-                        UF_CSYS_map_point(UF_CSYS_ROOT_COORDS, cen, UF_CSYS_ROOT_WCS_COORDS, d_dou));
-    } else {
-        rc = CHECK_CALL("UF_CSYS_map_point(UF_CSYS_ROOT_COORDS,t_cen,UF_CSYS_ROOT_WCS_COORDS,d_dou)",
-                        UF_CSYS_map_point(UF_CSYS_ROOT_COORDS, cen, UF_CSYS_ROOT_WCS_COORDS, d_dou));
-    }
-    if (rc != 0) {
+    if (CHECK_CALL(texts.map_point,
+                   UF_CSYS_map_point(UF_CSYS_ROOT_COORDS, cen, UF_CSYS_ROOT_WCS_COORDS, d_dou)) != 0) {
         return false;
     }
 

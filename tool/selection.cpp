@@ -14,8 +14,6 @@ namespace {
 const int kResponseCancel = 3;  // ends the tool run
 const int kResponseBack = 4;    // back to the settings menu
 
-const int kEdgeType = 70;          // object type of solid edges (type[0])
-const int kCircularEdge = 3002;    // UF_MODL_ask_edge_type of a circular edge
 const double kFullTurn = 6.283185307179586;  // 2 pi
 
 // A host call inside the filter failed: remember it so SelProc ends the
@@ -36,29 +34,23 @@ unsigned char SelectionStep() {
                         UF_UI_select_with_class_dialog(TXT_SELECT_PROMPT, "Orvelt",
                                                        UF_UI_SEL_SCOPE_WORK_PART, InitProc,
                                                        NULL, &i_res, &i_cnt, &p_obj));
-    if (rc != 0) {
-        UF_free(p_obj);
-        return 0;
+    // A failed dialog, a cancel or a failure inside the filter ends the run;
+    // back returns to the menu; an empty selection ends the run too.
+    unsigned char next = 0;
+    if (rc == 0 && i_res != kResponseCancel && c_sel_fail == 0) {
+        if (i_res != kResponseBack && i_cnt >= 1) {
+            return CountRun(p_obj, i_cnt);  // releases p_obj
+        }
+        next = i_res == kResponseBack ? 1 : 0;
     }
-    if (i_res == kResponseCancel || c_sel_fail != 0) {
-        UF_free(p_obj);
-        return 0;
-    }
-    if (i_res == kResponseBack) {
-        UF_free(p_obj);
-        return 1;
-    }
-    if (i_cnt < 1) {
-        UF_free(p_obj);
-        return 0;
-    }
-    return CountRun(p_obj, i_cnt);  // releases p_obj
+    UF_free(p_obj);
+    return next;
 }
 
 int InitProc(UF_UI_selection_p_t select, void* user_data) {
     (void)user_data;
-    // Circles (type 5), and edges of solid bodies (type 70, detail 1).
-    UF_UI_mask_t mask_triples[2] = {{5, 0, 0}, {70, 0, 1}};
+    // Circles, and edges of solid bodies.
+    UF_UI_mask_t mask_triples[2] = {{UF_circle_type, 0, 0}, {UF_solid_type, 0, UF_UI_SEL_FEATURE_ANY_EDGE}};
     int num_triples = 2;
     if (CHECK_CALL("UF_UI_set_sel_mask(select,UF_UI_SEL_MASK_CLEAR_AND_ENABLE_SPECIFIC,num_triples,mask_triples)",
                    UF_UI_set_sel_mask(select, UF_UI_SEL_MASK_CLEAR_AND_ENABLE_SPECIFIC,
@@ -88,13 +80,13 @@ int FilterProc(tag_t object, int type[3], void* user_data, UF_UI_selection_p_t s
 
     // 2. Of the edges of solids only circular ones have arc data; the edge
     // type is asked first so no other edge is queried as an arc.
-    if (type[0] == kEdgeType) {
+    if (type[0] == UF_solid_type) {
         int edge_type = 0;
         if (CHECK_CALL("UF_MODL_ask_edge_type(object,&edge_type)",
                        UF_MODL_ask_edge_type(object, &edge_type)) != 0) {
             return FilterFail();
         }
-        if (edge_type != kCircularEdge) {
+        if (edge_type != UF_MODL_CIRCULAR_EDGE) {
             return 0;
         }
     }
