@@ -6,7 +6,7 @@
 
 #include "host/check_call.h"
 #include "hostsim/hostsim.h"
-#include "report_matcher.h"
+#include "../support/report_matcher.h"
 
 namespace {
 

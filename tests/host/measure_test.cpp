@@ -11,7 +11,7 @@
 #include "host/host_api.h"
 #include "host/measure.h"
 #include "hostsim/hostsim.h"
-#include "report_matcher.h"
+#include "../support/report_matcher.h"
 
 namespace {
 

@@ -82,64 +82,99 @@ const std::set<std::string> kChecked = {
     "UF_CSYS_ask_matrix_of_object", "UF_CSYS_ask_matrix_values", "UF_DISP_set_highlight", "UF_CSYS_map_point",
     "UF_DISP_display_temporary_text", "UF_UI_open_listing_window"};
 
+// Which call text an occurrence has, from where it stands in the run: the
+// first rule of its operation whose context holds. `after` is the checked
+// operation just before it, `before` the next one (matrix value queries
+// aside), `arc` the text of the latest arc query; "" holds anywhere.
+enum class Where { Anywhere, InDialog, OutsideDialog };
+
+struct Rule {
+    const char* op;
+    Where where;
+    const char* after;
+    const char* before;
+    const char* arc;
+    const char* text;
+    Ending ending;
+};
+
+const Rule kRules[] = {
+    {"UF_initialize", Where::Anywhere, "", "", "", kInitialize, Ending::Nothing},
+    {"UF_terminate", Where::Anywhere, "", "", "", kTerminate, Ending::Nothing},
+    {"UF_UNDO_set_mark", Where::Anywhere, "", "", "", kSetMark, Ending::Terminate},
+    {"UF_UNDO_undo_to_last_mark", Where::Anywhere, "", "", "", kRollBack, Ending::Terminate},
+    {"UF_UNDO_delete_mark", Where::Anywhere, "", "", "", kDeleteMark, Ending::StatusAndEnd},
+    {"UF_UI_set_status", Where::Anywhere, "UF_UNDO_delete_mark", "", "", kClearStatus, Ending::Terminate},
+    {"UF_UI_set_status", Where::Anywhere, "", "", "", kSearching, Ending::StepEnds},
+    {"UF_UI_select_with_class_dialog", Where::Anywhere, "", "", "", kDialog, Ending::StepEnds},
+    // The selection callbacks.
+    {"UF_UI_set_sel_mask", Where::Anywhere, "", "", "", kMask, Ending::StepEnds},
+    {"UF_UI_set_sel_procs", Where::Anywhere, "", "", "", kProcs, Ending::StepEnds},
+    {"UF_OBJ_ask_display_properties", Where::Anywhere, "", "", "", kDispProps, Ending::StepEnds},
+    {"UF_MODL_ask_edge_type", Where::Anywhere, "", "", "", kEdgeType, Ending::StepEnds},
+    {"UF_CURVE_ask_arc_data", Where::InDialog, "", "", "", kFilterArc, Ending::StepEnds},
+    {"UF_CSYS_ask_wcs", Where::Anywhere, "", "", "", kWcs, Ending::StepEnds},
+    {"UF_CSYS_ask_matrix_of_object", Where::Anywhere, "", "", "", kWcsMatrix, Ending::StepEnds},
+    {"UF_CSYS_ask_matrix_values", Where::InDialog, "UF_CSYS_ask_matrix_of_object", "", "", kWcsValues, Ending::StepEnds},
+    {"UF_CSYS_ask_matrix_values", Where::InDialog, "", "", "", kFilterArcValues, Ending::StepEnds},
+    // The count: a founder is unhighlighted, then measured; a label's anchor
+    // is the arc query right before its text.
+    {"UF_DISP_set_highlight", Where::Anywhere, "", "", "", kUnhighlight, Ending::StepEnds},
+    {"UF_CURVE_ask_arc_data", Where::OutsideDialog, "", "UF_DISP_display_temporary_text", "", kFounderArc, Ending::StepEnds},
+    {"UF_CURVE_ask_arc_data", Where::OutsideDialog, "UF_DISP_set_highlight", "", "", kFounderArc, Ending::StepEnds},
+    {"UF_CURVE_ask_arc_data", Where::OutsideDialog, "", "", "", kCandidateArc, Ending::StepEnds},
+    {"UF_CSYS_ask_matrix_values", Where::OutsideDialog, "", "", "", kArcValues, Ending::StepEnds},
+    {"UF_CSYS_map_point", Where::Anywhere, "", "", kFounderArc, kFounderMap, Ending::StepEnds},
+    {"UF_CSYS_map_point", Where::Anywhere, "", "", "", kCandidateMap, Ending::StepEnds},
+    {"UF_DISP_display_temporary_text", Where::Anywhere, "", "", "", kLabel, Ending::StepEnds},
+    {"UF_UI_open_listing_window", Where::Anywhere, "", "", "", kOpenListing, Ending::StepEnds},
+};
+
+bool Holds(const char* want, const std::string& got) { return want[0] == '\0' || got == want; }
+
 // The call sites of a run, from its trace. The trace line of the selection
-// dialog comes when it returns, after the callbacks' calls.
+// dialog comes when it returns, after the callbacks' calls: the dialog runs
+// from the mask to that line, the count from its status text to the next menu.
 std::vector<Site> CallSites(const std::vector<hostsim::CallTrace>& trace) {
     std::vector<std::string> ops;
     for (const auto& t : trace) ops.push_back(TraceOp(t.line));
-    std::vector<Site> sites;
-    std::map<std::string, long long> seen;
-    bool in_dialog = false, in_count = false, founder = false;
-    std::string prev;  // previous checked operation
     auto next_checked = [&](size_t i) {
         for (size_t k = i + 1; k < ops.size(); ++k)
             if (kChecked.count(ops[k]) && ops[k] != "UF_CSYS_ask_matrix_values") return ops[k];
         return std::string();
     };
+    std::vector<Site> sites;
+    std::map<std::string, long long> seen;
+    bool in_dialog = false, in_count = false;
+    std::string prev, last_arc;
     for (size_t i = 0; i < ops.size(); ++i) {
         const std::string& op = ops[i];
         if (op == "uc1603") in_count = false;
         if (!kChecked.count(op)) continue;
-        long long nth = ++seen[op];
+        // The error report opens the window itself right after writing the
+        // system log; that opening is no call site of its own.
+        if (op == "UF_UI_open_listing_window" && i > 0 && ops[i - 1] == "UF_print_syslog") continue;
+        if (op == "UF_UI_set_sel_mask") in_dialog = true;
+        if (op == "UF_UI_select_with_class_dialog") in_dialog = false;
+        const Rule* rule = nullptr;
+        for (const Rule& r : kRules) {
+            if (op != r.op || (r.where == Where::InDialog && !in_dialog) ||
+                (r.where == Where::OutsideDialog && in_dialog) || !Holds(r.after, prev) ||
+                !Holds(r.before, next_checked(i)) || !Holds(r.arc, last_arc))
+                continue;
+            rule = &r;
+            break;
+        }
+        EXPECT_NE(rule, nullptr) << "no rule for " << op << " at trace line " << i;
+        if (rule == nullptr) continue;
         Site s;
         s.op = op;
-        s.nth = nth;
+        s.nth = ++seen[op];
         s.position = i;
-        s.ending = Ending::StepEnds;
-        if (op == "UF_initialize") { s.text = kInitialize; s.ending = Ending::Nothing; }
-        else if (op == "UF_terminate") { s.text = kTerminate; s.ending = Ending::Nothing; }
-        else if (op == "UF_UNDO_set_mark") { s.text = kSetMark; s.ending = Ending::Terminate; }
-        else if (op == "UF_UNDO_undo_to_last_mark") { s.text = kRollBack; s.ending = Ending::Terminate; }
-        else if (op == "UF_UNDO_delete_mark") { s.text = kDeleteMark; s.ending = Ending::StatusAndEnd; }
-        else if (op == "UF_UI_set_status") {
-            if (prev == "UF_UNDO_delete_mark") { s.text = kClearStatus; s.ending = Ending::Terminate; }
-            else { s.text = kSearching; in_count = true; }
-        }
-        else if (op == "UF_UI_select_with_class_dialog") { s.text = kDialog; in_dialog = false; }
-        else if (op == "UF_UI_set_sel_mask") { s.text = kMask; in_dialog = true; }
-        else if (op == "UF_UI_set_sel_procs") s.text = kProcs;
-        else if (op == "UF_OBJ_ask_display_properties") s.text = kDispProps;
-        else if (op == "UF_MODL_ask_edge_type") s.text = kEdgeType;
-        else if (op == "UF_CSYS_ask_wcs") s.text = kWcs;
-        else if (op == "UF_CSYS_ask_matrix_of_object") s.text = kWcsMatrix;
-        else if (op == "UF_CURVE_ask_arc_data") {
-            if (in_dialog) s.text = kFilterArc;
-            else if (next_checked(i) == "UF_DISP_display_temporary_text") s.text = kFounderArc;  // label anchor
-            else { founder = prev == "UF_DISP_set_highlight"; s.text = founder ? kFounderArc : kCandidateArc; }
-        }
-        else if (op == "UF_CSYS_ask_matrix_values") {
-            if (!in_dialog) s.text = kArcValues;
-            else s.text = prev == "UF_CSYS_ask_matrix_of_object" ? kWcsValues : kFilterArcValues;
-        }
-        else if (op == "UF_CSYS_map_point") s.text = founder ? kFounderMap : kCandidateMap;
-        else if (op == "UF_DISP_set_highlight") s.text = kUnhighlight;
-        else if (op == "UF_DISP_display_temporary_text") s.text = kLabel;
-        else if (op == "UF_UI_open_listing_window") {
-            // The error report opens the window itself right after writing
-            // the system log; that opening is no call site of its own.
-            if (i > 0 && ops[i - 1] == "UF_print_syslog") continue;
-            s.text = kOpenListing;
-        }
+        s.text = rule->text;
+        s.ending = rule->ending;
+        if (s.text == kSearching) in_count = true;
+        if (op == "UF_CURVE_ask_arc_data") last_arc = s.text;
         s.in_dialog = in_dialog;
         s.in_count = in_count;
         prev = op;

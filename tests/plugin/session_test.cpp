@@ -7,6 +7,7 @@
 
 #include "hostsim/session.h"
 #include "plugin_fixture.h"
+#include "../support/report_matcher.h"
 
 using namespace fixture;
 
@@ -351,3 +352,48 @@ TEST(Session, HighlightedLinearEdgeFailsTheCount) {
     EXPECT_EQ(r.menus.size(), 1u);
     ExpectCleanEnd(r);
 }
+
+// Each host call of the selection's callbacks, failed, is reported with its
+// own call text from selection.cpp, ends the dialog and the run, and counts
+// nothing. (The fault sweep fails every call site of a whole run; this
+// table pins each text to its call.)
+struct SelectionFailure {
+    const char* op;
+    int nth;  // the occurrence that fails: the WCS matrix is asked first, then the arc's
+    const char* call_text;
+};
+
+class SelectionCallFails : public ::testing::TestWithParam<SelectionFailure> {};
+
+TEST_P(SelectionCallFails, ReportsItsOwnCallText) {
+    const SelectionFailure& c = GetParam();
+    hostsim::Session s = MakeSession({CircularEdge(1, 10, 10, 0, 3)}, {Menu(8), Select({1}), Menu(2)});
+    s.faults.push_back({c.op, c.nth, 1011});
+    s.messages[1011] = "point could not be mapped";
+    hostsim::Record r = Play(s);
+    EXPECT_EQ(r.faults_injected, 1);
+    EXPECT_EQ(r.syslog, ErrorReport(1011, ReportedLine(r.syslog), "selection.cpp", "point could not be mapped",
+                                    c.call_text));
+    EXPECT_EQ(r.listing, r.syslog);  // the report only, no count
+    ASSERT_EQ(r.dialogs.size(), 1u);
+    EXPECT_EQ(r.menus.size(), 1u);
+    EXPECT_TRUE(r.labels.empty());
+    ExpectCleanEnd(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SelectionCallFails,
+    ::testing::Values(
+        SelectionFailure{"UF_UI_set_sel_mask", 1,
+                         "UF_UI_set_sel_mask(select,UF_UI_SEL_MASK_CLEAR_AND_ENABLE_SPECIFIC,num_triples,mask_triples)"},
+        SelectionFailure{"UF_UI_set_sel_procs", 1, "UF_UI_set_sel_procs(select,FilterProc,SelProc,NULL)"},
+        SelectionFailure{"UF_OBJ_ask_display_properties", 1, "UF_OBJ_ask_display_properties(object,&disp_props)"},
+        SelectionFailure{"UF_MODL_ask_edge_type", 1, "UF_MODL_ask_edge_type(object,&edge_type)"},
+        SelectionFailure{"UF_CURVE_ask_arc_data", 1, "UF_CURVE_ask_arc_data(object,&arc_data)"},
+        SelectionFailure{"UF_CSYS_ask_wcs", 1, "UF_CSYS_ask_wcs(&t_wcs)"},
+        SelectionFailure{"UF_CSYS_ask_matrix_of_object", 1, "UF_CSYS_ask_matrix_of_object(t_wcs,&t_matrix)"},
+        SelectionFailure{"UF_CSYS_ask_matrix_values", 1, "UF_CSYS_ask_matrix_values(t_matrix,d_dou)"},
+        SelectionFailure{"UF_CSYS_ask_matrix_values", 2, "UF_CSYS_ask_matrix_values(arc_data.matrix_tag,d_dou)"}),
+    [](const ::testing::TestParamInfo<SelectionFailure>& info) {
+        return std::string(info.param.op).substr(3) + "_" + std::to_string(info.param.nth);
+    });

@@ -1,7 +1,7 @@
-// Helpers shared by the host bridge tests: the exact text of one error
-// report, and the line number a report names.
-#ifndef ORVELT_TESTS_HOST_REPORT_MATCHER_H
-#define ORVELT_TESTS_HOST_REPORT_MATCHER_H
+// The exact text of one error report of the tool, and the line number a
+// report names: for the host bridge and plug-in tests.
+#ifndef ORVELT_TESTS_SUPPORT_REPORT_MATCHER_H
+#define ORVELT_TESTS_SUPPORT_REPORT_MATCHER_H
 
 #include <cstdlib>
 #include <string>
