@@ -4,8 +4,10 @@
 // The settings menu has no direct entry for a value: each pick of a digit item
 // counts that setting down by one and wraps around, and lowering the matrix
 // decimals drags the value decimals along (value decimals <= matrix decimals
-// - 3 always holds). ApplyMenuPick is that rule, written once; the planner
-// searches over it, so a plan can only reach what the real menu can reach.
+// - 3 always holds). ApplyMenuPick is that rule as the command sees it (the
+// plug-in has its own, in tool/menu.cpp); the planner searches over it, and
+// the tests play each plan through the real plug-in and compare the menu it
+// shows last, so a plan reaches only what the real menu reaches.
 #ifndef ORVELT_CLI_COUNT_PLAN_H
 #define ORVELT_CLI_COUNT_PLAN_H
 

@@ -174,8 +174,8 @@ const UnitEntry* UnitByCode(int code) {
 // OpenCASCADE heals every shape its STEP and IGES readers make (ShapeFix:
 // missing seams, tolerances, orientation). Its default healing also checks
 // the wires of each face for self-intersections and for intersections with
-// each other, which costs the square of the number of wires in a face: 40 s
-// for a plate with 2,000 holes, against 4 s without. The edges' geometry,
+// each other, which costs the square of the number of wires in a face: 52 s
+// for a plate with 2,000 holes, against 8 s without. The edges' geometry,
 // all the importer reads, does not depend on those checks, so the importer
 // uses the standard healing without them. OpenCASCADE takes such settings
 // only from a resource file found through an environment variable
