@@ -1,5 +1,7 @@
 #include "dynamic_library.h"
 
+#include <filesystem>
+
 #if defined(_WIN32)
 #  define WIN32_LEAN_AND_MEAN
 #  include <windows.h>
@@ -80,5 +82,15 @@ std::string ExecutableDir() {
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 #endif
+
+std::string CompanionFile(const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path beside = fs::path(ExecutableDir()) / name;
+    std::error_code ec;
+    if (fs::exists(beside, ec)) return beside.string();
+    fs::path installed = fs::path(ExecutableDir()) / ".." / "lib" / "orvelt" / name;
+    if (fs::exists(installed, ec)) return installed.lexically_normal().string();
+    return beside.string();
+}
 
 }  // namespace orvelt

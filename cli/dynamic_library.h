@@ -23,6 +23,12 @@ void CloseLibrary(void* library);
 // the system cannot tell.
 std::string ExecutableDir();
 
+// Where a library that ships with orvelt (the plug-in, the model module) is:
+// beside the executable, as in the build tree and on Windows, or in the
+// installed layout's lib/orvelt beside its bin. When neither holds the file,
+// the path beside the executable, for the message that names it.
+std::string CompanionFile(const std::string& name);
+
 bool StderrIsTerminal();
 
 }  // namespace orvelt

@@ -363,9 +363,9 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
                               hostsim::ImportStats* stats, const ReaderLimits& limits) {
 #if defined(_WIN32)
-    const std::string module = ExecutableDir() + "\\orvelt_model.dll";
+    const std::string module = CompanionFile("orvelt_model.dll");
 #else
-    const std::string module = ExecutableDir() + "/orvelt_model.so";
+    const std::string module = CompanionFile("orvelt_model.so");
 #endif
     std::string error;
     // Loaded once and kept for the life of the process.

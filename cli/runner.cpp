@@ -4,13 +4,7 @@
 
 namespace orvelt {
 
-std::string DefaultPluginPath() {
-#if defined(_WIN32)
-    return ExecutableDir() + "\\" + kPluginFileName;
-#else
-    return ExecutableDir() + "/" + kPluginFileName;
-#endif
-}
+std::string DefaultPluginPath() { return CompanionFile(kPluginFileName); }
 
 Plugin::Plugin(const std::string& path) : path_(path.empty() ? DefaultPluginPath() : path) {
     std::string error;

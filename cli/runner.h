@@ -16,7 +16,8 @@ struct PluginLoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// vesmar.so (vesmar.dll on Windows) in the directory of the running program.
+// vesmar.so (vesmar.dll on Windows) beside the running program, or where an
+// installed orvelt keeps it (CompanionFile).
 std::string DefaultPluginPath();
 
 struct RunResult {
