@@ -27,6 +27,12 @@ namespace hostsim {
 namespace import_detail {
 namespace {
 
+// How far round its axis a hole surface goes at least. Slot ends, corner
+// fillets and notches at an edge go half a turn or a little more, with the
+// noise of the file; a hole cut along its length by a keyway or a split
+// keeps most of its turn.
+constexpr double kHoleTurn = 0.75 * kTwoPi;
+
 // The facts of one cylindrical or conical face that tell a hole from a boss
 // and one hole surface from another.
 struct RoundFace {
@@ -154,8 +160,7 @@ std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
     }
     std::vector<RimlessHole> holes;
     for (const Surface& s : surfaces) {
-        // Exactly half a turn is the end of a slot; a hole goes further round.
-        if (s.turn <= M_PI + 1e-6) continue;
+        if (s.turn < kHoleTurn) continue;
         RimlessHole h;
         h.why = s.arcs ? RimlessHole::Why::PartialArc : RimlessHole::Why::NotCircular;
         h.cone = s.first.cone;

@@ -80,8 +80,8 @@ enum class RimState { NotCircular, Arc, FullCircle };
 
 // The holes that no full circular edge bounds: the hole faces none of whose
 // edges is (part of) a full circle, taken together per surface, and kept
-// when together they go more than half way round their axis (a concave
-// corner fillet or the end of a slot is no hole). Lengths times `scale`.
+// when together they go at least three quarters of the way round their axis
+// (a corner fillet, a slot end or a notch is no hole). Lengths times `scale`.
 std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
                                           const std::function<RimState(int edge_index)>& rim,
                                           double scale, double tolerance);

@@ -124,6 +124,17 @@ TEST(RimlessHoles, SplitRimsCountAsFullOnceJoinedAndSlotEndsAreNoHoles) {
             ++end_arcs;
         }
     EXPECT_GE(end_arcs, 4);
+
+    // A notch at the edge going 200° round is no hole either; a bore with a
+    // keyway along its length is one, with only arcs for rims.
+    TopoDS_Shape notched = model_fixtures::Cut(plate, {model_fixtures::Rod(AlongZ(30, 40 - 3 * std::sin(M_PI / 18), -1), 6, 12)});
+    EXPECT_TRUE(ImportBrep(notched, "notch").rimless_holes.empty());
+    TopoDS_Shape keyed = model_fixtures::Cut(
+        plate, {model_fixtures::Rod(AlongZ(30, 20, -1), 10, 12), BRepPrimAPI_MakeBox(gp_Pnt(29, 20, -1), gp_Pnt(31, 26.5, 11)).Shape()});
+    Part key = ImportBrep(keyed, "keyway");
+    ASSERT_EQ(key.rimless_holes.size(), 1u);
+    EXPECT_EQ(key.rimless_holes[0].why, RimlessHole::Why::PartialArc);
+    EXPECT_NEAR(key.rimless_holes[0].diameter, 10, 1e-9);
 }
 
 TEST(PartFile, KeepsWhatEdgesBoundAndTheRimlessHoles) {
