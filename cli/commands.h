@@ -17,7 +17,10 @@
 
 namespace orvelt {
 
-const int kExitDone = 0, kExitBadInput = 2, kExitAudit = 3, kExitPlugin = 4;
+// 1: a count that counted no circle at all, so that a script cannot take
+// "nothing counted" for success. 70: a fault of orvelt itself.
+const int kExitDone = 0, kExitNothingCounted = 1, kExitBadInput = 2, kExitAudit = 3, kExitPlugin = 4,
+          kExitInternal = 70;
 
 // The input file cannot be read or run; the message names it.
 struct InputError : std::runtime_error {

@@ -1,35 +1,172 @@
 // orvelt count: the tool run by a user who sets the asked settings, picks OK
-// and selects everything, then the listing and labels it produced.
+// and selects the circles offered, once per direction the part's holes run
+// along (or once, in the WCS asked for); then the listing and summary of each
+// run, and the account of what was and was not counted.
 #include <iostream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "commands.h"
 #include "count_plan.h"
+#include "count_summary.h"
+#include "hole_directions.h"
+#include "hole_table.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
+#include "output_files.h"
 #include "progress.h"
+#include "record_json.h"
 #include "result_text.h"
+#include "svg_writer.h"
 #include "transcript.h"
 
 namespace orvelt {
 
 namespace {
 
-std::string SettingsLine(const Options& o) {
-    const ToolSettings& s = o.settings;
+std::string SettingsLine(const CountRun& run) {
+    const ToolSettings& s = run.settings;
     std::ostringstream line;
     line << "orvelt count: Z " << (s.use_z ? "on" : "off") << ", " << s.val_digits << " value decimals, "
-         << s.mtx_digits << " matrix decimals, WCS ";
-    if (!o.wcs) line << "of the part";
-    else if (o.wcs->view) line << *o.wcs->view << " view";
-    else line << "(" << o.wcs->text << ")";
+         << s.mtx_digits << " matrix decimals" << (run.lowered ? " (lowered for this direction)" : "") << ", "
+         << run.heading;
     return line.str();
 }
 
-// The direction column of the table: which WCS the holes were counted in.
-std::string Direction(const Options& o) {
+std::string WcsHeading(const Options& o) {
+    if (!o.wcs) return "WCS of the part";
+    if (o.wcs->view) return "WCS " + *o.wcs->view + " view";
+    return "WCS (" + o.wcs->text + ")";
+}
+
+// The direction column of the hole table.
+std::string TableDirection(const Options& o, const CountRun& run, bool all_directions) {
+    if (all_directions) return run.heading;
     if (!o.wcs) return "part";
     return o.wcs->view ? *o.wcs->view : "custom";
+}
+
+// The runs of the count, not yet played: one per direction with --wcs all,
+// else one in the WCS asked for (or the part's own).
+std::vector<CountRun> PlanRuns(const Options& o, const hostsim::Part& part, Offer offer, bool all_directions) {
+    std::vector<const hostsim::Object*> offered = OfferedCircles(part, offer);
+    std::vector<CountRun> runs;
+    if (all_directions) {
+        for (const Direction& d : FindDirections(offered, o.angle_tolerance, o.settings)) {
+            CountRun run;
+            run.heading = DirectionName(d.axis);
+            run.wcs = d.wcs;
+            run.settings = d.settings;
+            run.lowered = d.lowered;
+            run.offered = d.tags;
+            runs.push_back(run);
+        }
+        return runs;
+    }
+    CountRun run;
+    run.heading = WcsHeading(o);
+    run.wcs = o.wcs ? o.wcs->system : part.wcs;
+    run.settings = o.settings;
+    // Selecting every object is the user's "select all": the tool's filter decides.
+    run.pick_all = offer == Offer::All;
+    for (const hostsim::Object* c : offered) run.offered.push_back(c->tag);
+    runs.push_back(run);
+    return runs;
+}
+
+// Several pictures of one width, one below the other, in one SVG.
+std::string StackPictures(const std::vector<std::string>& pictures) {
+    std::string body;
+    double top = 0, width = 0;
+    for (const std::string& svg : pictures) {
+        size_t start = svg.find("<svg");
+        std::string inner = svg.substr(start);
+        inner.insert(4, " y=\"" + std::to_string(static_cast<long>(top)) + "\"");
+        body += inner;
+        top += std::stod(svg.substr(svg.find("height=\"", start) + 8));
+        width = std::max(width, std::stod(svg.substr(svg.find("width=\"", start) + 7)));
+    }
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
+        << "\" height=\"" << static_cast<long>(top) << "\" viewBox=\"0 0 " << width << " " << static_cast<long>(top)
+        << "\">\n"
+        << body << "</svg>\n";
+    return out.str();
+}
+
+// The files asked for. The listing and system log hold every run's bytes in
+// turn; the record, the picture and the table one part per run.
+void WriteCountOutputs(OutputFiles& files, const Options& o, const hostsim::Part& part,
+                       const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed,
+                       const std::string& name) {
+    using Json = nlohmann::ordered_json;
+    std::string listing, syslog;
+    std::vector<CountResult> results;
+    for (const CountRun& run : runs) {
+        listing += run.result.record.listing;
+        syslog += run.result.record.syslog;
+        results.insert(results.end(), run.results.begin(), run.results.end());
+    }
+    if (o.listing) files.Set("--listing", listing);
+    if (o.syslog) files.Set("--syslog", syslog);
+    if (o.json) {
+        Json list = Json::array();
+        for (const CountRun& run : runs) {
+            Json r;
+            r["direction"] = run.heading;
+            r["wcs"] = {{"origin", run.wcs.origin}, {"matrix", run.wcs.matrix}};
+            r["offered"] = run.pick_all ? Json("all") : Json(run.offered);
+            Json record = Json::parse(RecordToJson(run.result.record, run.results.empty() ? nullptr : &run.results.back()));
+            for (auto& member : record.items()) r[member.key()] = std::move(member.value());
+            list.push_back(r);
+        }
+        Json j;
+        j["runs"] = list;
+        j["summary"] = SummaryJson(runs);
+        j["not_counted"] = NotCountedJson(missed);
+        files.Set("--json", j.dump(2) + "\n");
+    }
+    if (o.svg) {
+        std::vector<std::string> pictures;
+        for (const CountRun& run : runs) {
+            hostsim::Part seen = part;
+            seen.wcs = run.wcs;
+            std::string title = name + ": " + Plural(run.counted, "circle", "circles") + " counted";
+            if (runs.size() > 1 || !run.pick_all) title += " " + run.heading;
+            pictures.push_back(MakeSvg(seen, run.result.record, run.results.empty() ? nullptr : &run.results.back(),
+                                       {title, SettingsLine(run), o.svg_report_text}));
+        }
+        if (pictures.empty()) {
+            CountRun none;
+            none.heading = "no circle to count";
+            pictures.push_back(MakeSvg(part, none.result.record, nullptr,
+                                       {name + ": nothing counted", SettingsLine(none), o.svg_report_text}));
+        }
+        files.Set("--svg", pictures.size() == 1 ? pictures[0] : StackPictures(pictures));
+    }
+    if (o.table) files.Set("--table", HoleTable(*TableFormatOf(*o.table), results));
+    files.Commit();
+}
+
+// Why nothing was counted, and what to try.
+std::string NothingCounted(const Options& o, const std::vector<CountRun>& runs, Offer offer,
+                           const hostsim::Part& part) {
+    std::vector<const hostsim::Object*> offered = OfferedCircles(part, offer);
+    if (offered.empty())
+        return o.input + " has no " + (offer == Offer::Holes ? "full circle that bounds a hole (--select all offers every circle)"
+                                                             : "full circle");
+    std::string text = "no circle of " + o.input +
+                       " passed the selection filter (full circles whose axis is parallel to WCS Z)";
+    if (runs.size() == 1 && !(o.wcs && o.wcs->all)) {
+        text += offer == Offer::Holes ? "; the hole rims run " : "; the full circles run ";
+        std::vector<Direction> found = FindDirections(offered, o.angle_tolerance, o.settings);
+        for (size_t i = 0; i < found.size() && i < 5; ++i)
+            text += (i ? ", " : "") + DirectionName(found[i].axis) + " (" + std::to_string(found[i].tags.size()) + ")";
+        if (found.size() > 5) text += ", ...";
+        text += ": try --wcs all";
+    }
+    return text;
 }
 
 }  // namespace
@@ -41,60 +178,96 @@ int CountCommand(const Options& o) {
     std::string unit;
     hostsim::Session session = LoadInput(o, progress, &unit);
     if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
+    const hostsim::Part part = session.part;  // session.part takes each run's WCS
+    const std::string name = part.name.empty() ? o.input : part.name;
+
+    // A part that says what its edges bound came from a model: count its
+    // holes along every direction unless told otherwise.
+    bool imported = KnowsBounds(part);
+    Offer offer = o.select.value_or(imported ? Offer::Holes : Offer::All);
+    if (offer == Offer::Holes && !imported)
+        throw InputError(o.input + ": --select holes needs a part that says what its edges bound (a model file, or "
+                                   "a part file written by orvelt import); this one does not: use --select all");
+    bool all_directions = o.wcs ? o.wcs->all : imported;
+    std::vector<CountRun> runs = PlanRuns(o, part, offer, all_directions);
+
     // count plays its own user: the file's script and faults are not used.
-    session.script = CountScript(o.settings);
     session.faults.clear();
-    if (o.wcs) session.part.wcs = o.wcs->system;
-    // A part file was checked in its own WCS; a model's part, or any part in
-    // another WCS, is checked here.
-    std::size_t index = 0;
-    std::string unmeasurable = hostsim::UnmeasurableObject(session.part, &index);
-    if (!unmeasurable.empty())
-        throw InputError(o.input + ": part.objects[" + std::to_string(index) + "]: " + unmeasurable +
-                         (o.wcs ? " (with --wcs " + o.wcs->text + ")" : std::string()));
+    bool headed = all_directions || offer == Offer::Holes;
+    bool agreed = true;
+    // The transcript, for standard output unless an output file goes there.
+    std::ostringstream text;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        CountRun& run = runs[i];
+        session.part.wcs = run.wcs;
+        // A part file was checked in its own WCS; a model's part, or any
+        // part in another WCS, is checked here.
+        std::size_t index = 0;
+        std::string unmeasurable = hostsim::UnmeasurableObject(session.part, &index);
+        if (!unmeasurable.empty())
+            throw InputError(o.input + ": part.objects[" + std::to_string(index) + "]: " + unmeasurable +
+                             (o.wcs && !o.wcs->all ? " (with --wcs " + o.wcs->text + ")"
+                                                   : " (in the WCS " + run.heading + ")"));
+        session.script = run.pick_all ? CountScript(run.settings) : CountScript(run.settings, run.offered);
+        std::string which = runs.size() > 1 ? run.heading + " (" + std::to_string(i + 1) + " of " +
+                                                  std::to_string(runs.size()) + "), "
+                                            : std::string();
+        progress.Step("counting " + which +
+                      Plural(run.pick_all ? part.objects.size() : run.offered.size(), "object", "objects"));
+        run.result = Play(plugin, session, o);
+        progress.Done();
+        const hostsim::Record& r = run.result.record;
+        for (const auto& d : r.dialogs) run.counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
+        bool run_agreed = CheckedResults(session.part, r, unit, &run.results);
+        agreed = agreed && run_agreed;
+        for (auto& c : run.results) c.direction = TableDirection(o, run, all_directions);
 
-    progress.Step("counting " + Plural(session.part.objects.size(), "object", "objects"));
-    RunResult result = Play(plugin, session, o);
-    progress.Done();
-    const hostsim::Record& r = result.record;
-
-    std::vector<CountResult> results;
-    bool agreed = CheckedResults(session.part, r, unit, &results);
-    for (auto& c : results) c.direction = Direction(o);
-
-    if (!files.WritesStandardOutput()) {
-        if (!o.quiet) std::cout << hostsim::SjisToUtf8(r.listing);
+        if (headed) {
+            text << (i ? "\n" : "") << "== " << run.heading << ": "
+                      << Plural(run.offered.size(), "circle", "circles") << " offered";
+            if (run.lowered)
+                text << ", matrix decimals lowered to " << run.settings.mtx_digits << " (value decimals "
+                          << run.settings.val_digits << ") so that the filter admits them";
+            text << " ==\n";
+        }
+        if (!o.quiet) text << hostsim::SjisToUtf8(r.listing);
         if (o.labels && !r.labels.empty()) {
-            std::cout << "\nLabels (" << r.labels.size() << ")\n";
-            WriteLabels(std::cout, r);
+            text << "\nLabels (" << r.labels.size() << ")\n";
+            WriteLabels(text, r);
         }
         if (o.trace) {
-            std::cout << "\nCall trace\n";
-            for (const auto& t : r.trace) std::cout << "  " << hostsim::SjisToUtf8(t.line) << "\n";
+            text << "\nCall trace\n";
+            for (const auto& t : r.trace) text << "  " << hostsim::SjisToUtf8(t.line) << "\n";
         }
-        if (agreed && !results.empty()) {
-            if (!o.quiet) std::cout << "\n";
-            WriteSummary(std::cout, results.back());
+        if (run_agreed && !run.results.empty()) {
+            if (!o.quiet) text << "\n";
+            WriteSummary(text, run.results.back());
         }
+    }
+    std::vector<NotCounted> missed = FindNotCounted(part, offer, runs, o.angle_tolerance);
+    WriteAccount(text, runs, missed);
+    if (!files.WritesStandardOutput()) {
+        std::cout << text.str();
         FinishStandardOutput();
     }
-
-    size_t counted = 0;
-    for (const auto& d : r.dialogs) counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
     // Nothing of a model that contradicts the tool is written.
-    if (agreed) {
-        std::string title = (session.part.name.empty() ? o.input : session.part.name) + ": " +
-                            Plural(counted, "circle", "circles") + " counted";
-        WriteOutputs(files, o, {session.part, r, results, {title, SettingsLine(o), o.svg_report_text}});
-    }
+    if (agreed) WriteCountOutputs(files, o, part, runs, missed, name);
 
-    for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << hostsim::SjisToUtf8(m) << "\n";
-    if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << hostsim::SjisToUtf8(r.syslog);
-    PrintAudit(r);
-    if (!r.audit.empty() || !r.syslog.empty() || !agreed) return kExitAudit;
-    if (counted == 0)
-        std::cerr << "orvelt: nothing counted: no object of " << o.input
-                  << " passed the selection filter (full circles whose axis is parallel to WCS Z; try --wcs)\n";
+    bool failed = !agreed;
+    size_t counted = 0;
+    for (const CountRun& run : runs) {
+        const hostsim::Record& r = run.result.record;
+        for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << hostsim::SjisToUtf8(m) << "\n";
+        if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << hostsim::SjisToUtf8(r.syslog);
+        PrintAudit(r);
+        failed = failed || !r.audit.empty() || !r.syslog.empty();
+        counted += run.counted;
+    }
+    if (failed) return kExitAudit;
+    if (counted == 0) {
+        std::cerr << "orvelt: nothing counted: " << NothingCounted(o, runs, offer, part) << "\n";
+        return kExitNothingCounted;
+    }
     return kExitDone;
 }
 

@@ -113,4 +113,14 @@ std::vector<hostsim::ScriptStep> CountScript(const ToolSettings& wanted) {
     return script;
 }
 
+std::vector<hostsim::ScriptStep> CountScript(const ToolSettings& wanted, const std::vector<int>& tags) {
+    std::vector<hostsim::ScriptStep> script = CountScript(wanted);
+    for (hostsim::ScriptStep& step : script)
+        if (step.kind == hostsim::ScriptStep::Kind::Select) {
+            step.select.pick = hostsim::SelectAnswer::Pick::List;
+            step.select.tags = tags;
+        }
+    return script;
+}
+
 }  // namespace orvelt

@@ -55,6 +55,9 @@ std::vector<int> PlanMenuPicks(const ToolSettings& wanted);
 // every object of the part, and leaving the menu (answer 2).
 std::vector<hostsim::ScriptStep> CountScript(const ToolSettings& wanted);
 
+// The same user, selecting only `tags`, in this order.
+std::vector<hostsim::ScriptStep> CountScript(const ToolSettings& wanted, const std::vector<int>& tags);
+
 }  // namespace orvelt
 
 #endif

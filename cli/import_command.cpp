@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "commands.h"
+#include "count_summary.h"
 #include "hostsim/session.h"
 #include "output_files.h"
 #include "progress.h"
@@ -20,7 +21,13 @@ int ImportCommand(const Options& o) {
     std::cout << "wrote " << *o.output << ": " << Plural(part.objects.size(), "object", "objects") << " ("
               << Plural(stats.solids, "solid", "solids") << ", " << stats.edges << " edges of which "
               << stats.circular_edges << " circular, " << stats.arcs_joined << " arcs joined, "
-              << stats.free_circles << " free circles), lengths in " << stats.unit << "\n";
+              << stats.free_circles << " free circles, " << stats.hole_rims << " full circles bound a hole), lengths in "
+              << stats.unit << "\n";
+    if (!part.rimless_holes.empty()) {
+        const hostsim::RimlessHole& h = part.rimless_holes.front();
+        std::cout << Plural(part.rimless_holes.size(), "hole has", "holes have")
+                  << " no full circular rim: not counted (e.g. the " << RimlessHoleText(h) << ")\n";
+    }
     FinishStandardOutput();
     return kExitDone;
 }

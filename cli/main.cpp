@@ -4,9 +4,9 @@
 //   orvelt run SESSION ...   play a scripted session and show what happened
 //   orvelt import MODEL -o FILE   write a model's part as a part file
 //
-// Exit status: 0 done; 2 bad command line or input file; 3 the run finished
-// but the audit found violations (count: or the tool reported a host error);
-// 4 the plug-in could not be loaded.
+// Exit status: 0 done; 1 count: no circle counted; 2 bad command line or input
+// file; 3 the run finished but the audit found violations (count: or the tool
+// reported a host error); 4 the plug-in could not be loaded; 70 internal error.
 //
 // The options are parsed once (options.h); each command is a file of its own
 // (commands.h). This file only dispatches and turns errors into exit statuses.
@@ -68,6 +68,6 @@ int main(int argc, char** argv) {
         return orvelt::kExitPlugin;
     } catch (const std::exception& e) {
         std::cerr << "orvelt: internal error: " << e.what() << "\n";
-        return 1;
+        return orvelt::kExitInternal;
     }
 }

@@ -87,6 +87,11 @@ WcsChoice ParseWcsChoice(const std::string& text) {
     WcsChoice choice;
     choice.text = text;
     std::string name = Lower(text);
+    if (name == "all") {
+        choice.all = true;
+        choice.text = name;
+        return choice;
+    }
     if (SetWcsView(name, &choice.system)) {
         choice.view = name;
         return choice;
@@ -94,8 +99,8 @@ WcsChoice ParseWcsChoice(const std::string& text) {
     // A word that is no view is a misspelt view, not a malformed matrix.
     bool word = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); });
     if (word)
-        throw UsageError("--wcs must be one of " + std::string(WcsViewNames()) + " or numbers, not '" + text + "'" +
-                         DidYouMean(text, WcsViewNameList()));
+        throw UsageError("--wcs must be all, one of " + std::string(WcsViewNames()) + " or numbers, not '" + text +
+                         "'" + DidYouMean(text, WcsViewNameList()));
     std::string error;
     if (!ParseWcs(text, &choice.system, &error)) throw UsageError(error);
     return choice;
@@ -118,12 +123,36 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& n, const std::string& v) { o.digits = ParseIntIn(n, v, 0, 11); }},
     {"--matrix-digits", nullptr, "N", kCount, "matrix decimals, 3 to 14 (default 14)",
      [](Options& o, const std::string& n, const std::string& v) { o.matrix_digits = ParseIntIn(n, v, 3, 14); }},
-    {"--wcs", nullptr, "VIEW|NUMBERS", kCount,
-     "put the WCS in an axis view before the count (top = absolute):\n"
-     "top, bottom, front, back, left or right (any case); or an explicit\n"
-     "WCS: 9 comma-separated numbers (matrix rows X, Y, Z in absolute\n"
-     "coordinates) or 12 (origin x,y,z first). Default: the part's own WCS",
+    {"--wcs", nullptr, "all|VIEW|NUMBERS", kCount,
+     "all: count once along each axis direction the offered circles\n"
+     "have, with a WCS whose Z is that direction. Or put the WCS in an\n"
+     "axis view (top = absolute): top, bottom, front, back, left or right\n"
+     "(any case); or an explicit WCS: 9 comma-separated numbers (matrix\n"
+     "rows X, Y, Z in absolute coordinates) or 12 (origin x,y,z first).\n"
+     "Default: all for model files and parts imported from them, else\n"
+     "the part's own WCS",
      [](Options& o, const std::string&, const std::string& v) { o.wcs = ParseWcsChoice(v); }},
+    {"--select", nullptr, "holes|all", kCount,
+     "holes: offer only the circles that bound a hole (a cylinder or cone\n"
+     "with material outside: holes, counterbores, countersinks, chamfers);\n"
+     "all: every object. Default: holes for model files and parts\n"
+     "imported from them, else all",
+     [](Options& o, const std::string& n, const std::string& v) {
+         std::string s = Lower(v);
+         if (s == "holes") o.select = Offer::Holes;
+         else if (s == "all") o.select = Offer::All;
+         else throw UsageError(n + " must be holes or all, not '" + v + "'" + DidYouMean(v, {"holes", "all"}));
+     }},
+    {"--angle-tolerance", nullptr, "RAD", kCount,
+     "--wcs all: axes less than RAD radians apart are one direction\n"
+     "(default 1e-6)",
+     [](Options& o, const std::string& n, const std::string& v) {
+         char* end = nullptr;
+         double t = std::strtod(v.c_str(), &end);
+         if (v.empty() || *end != '\0' || !(t > 0) || !(t < 0.5))
+             throw UsageError(n + " must be a number of radians above 0 and below 0.5, not '" + v + "'");
+         o.angle_tolerance = t;
+     }},
     {"--svg", nullptr, "FILE", kCount | kRun, "picture of the circles and labels in the WCS XY plane",
      [](Options& o, const std::string&, const std::string& v) { o.svg = v; }},
     {"--table", nullptr, "FILE", kCount, "the hole table: FILE.csv (a row per hole) or FILE.json (nested)",
@@ -188,8 +217,10 @@ const CommandSpec kCommands[] = {
     {Command::Count, "count", "MODEL", "count every hole of a part file or model",
      "Counts every circle of MODEL as a user of the tool would: sets the menu to\n"
      "the asked settings (defaults: Z off, 3 value decimals, 14 matrix decimals),\n"
-     "picks OK, selects all, and prints the listing window and a summary of the\n"
-     "groups and holes.\n"
+     "picks OK, selects the circles offered, and prints the listing window and a\n"
+     "summary of the groups and holes; of a model, once per direction its holes\n"
+     "run along. Then what was counted in all, and every full circle or hole not\n"
+     "counted with the reason. Exits 1 when no circle is counted.\n"
      "MODEL is a part or session file (.json) or a STEP, IGES or BREP model.\n"},
     {Command::Run, "run", "SESSION", "play a scripted session and show what happened",
      "Plays SESSION (.json) exactly as scripted and prints the transcript: menus,\n"
@@ -398,8 +429,9 @@ std::string GeneralHelp() {
             "  orvelt COMMAND --help   the command's options\n"
             "  orvelt --version        the version\n"
             "\n"
-            "exit status: 0 done, 2 bad command line or input, 3 audit violations (count:\n"
-            "or the tool reported a host error), 4 the plug-in could not be loaded\n";
+            "exit status: 0 done, 1 count: no circle counted, 2 bad command line or\n"
+            "input, 3 audit violations (count: or the tool reported a host error),\n"
+            "4 the plug-in could not be loaded\n";
     return text;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "count_plan.h"
+#include "hole_directions.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/import/import_model.h"
 #include "hostsim/session.h"
@@ -38,6 +39,7 @@ struct UsageError : std::runtime_error {
 
 // The value of --wcs: the system, and how the user named it.
 struct WcsChoice {
+    bool all = false;                 // --wcs all: one count per axis direction (no `system`)
     hostsim::Wcs system;
     std::optional<std::string> view;  // the view's name, lower case, when a view was named
     std::string text;                 // as given, for messages and titles
@@ -52,7 +54,9 @@ struct Options {
     bool use_z = false;
     std::optional<int> digits, matrix_digits;
     ToolSettings settings;
-    std::optional<WcsChoice> wcs;  // not given: the part's own WCS
+    std::optional<WcsChoice> wcs;  // not given: all for parts imported from a model, else the part's own
+    std::optional<Offer> select;   // not given: holes for parts imported from a model, else all
+    double angle_tolerance = 1e-6; // radians: axes closer than this are one direction
 
     // count, run: files to write.
     std::optional<std::string> svg, json, listing, syslog;

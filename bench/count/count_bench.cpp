@@ -70,7 +70,8 @@ double CountOnce(int circles, Measured* m) {
     std::ifstream in(json);
     nlohmann::json record = nlohmann::json::parse(in);
     m->calls.clear();
-    for (auto& [op, n] : record["calls"].items()) m->calls[op] = n.get<long long>();
+    for (const auto& run : record["runs"])
+        for (auto& [op, n] : run["calls"].items()) m->calls[op] += n.get<long long>();
     return seconds;
 }
 

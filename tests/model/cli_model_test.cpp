@@ -70,12 +70,11 @@ TEST_F(CliModel, CountsAPublicPartAndItsImportedPartFileAlike) {
 TEST_F(CliModel, RawEdgesAndUnits) {
     // As stored, every hole rim of FTC-08 is two half arcs: nothing is a full circle.
     Result raw = Orvelt("count '" + kFtc08 + "' --raw-edges");
-    EXPECT_EQ(raw.status, 0) << raw.err;
-    // The filter admits nothing, so the dialog returns nothing and the tool
-    // writes no report at all: the command says so.
-    EXPECT_EQ(raw.out, "");
-    EXPECT_TRUE(Has(raw.err, "nothing counted: no object of " + kFtc08 + " passed the selection filter"))
-        << raw.err;
+    // No full circle bounds a hole, so nothing is offered: a failed count,
+    // and the command says why.
+    EXPECT_EQ(raw.status, 1) << raw.err;
+    EXPECT_TRUE(Has(raw.err, "nothing counted: " + kFtc08 + " has no full circle that bounds a hole")) << raw.err;
+    EXPECT_FALSE(Has(raw.out, "直径 0.213")) << raw.out;
 
     Result mm = Orvelt("count '" + kFtc08 + "' --units mm");
     EXPECT_EQ(mm.status, 0) << mm.err;

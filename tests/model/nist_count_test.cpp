@@ -7,6 +7,7 @@
 // group names the extra circles and says where they come from; the tool
 // counts what is there.
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -14,12 +15,15 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "../support/command_run.h"
 #include "cli/count_plan.h"
 #include "cli/runner.h"
 #include "cli/wcs_views.h"
 #include "core/texts.h"
 #include "hostsim/import/import_model.h"
+#include "hostsim/sjis.h"
 #include "../support/shared_plugin.h"
 
 namespace {
@@ -245,5 +249,90 @@ TEST_P(NistCount, GroupsMatchTheDocumentedHoles) {
 
 INSTANTIATE_TEST_SUITE_P(Parts, NistCount, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+
+// ---- the command's own defaults: every hole direction, holes only ----
+
+// One documented hole set: its diameters and how many holes show them.
+struct HoleSet {
+    std::vector<double> diameters;
+    int same;
+};
+
+struct DirectionCase {
+    const char* direction;
+    std::vector<HoleSet> sets;        // every group of the direction's report
+};
+
+struct DefaultCase {
+    const char* name;
+    const char* file;
+    std::vector<DirectionCase> directions;  // every direction, in the command's order
+    std::map<std::string, int> not_counted; // reason -> items
+};
+
+const DefaultCase kDefaultCases[] = {
+    // Exactly the drawings' holes, each set once in its direction; the Ø100
+    // wireframe circle bounds no face.
+    {"ctc01", "nist_ctc_01_asme1_rd.stp",
+     {{"along +Z", {{{35}, 4}, {{25}, 4}}}, {"along +Y", {{{20}, 2}}}},
+     {{"not a hole", 1}}},
+    // The counterbored sets and the two blind holes; the cones, the Ø1.75
+    // bosses and the spheres' and fillets' circles bound no hole.
+    {"ftc06", "nist_ftc_06_asme1_rd.stp",
+     {{"along +Z", {{{0.563, 0.813}, 2}, {{0.281, 0.400}, 4}}}, {"along +Y", {{{0.415, 0.625}, 4}, {{0.250}, 2}}}},
+     {{"not a hole", 25}}},
+    // The five documented sets; a Ø1.2031 round recess whose wall is open
+    // for 23° (three faces, 337° round) has only arcs.
+    {"ftc08", "nist_ftc_08_asme1_rc.stp",
+     {{"along +Z", {{{0.242}, 2}, {{0.228}, 2}, {{0.250}, 2}, {{0.213}, 10}, {{0.238}, 4}}}},
+     {{"partial arc", 1}}},
+    // The AP242 exports of the same parts: the same holes. CTC-01's has no
+    // wireframe circle.
+    {"ctc01_ap242", "nist_ctc_01_asme1_ap242-e1.stp",
+     {{"along +Z", {{{35}, 4}, {{25}, 4}}}, {"along +Y", {{{20}, 2}}}},
+     {}},
+    {"ftc08_ap242", "nist_ftc_08_asme1_ap242-e1.stp",
+     {{"along +Z", {{{0.242}, 2}, {{0.228}, 2}, {{0.250}, 2}, {{0.213}, 10}, {{0.238}, 4}}}},
+     {{"partial arc", 1}}},
+    // The bore; the outside diameter and the toroidal faces' circles are no holes.
+    {"ftc11", "nist_ftc_11_asme1_rb.stp", {{"along +Z", {{{32}, 1}}}}, {{"not a hole", 4}}},
+};
+
+class NistDefaults : public ::testing::TestWithParam<DefaultCase> {};
+
+TEST_P(NistDefaults, EachDocumentedHoleSetOnceInItsDirection) {
+    const DefaultCase& c = GetParam();
+    std::string json = std::filesystem::temp_directory_path().string() + "/orvelt-nist-" + c.name + ".json";
+    command_run::Result r = command_run::Run(std::string(ORVELT_COMMAND) + " count '" + DataFile(c.file) +
+                                                 "' --json '" + json + "'",
+                                             std::filesystem::temp_directory_path().string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = nlohmann::json::parse(command_run::Slurp(json));
+    std::filesystem::remove(json);
+    ASSERT_EQ(j["runs"].size(), c.directions.size()) << r.out;
+    for (size_t d = 0; d < c.directions.size(); ++d) {
+        const DirectionCase& want = c.directions[d];
+        const nlohmann::json& run = j["runs"][d];
+        EXPECT_EQ(run["direction"], want.direction);
+        Report report = ParseReport(hostsim::Utf8ToSjis(run["listing"].get<std::string>()));
+        SCOPED_TRACE(std::string(want.direction) + "\n" + Describe(report));
+        EXPECT_EQ(report.unprocessed, 0);
+        ASSERT_EQ(report.groups.size(), want.sets.size());
+        for (const HoleSet& set : want.sets) {
+            std::vector<double> diameters = set.diameters;
+            std::sort(diameters.begin(), diameters.end());
+            auto group = std::find_if(report.groups.begin(), report.groups.end(),
+                                      [&](const Group& g) { return g.Diameters() == diameters; });
+            ASSERT_NE(group, report.groups.end()) << "no group of Ø" << set.diameters[0];
+            EXPECT_EQ(group->same, set.same) << "group of Ø" << set.diameters[0];
+        }
+    }
+    std::map<std::string, int> reasons;
+    for (const auto& item : j["not_counted"]) ++reasons[item["reason"].get<std::string>()];
+    EXPECT_EQ(reasons, c.not_counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, NistDefaults, ::testing::ValuesIn(kDefaultCases),
+                         [](const ::testing::TestParamInfo<DefaultCase>& info) { return info.param.name; });
 
 }  // namespace

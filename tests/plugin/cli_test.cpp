@@ -78,8 +78,10 @@ TEST(Cli, CountPrintsTheReportAndSummary) {
 
     Result labels = Orvelt("count " + kExample + " --labels");
     EXPECT_TRUE(Has(labels.out, "Labels (8)\n  \" 1\" at (23.3, 40, 4)\n")) << labels.out;
+    // Quiet: the summary and the account of what was counted, no listing.
     Result quiet = Orvelt("count " + kExample + " --quiet");
-    EXPECT_EQ(quiet.out, summary);
+    EXPECT_EQ(quiet.out, summary + "\nIn all: 8 circles counted\n  WCS of the part: 8 circles\n"
+                                   "Not counted: none; every full circle and every hole of the part is counted\n");
     // With Z the sizes carry their heights.
     Result z = Orvelt("count " + kExample + " --use-z -q");
     EXPECT_TRUE(Has(z.out, "group 1: 3 holes, Ø6.600 at Z 4.000 + Ø11.000 at Z 10.000 (2 circles each)")) << z.out;
@@ -91,7 +93,11 @@ TEST(Cli, CountWithSettingsAndFiles) {
     Result r = Orvelt("count " + kExample + " --digits 2 --matrix-digits 6 --use-z --json " + json +
                       " --listing " + listing + " --svg " + svg);
     ASSERT_EQ(r.status, 0) << r.err;
-    nlohmann::json record = nlohmann::json::parse(Slurp(json));
+    nlohmann::json whole = nlohmann::json::parse(Slurp(json));
+    ASSERT_EQ(whole["runs"].size(), 1u);
+    nlohmann::json record = whole["runs"][0];
+    EXPECT_EQ(record["direction"], "WCS of the part");
+    EXPECT_EQ(whole["summary"]["counted"], 8);
     for (const char* member : {"calls", "menus", "dialogs", "status", "messages", "labels", "listing", "syslog",
                                "undo", "audit"})
         EXPECT_TRUE(record.contains(member)) << member;
@@ -149,7 +155,8 @@ TEST(Cli, ExitStatuses) {
         {"count " + kExample + " --digits x", 2, "--digits expects a whole number"},
         {"count " + kExample + " --digits 9 --matrix-digits 10", 2, "--digits 9 needs --matrix-digits 12 or more"},
         {"count " + kExample + " --matrix-digits 2", 2, "--matrix-digits must be from 3 to 14"},
-        {"count " + kExample + " --wcs diagonal", 2, "--wcs must be one of top|bottom|front|back|left|right"},
+        {"count " + kExample + " --wcs diagonal", 2, "--wcs must be all, one of top|bottom|front|back|left|right"},
+        {"count " + kExample + " --select holes", 2, "--select holes needs a part that says what its edges bound"},
         {"count " + kExample + " --frobnicate", 2, "unknown option"},
         {"count " + kExample + " --units mm", 2, "--units applies to model files"},
         {"run " + kExample + " --use-z", 2, "--use-z is not an option of orvelt run"},
@@ -241,10 +248,13 @@ TEST(Cli, WcsViewsChooseTheHoleDirection) {
     EXPECT_TRUE(Has(front.out, "直径 4.000 Z 3.000 \n")) << front.out;
     Result back = Orvelt("count " + part + " --wcs back --use-z");
     EXPECT_TRUE(Has(back.out, "直径 4.000 Z -3.000 \n")) << back.out;
-    // Seen from the top that circle is on edge: nothing is counted.
+    // Seen from the top that circle is on edge: nothing is counted, which
+    // is no success, and the command says where the circles are.
     Result top = Orvelt("count " + part);
-    EXPECT_EQ(top.status, 0);
+    EXPECT_EQ(top.status, 1);
     EXPECT_TRUE(Has(top.err, "nothing counted")) << top.err;
+    EXPECT_TRUE(Has(top.err, "the full circles run along +Y (1): try --wcs all")) << top.err;
+    EXPECT_TRUE(Has(top.out, "1 circle off the WCS Z axis of WCS of the part: along +Y (1)")) << top.out;
 }
 
 // An explicit WCS: the matrix alone, or the origin and the matrix; anything

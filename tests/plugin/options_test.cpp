@@ -52,6 +52,8 @@ TEST(Options, NotGivenStaysDistinctFromDefaults) {
     EXPECT_FALSE(o.digits);
     EXPECT_FALSE(o.matrix_digits);
     EXPECT_FALSE(o.wcs);
+    EXPECT_FALSE(o.select);
+    EXPECT_EQ(o.angle_tolerance, 1e-6);
     EXPECT_FALSE(o.units);
     EXPECT_FALSE(o.plugin);
     EXPECT_TRUE(o.settings == orvelt::ToolSettings());
@@ -66,6 +68,12 @@ TEST(Options, NotGivenStaysDistinctFromDefaults) {
     ASSERT_TRUE(wcs.wcs);
     EXPECT_FALSE(wcs.wcs->view);
     EXPECT_EQ(wcs.wcs->system.matrix[0], -1.0);
+
+    orvelt::Options all = ParseCommandLine(Words("count a.step --wcs ALL --select All --angle-tolerance=1e-4")).options;
+    ASSERT_TRUE(all.wcs);
+    EXPECT_TRUE(all.wcs->all);
+    EXPECT_EQ(all.select, orvelt::Offer::All);
+    EXPECT_EQ(all.angle_tolerance, 1e-4);
 }
 
 TEST(Options, MistakesAreRefusedByName) {
@@ -93,7 +101,10 @@ TEST(Options, MistakesAreRefusedByName) {
         {"run a.json --use-z", "--use-z is not an option of orvelt run"},
         {"import a.step --svg p.svg -o b.json", "--svg is not an option of orvelt import"},
         {"count a.json --wcs frnt", "not 'frnt' (did you mean front?)"},
-        {"count a.json --wcs diagonal", "--wcs must be one of top|bottom|front|back|left|right or numbers"},
+        {"count a.json --wcs diagonal", "--wcs must be all, one of top|bottom|front|back|left|right or numbers"},
+        {"count a.step --select hole", "--select must be holes or all, not 'hole' (did you mean holes?)"},
+        {"count a.step --angle-tolerance 0", "--angle-tolerance must be a number of radians above 0 and below 0.5"},
+        {"count a.step --angle-tolerance 1e-6rad", "not '1e-6rad'"},
         {"count a.json --wcs 1,0,0", "--wcs takes 9 numbers"},
         {"count a.step --units cm", "--units must be mm or inch, not 'cm'"},
         {"count a.json --units mm", "--units applies to model files (STEP, IGES, BREP), not to a.json"},
@@ -127,7 +138,7 @@ TEST(Options, HelpAndVersionWinOverTheRest) {
     }
     // Each command's page names its own options and none of another's.
     std::string count = orvelt::CommandHelp(orvelt::Command::Count);
-    EXPECT_NE(count.find("--wcs VIEW|NUMBERS"), std::string::npos);
+    EXPECT_NE(count.find("--wcs all|VIEW|NUMBERS"), std::string::npos);
     EXPECT_EQ(count.find("--output"), std::string::npos);
     EXPECT_NE(orvelt::CommandHelp(orvelt::Command::Import).find("-o, --output FILE"), std::string::npos);
 }

@@ -1,0 +1,230 @@
+#include "count_summary.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "hostsim/session.h"
+#include "hostsim/part_geometry.h"
+
+namespace orvelt {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Items of one reason the transcript names one by one before "and N more".
+const size_t kListed = 10;
+
+// Up to three decimals, no trailing zeros: 6.6, 13.64, -68.104.
+std::string Short(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+std::string Point(const double p[3]) { return "(" + Short(p[0]) + ", " + Short(p[1]) + ", " + Short(p[2]) + ")"; }
+
+std::string Count(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What a circle that bounds no hole is, in words.
+const char* BoundsWords(hostsim::Bounds b, size_t n) {
+    switch (b) {
+        case hostsim::Bounds::Boss: return n == 1 ? "outside diameter or boss" : "outside diameters or bosses";
+        case hostsim::Bounds::Blend: return n == 1 ? "fillet or sphere" : "fillets or spheres";
+        case hostsim::Bounds::Other: return n == 1 ? "edge of a plane or free-form face" : "edges of planes or free-form faces";
+        case hostsim::Bounds::Nothing: return n == 1 ? "free circle" : "free circles";
+        default: return n == 1 ? "circle the part says nothing about" : "circles the part says nothing about";
+    }
+}
+
+std::string Describe(const NotCounted& m) {
+    std::string s = m.tag ? "#" + std::to_string(m.tag) + " " : "";
+    s += "Ø" + Short(m.diameter);
+    if (!m.tag) s += " " + DirectionName(m.axis);
+    return s + " at " + Point(m.at);
+}
+
+void ListItems(std::ostream& out, const std::vector<const NotCounted*>& items) {
+    for (size_t i = 0; i < items.size() && i < kListed; ++i) out << "    " << Describe(*items[i]) << "\n";
+    if (items.size() > kListed) out << "    and " << items.size() - kListed << " more (--json lists every one)\n";
+}
+
+}  // namespace
+
+std::string RimlessHoleText(const hostsim::RimlessHole& h) {
+    return "Ø" + Short(h.diameter) + " hole " + DirectionName(h.axis) + " at " + Point(h.at) + ", " +
+           hostsim::RimlessWhyName(h.why);
+}
+
+const char* WhyName(NotCounted::Why why) {
+    switch (why) {
+        case NotCounted::Why::NotAHole: return "not a hole";
+        case NotCounted::Why::OffDirection: return "off every direction counted";
+        case NotCounted::Why::MatrixDecimals: return "turned away by the matrix decimals";
+        case NotCounted::Why::PartialArc: return "partial arc";
+        case NotCounted::Why::RimNotCircular: return "rim not circular";
+    }
+    return "";
+}
+
+std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<CountRun>& runs,
+                                       double angle_tolerance) {
+    // The run each circle was offered in, and the circles counted.
+    std::map<int, const CountRun*> offered_in;
+    std::set<int> counted;
+    for (const CountRun& run : runs) {
+        for (int tag : run.offered) offered_in[tag] = &run;
+        for (const auto& d : run.result.record.dialogs) counted.insert(d.admitted.begin(), d.admitted.end());
+    }
+    std::vector<NotCounted> out;
+    for (const hostsim::Object& o : part.objects) {
+        if (!CanBeCounted(o) || counted.count(o.tag)) continue;
+        NotCounted m;
+        m.tag = o.tag;
+        m.bounds = o.bounds;
+        m.diameter = 2 * std::fabs(o.radius);
+        AxisOf(o, m.axis);
+        hostsim::ArcCentre(o, m.at);
+        const CountRun* run = nullptr;
+        if (offered_in.count(o.tag)) run = offered_in[o.tag];
+        else if (!runs.empty() && runs.front().pick_all) run = &runs.front();
+        if (offer == Offer::Holes && o.bounds != hostsim::Bounds::Hole) {
+            m.why = NotCounted::Why::NotAHole;
+        } else if (run) {
+            m.run = run->heading;
+            m.why = AxisAngle(run->wcs.matrix + 6, m.axis) < angle_tolerance ? NotCounted::Why::MatrixDecimals
+                                                                             : NotCounted::Why::OffDirection;
+        } else {
+            m.why = NotCounted::Why::OffDirection;
+        }
+        out.push_back(m);
+    }
+    for (const hostsim::RimlessHole& h : part.rimless_holes) {
+        NotCounted m;
+        m.why = h.why == hostsim::RimlessHole::Why::PartialArc ? NotCounted::Why::PartialArc
+                                                                : NotCounted::Why::RimNotCircular;
+        m.bounds = hostsim::Bounds::Hole;
+        m.diameter = h.diameter;
+        for (int k = 0; k < 3; ++k) {
+            m.axis[k] = h.axis[k];
+            m.at[k] = h.at[k];
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
+    size_t total = 0;
+    for (const CountRun& run : runs) total += run.counted;
+    out << "\nIn all: " << Count(total, "circle", "circles") << " counted";
+    if (runs.size() > 1) out << " along " << runs.size() << " directions";
+    out << "\n";
+    for (const CountRun& run : runs) {
+        out << "  " << run.heading << ": " << run.counted;
+        if (!run.pick_all) out << " of " << run.offered.size();
+        out << (run.counted == 1 && (run.pick_all || run.offered.size() == 1) ? " circle" : " circles");
+        if (run.lowered) out << " (matrix decimals lowered to " << run.settings.mtx_digits << ")";
+        out << "\n";
+    }
+    if (missed.empty()) {
+        out << "Not counted: none; every full circle and every hole of the part is counted\n";
+        return;
+    }
+    out << "Not counted:\n";
+
+    std::map<hostsim::Bounds, size_t> not_holes;
+    size_t n_not_holes = 0;
+    std::map<std::string, std::vector<const NotCounted*>> turned_away;
+    std::map<std::string, std::map<std::string, size_t>> off;
+    std::vector<const NotCounted*> partial, not_circular;
+    for (const NotCounted& m : missed) {
+        switch (m.why) {
+            case NotCounted::Why::NotAHole: ++not_holes[m.bounds]; ++n_not_holes; break;
+            case NotCounted::Why::MatrixDecimals: turned_away[m.run].push_back(&m); break;
+            case NotCounted::Why::OffDirection: ++off[m.run][DirectionName(m.axis)]; break;
+            case NotCounted::Why::PartialArc: partial.push_back(&m); break;
+            case NotCounted::Why::RimNotCircular: not_circular.push_back(&m); break;
+        }
+    }
+    if (n_not_holes) {
+        out << "  " << Count(n_not_holes, "full circle bounds", "full circles bound") << " no hole (not a hole): ";
+        bool first = true;
+        for (const auto& b : not_holes) {
+            out << (first ? "" : ", ") << b.second << " " << BoundsWords(b.first, b.second);
+            first = false;
+        }
+        out << "\n";
+    }
+    if (!partial.empty()) {
+        out << "  " << Count(partial.size(), "hole has", "holes have")
+            << " no full circular rim, only arcs (partial arc):\n";
+        ListItems(out, partial);
+    }
+    if (!not_circular.empty()) {
+        out << "  " << Count(not_circular.size(), "hole has", "holes have")
+            << " no circular rim (rim not circular):\n";
+        ListItems(out, not_circular);
+    }
+    for (const auto& t : turned_away) {
+        bool direction = t.first.rfind("along ", 0) == 0;
+        out << "  " << Count(t.second.size(), "circle", "circles") << " "
+            << (direction ? t.first : "along the WCS Z axis of " + t.first) << " turned away by the matrix decimals:\n";
+        ListItems(out, t.second);
+    }
+    for (const auto& o : off) {
+        size_t n = 0;
+        for (const auto& d : o.second) n += d.second;
+        out << "  " << Count(n, "circle", "circles") << " off the WCS Z axis of " << o.first << ": ";
+        bool first = true;
+        for (const auto& d : o.second) {
+            out << (first ? "" : ", ") << d.first << " (" << d.second << ")";
+            first = false;
+        }
+        out << "; --wcs all counts along every direction\n";
+    }
+}
+
+Json SummaryJson(const std::vector<CountRun>& runs) {
+    Json directions = Json::array();
+    size_t total = 0;
+    for (const CountRun& run : runs) {
+        total += run.counted;
+        Json d;
+        d["direction"] = run.heading;
+        d["axis"] = {run.wcs.matrix[6], run.wcs.matrix[7], run.wcs.matrix[8]};
+        d["counted"] = run.counted;
+        if (!run.pick_all) d["offered"] = run.offered.size();
+        d["matrix_digits"] = run.settings.mtx_digits;
+        d["value_digits"] = run.settings.val_digits;
+        d["matrix_digits_lowered"] = run.lowered;
+        directions.push_back(d);
+    }
+    return Json{{"counted", total}, {"directions", directions}};
+}
+
+Json NotCountedJson(const std::vector<NotCounted>& missed) {
+    Json items = Json::array();
+    for (const NotCounted& m : missed) {
+        Json j;
+        j["reason"] = WhyName(m.why);
+        if (m.tag) j["tag"] = m.tag;
+        j["kind"] = m.tag ? "circle" : "hole";
+        if (m.bounds != hostsim::Bounds::Unknown) j["bounds"] = hostsim::BoundsName(m.bounds);
+        j["diameter"] = m.diameter;
+        j["axis"] = {m.axis[0], m.axis[1], m.axis[2]};
+        j[m.tag ? "center" : "at"] = {m.at[0], m.at[1], m.at[2]};
+        if (!m.run.empty()) j["direction"] = m.run;
+        items.push_back(j);
+    }
+    return items;
+}
+
+}  // namespace orvelt

@@ -1,0 +1,177 @@
+// `orvelt count MODEL` with its model defaults (--wcs all --select holes) on
+// small models made here: holes along a tilted axis stored with noise, axes
+// a hair apart, what is no hole, holes without a circle, the summary and the
+// exit status.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Trsf.hxx>
+
+#include "../support/command_run.h"
+#include "model_fixtures.h"
+
+namespace {
+
+using command_run::Has;
+using command_run::Result;
+using command_run::Slurp;
+using model_fixtures::At;
+using model_fixtures::Path;
+
+Result Orvelt(const std::string& args) {
+    return command_run::Run(std::string(ORVELT_COMMAND) + " " + args, model_fixtures::TempDir());
+}
+
+std::string Brep(const TopoDS_Shape& shape, const std::string& name) {
+    std::string path = Path(name + ".brep");
+    model_fixtures::WriteBrep(shape, path);
+    return path;
+}
+
+TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double radians) {
+    gp_Trsf t;
+    t.SetRotation(gp::OX(), radians);
+    return BRepBuilderAPI_Transform(shape, t, true).Shape();
+}
+
+// 40 x 30 x 5 with two Ø4 holes and one Ø6: the same pattern in each test.
+TopoDS_Shape SmallPlate() { return model_fixtures::Plate(40, 30, 5, {At(10, 15, 4), At(30, 15, 4), At(20, 8, 6)}); }
+
+TopoDS_Shape Moved(const TopoDS_Shape& shape, double dx, double dy, double dz) {
+    gp_Trsf t;
+    t.SetTranslation(gp_Vec(dx, dy, dz));
+    return BRepBuilderAPI_Transform(shape, t, true).Shape();
+}
+
+// A plate along Z and the same plate turned 30° about X, and then by
+// another 1e-13 rad: its holes' axes are stored as (0, -0.5000000000000866,
+// 0.866...), which no 30° WCS typed by hand matches at 14 matrix decimals.
+TEST(HoleCount, EachDirectionOnceWithAWcsFromTheStoredAxis) {
+    std::string model = Brep(model_fixtures::Compound({SmallPlate(), Moved(RotatedAboutX(SmallPlate(), M_PI / 6 + 1e-13), 0, 0, 50)}),
+                             "tilted");
+    Result r = Orvelt("count '" + model + "' --json '" + Path("tilted.json") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "== along +Z: 6 circles offered ==\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "== along (0, -0.5, 0.866): 6 circles offered ==\n")) << r.out;
+    EXPECT_FALSE(Has(r.out, "lowered")) << r.out;
+    EXPECT_TRUE(Has(r.out, "In all: 12 circles counted along 2 directions\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, " 同形数 2 重複数 2 同心数 1 直径 4.000 \n")) << r.out;
+
+    nlohmann::json j = nlohmann::json::parse(Slurp(Path("tilted.json")));
+    ASSERT_EQ(j["runs"].size(), 2u);
+    EXPECT_EQ(j["summary"]["counted"], 12);
+    for (const auto& run : j["runs"]) {
+        EXPECT_EQ(run["dialogs"][0]["count"], 6) << run["direction"];
+        EXPECT_EQ(run["menus"].back()["items"][2], "行列値の桁数 14") << run["direction"];
+    }
+    EXPECT_EQ(j["not_counted"], nlohmann::json::array());
+
+    // The exact 30° WCS admits none of them at 14 decimals, and says why.
+    double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    char wcs[160];
+    std::snprintf(wcs, sizeof wcs, "1,0,0,0,%.17g,%.17g,0,%.17g,%.17g", c, s, -s, c);
+    Result exact = Orvelt("count '" + model + "' --wcs " + wcs);
+    EXPECT_EQ(exact.status, 1) << exact.err;
+    EXPECT_TRUE(Has(exact.out, "6 circles along the WCS Z axis of WCS (" + std::string(wcs) +
+                               ") turned away by the matrix decimals:\n"))
+        << exact.out;
+    EXPECT_TRUE(Has(exact.out, "6 circles off the WCS Z axis of WCS (" + std::string(wcs) + "): along +Z (6)"))
+        << exact.out;
+    EXPECT_TRUE(Has(exact.err, "the hole rims run along +Z (6), along (0, -0.5, 0.866) (6): try --wcs all"))
+        << exact.err;
+}
+
+// Holes of two plates 1e-8 rad apart are one direction: the matrix decimals
+// come down just far enough to admit them all in one report.
+TEST(HoleCount, AxesWithinTheAngleToleranceAreOneDirection) {
+    std::string model =
+        Brep(model_fixtures::Compound({SmallPlate(), Moved(RotatedAboutX(SmallPlate(), 1e-8), 0, 0, 20)}), "hair");
+    Result r = Orvelt("count '" + model + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "== along +Z: 12 circles offered, matrix decimals lowered to ")) << r.out;
+    // Both plates' holes in one report: the pairs at one X and Y are one cluster.
+    EXPECT_TRUE(Has(r.out, " 同形数 2 重複数 6 同心数 1 直径 4.000 \n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "In all: 12 circles counted\n")) << r.out;
+
+    Result apart = Orvelt("count '" + model + "' --angle-tolerance 1e-9");
+    ASSERT_EQ(apart.status, 0) << apart.err;
+    EXPECT_TRUE(Has(apart.out, "In all: 12 circles counted along 2 directions\n")) << apart.out;
+    EXPECT_FALSE(Has(apart.out, "lowered")) << apart.out;
+}
+
+// What bounds no hole is not offered, and the summary says what it was; a
+// hole with no circular rim is named; a count of nothing exits 1.
+TEST(HoleCount, TheSummaryAccountsForWhatIsNoHoleAndHolesWithoutACircle) {
+    gp_Circ wire(gp_Ax2(gp_Pnt(0, 0, 100), gp::DZ()), 50);
+    TopoDS_Shape tube = model_fixtures::Tube(40, 30, 80);
+    TopoDS_Shape crossed = model_fixtures::Cut(tube, {model_fixtures::Rod(gp_Ax2(gp_Pnt(-30, 0, 40), gp::DX()), 8, 60)});
+    std::string model = Brep(model_fixtures::Compound({Moved(model_fixtures::Tube(24, 12, 5), 100, 0, 0), crossed,
+                                                       BRepBuilderAPI_MakeEdge(wire).Edge()}),
+                             "mixed");
+    std::string json = Path("mixed.json");
+    Result r = Orvelt("count '" + model + "' --json '" + json + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The bores only: Ø12 of the ring, Ø30 of the tube.
+    EXPECT_TRUE(Has(r.out, "選択数 4 未処理数 0")) << r.out;
+    EXPECT_FALSE(Has(r.out, "直径 24.000")) << r.out;
+    EXPECT_TRUE(Has(r.out, "  5 full circles bound no hole (not a hole): 4 outside diameters or bosses, 1 free circle\n"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "  1 hole has no circular rim (rim not circular):\n    Ø8 along +X at (")) << r.out;
+
+    nlohmann::json j = nlohmann::json::parse(Slurp(json));
+    int not_a_hole = 0, rimless = 0;
+    for (const auto& item : j["not_counted"]) {
+        if (item["reason"] == "not a hole") ++not_a_hole;
+        if (item["reason"] == "rim not circular") {
+            ++rimless;
+            EXPECT_EQ(item["kind"], "hole");
+            EXPECT_NEAR(item["diameter"].get<double>(), 8, 1e-9);
+            EXPECT_NEAR(item["at"][2].get<double>(), 40, 1e-9);
+        }
+    }
+    EXPECT_EQ(not_a_hole, 5);
+    EXPECT_EQ(rimless, 1);
+
+    // --select all offers every circle again.
+    Result all = Orvelt("count '" + model + "' --select all");
+    EXPECT_TRUE(Has(all.out, "直径 24.000")) << all.out;
+    EXPECT_TRUE(Has(all.out, "In all: 9 circles counted\n")) << all.out;
+
+    // A part with no hole at all: nothing counted is a failure of the count.
+    std::string boss = Brep(model_fixtures::Fuse(BRepPrimAPI_MakeBox(20, 20, 5).Shape(),
+                                                 model_fixtures::Rod(gp_Ax2(gp_Pnt(10, 10, 5), gp::DZ()), 6, 4)),
+                            "boss");
+    Result none = Orvelt("count '" + boss + "'");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(Has(none.err, "nothing counted: " + boss + " has no full circle that bounds a hole (--select all offers every circle)"))
+        << none.err;
+    EXPECT_TRUE(Has(none.out, "In all: 0 circles counted\n")) << none.out;
+}
+
+// A part file written by orvelt import keeps what the edges bound, so it
+// counts as its model does.
+TEST(HoleCount, AnImportedPartFileSelectsTheSameHoles) {
+    std::string model = Brep(model_fixtures::Compound({model_fixtures::Tube(24, 12, 5), Moved(SmallPlate(), 0, 0, 20)}),
+                             "saved");
+    std::string part = Path("saved.json");
+    ASSERT_EQ(Orvelt("import '" + model + "' -o '" + part + "'").status, 0);
+    Result from_model = Orvelt("count '" + model + "'");
+    Result from_part = Orvelt("count '" + part + "'");
+    ASSERT_EQ(from_model.status, 0) << from_model.err;
+    // The same but for the unit, which a part file does not state.
+    auto without_unit = [](std::string out) {
+        size_t at = out.find("  unit: ");
+        return at == std::string::npos ? out : out.erase(at, out.find('\n', at) - at + 1);
+    };
+    EXPECT_EQ(without_unit(from_part.out), without_unit(from_model.out));
+    EXPECT_TRUE(Has(from_part.out, "2 full circles bound no hole")) << from_part.out;
+}
+
+}  // namespace
