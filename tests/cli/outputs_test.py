@@ -124,7 +124,11 @@ class NistTables(unittest.TestCase):
         _, rows = self.table("nist_ftc_06_asme1_rd")
         sizes = {d: len(rs) for d, rs in self.groups(rows).items()}
         self.assertEqual(sizes["0.563 0.813"], 2)         # 2X Ø.562 cbore Ø.812
-        self.assertEqual(sizes["0.281 0.400 1.750"], 4)   # 4X Ø.281 cbore Ø.40, in a Ø1.75 face
+        # 4X Ø.281 cbore Ø.40; the Ø1.75 face around each bounds no hole.
+        self.assertEqual(sizes["0.281 0.400"], 4)
+        # The holes along Y in the same table: 4X Ø.415 cbore Ø.625.
+        self.assertEqual(sizes["0.415 0.625"], 4)
+        self.assertEqual({r["direction"] for r in self.groups(rows)["0.415 0.625"]}, {"along +Y"})
         # Along Y: 4X Ø.415 cbore Ø.625.
         _, front = self.table("nist_ftc_06_asme1_rd", "--wcs", "front")
         self.assertEqual(len(self.groups(front)["0.415 0.625"]), 4)
