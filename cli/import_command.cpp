@@ -28,6 +28,8 @@ int ImportCommand(const Options& o) {
         std::cout << Plural(part.rimless_holes.size(), "hole has", "holes have")
                   << " no full circular rim: not counted (e.g. the " << RimlessHoleText(h) << ")\n";
     }
+    std::string recognised = hostsim::CurvesAsCircles(stats);
+    if (!recognised.empty()) std::cout << recognised << "\n";
     FinishStandardOutput();
     return kExitDone;
 }

@@ -244,8 +244,9 @@ std::string DurationText(double seconds) {
         ok = WriteAll(fd, &tag, 1) && WriteText(fd, error);
     } else {
         char tag = kResult;
-        int32_t counts[7] = {stats.solids,      stats.edges,       stats.circular_edges, stats.free_circles,
-                             stats.arcs_joined, stats.hole_rims,   stats.rimless_holes};
+        int32_t counts[9] = {stats.solids,      stats.edges,       stats.circular_edges,     stats.free_circles,
+                             stats.arcs_joined, stats.hole_rims,   stats.rimless_holes,      stats.splines_as_circles,
+                             stats.ellipses_as_circles};
         ok = WriteAll(fd, &tag, 1) && WriteText(fd, stats.unit) && WriteAll(fd, counts, sizeof counts) &&
              WriteText(fd, part.name) && WriteAll(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
              WriteArray(fd, part.rimless_holes) && WriteTexts(fd, stats.warnings);
@@ -318,7 +319,7 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
         } else if (tag == kOutOfMemory) {
             out_of_memory = true;
         } else if (tag == kResult) {
-            int32_t counts[7] = {0, 0, 0, 0, 0, 0, 0};
+            int32_t counts[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
             broken = !(ReadText(in, &got.unit) && in.ReadAll(counts, sizeof counts) &&
                        ReadText(in, &part.name) && in.ReadAll(&part.wcs, sizeof part.wcs) &&
                        ReadArray(in, &part.objects) && ReadArray(in, &part.rimless_holes) &&
@@ -330,6 +331,8 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
             got.arcs_joined = counts[4];
             got.hole_rims = counts[5];
             got.rimless_holes = counts[6];
+            got.splines_as_circles = counts[7];
+            got.ellipses_as_circles = counts[8];
             have_result = !broken;
         } else {
             broken = true;

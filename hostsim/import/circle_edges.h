@@ -29,12 +29,15 @@ struct EdgeItem {
     double tolerance = 0;             // the edge's own tolerance, and its vertices' (model units)
     bool full = false;                // covers the whole circle
     TopoDS_Vertex ends[2];            // its vertices (null where it has none)
+    int stored_as = 0;                // a circle the file stores as a spline or ellipse: that edge type
 };
 
 // Fills the curve type of `edge` and, for a circle, its arc data. Edges with
 // no curve at all (the degenerate edge at a cone's apex, a sphere's pole) are
-// of the "other" type.
-void ClassifyEdge(const TopoDS_Edge& edge, EdgeItem* item);
+// of the "other" type. With `recognise_circles`, a B-spline, Bezier or
+// ellipse edge that lies on a circle within its tolerance is a circular edge
+// (`stored_as` says what it was).
+void ClassifyEdge(const TopoDS_Edge& edge, bool recognise_circles, EdgeItem* item);
 
 // Joins partial arcs that lie on one circle and together cover it into one
 // full circular edge (or free circle: arcs are joined only with arcs of their

@@ -30,12 +30,27 @@ struct ImportStats {
     int circular_edges = 0;
     int free_circles = 0;
     int arcs_joined = 0;               // arcs merged into full circles
+    int splines_as_circles = 0;        // B-spline and Bezier edges that lie on a circle
+    int ellipses_as_circles = 0;       // ellipse edges with equal axes
     int hole_rims = 0;                 // full circular edges that bound a hole
     int rimless_holes = 0;             // holes no full circular edge bounds (Part::rimless_holes)
     // Faults of the file that did not stop the import, one line each
     // ("read with 54 damaged entities outside the shape, first #21 ...").
     std::vector<std::string> warnings;
 };
+
+// "48 B-spline edges recognised as circles", "2 B-spline and 1 ellipse
+// edges ..."; "" when there were none. (Inline: the command shows it
+// without linking the importer.)
+inline std::string CurvesAsCircles(const ImportStats& stats) {
+    int n = stats.splines_as_circles + stats.ellipses_as_circles;
+    if (n == 0) return "";
+    std::string kinds;
+    if (stats.splines_as_circles > 0) kinds = std::to_string(stats.splines_as_circles) + " B-spline";
+    if (stats.splines_as_circles > 0 && stats.ellipses_as_circles > 0) kinds += " and ";
+    if (stats.ellipses_as_circles > 0) kinds += std::to_string(stats.ellipses_as_circles) + " ellipse";
+    return kinds + (n == 1 ? " edge" : " edges") + " recognised as circles";
+}
 
 struct ImportError : std::runtime_error {
     using std::runtime_error::runtime_error;

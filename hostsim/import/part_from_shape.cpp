@@ -75,7 +75,7 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
         EdgeItem& it = items[i - 1];
         it.tag = i;
         it.on_face = face_edges.Contains(edge);
-        ClassifyEdge(edge, &it);
+        ClassifyEdge(edge, !options.raw_edges, &it);
         if (it.on_face) ++stats->edges;
         // Free curves other than circles have no object kind in the part.
         if (!it.on_face && it.edge_type != kCircularEdge) it.keep = false;
@@ -94,10 +94,13 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
     for (const EdgeItem& it : items) {
         if (!it.keep || it.edge_type != kCircularEdge) continue;
         ++(it.on_face ? circular : free_circles);
+        if (it.stored_as == kSplineEdge) ++stats->splines_as_circles;
+        if (it.stored_as == kEllipticalEdge) ++stats->ellipses_as_circles;
     }
+    std::string recognised = CurvesAsCircles(*stats);
     Report(options, "edges found: " + std::to_string(stats->edges) + " edges, " +
                         std::to_string(circular) + " circular, " + std::to_string(free_circles) +
-                        " free circles");
+                        " free circles" + (recognised.empty() ? "" : "; " + recognised));
 
     // Positions are compared to a millionth of the model's size, or to the
     // edges' own tolerance when that is larger.

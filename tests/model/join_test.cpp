@@ -81,7 +81,7 @@ TEST_P(Ring, JoinsWhenTheArcsGoOnceRound) {
     for (int i = 0; i < 2; ++i) {
         items[i].tag = i + 1;
         items[i].on_face = true;
-        hostsim::import_detail::ClassifyEdge(arcs[i], &items[i]);
+        hostsim::import_detail::ClassifyEdge(arcs[i], true, &items[i]);
         ASSERT_FALSE(items[i].full);
     }
     int circles = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRep_Builder.hxx>
@@ -114,6 +115,12 @@ TopoDS_Shape SplitClosed(const TopoDS_Shape& shape) {
     split.SetNbSplitPoints(1);
     if (!split.Perform()) throw std::runtime_error("model_fixtures: nothing to split");
     return split.Result();
+}
+
+TopoDS_Shape AsNurbs(const TopoDS_Shape& shape) {
+    BRepBuilderAPI_NurbsConvert convert(shape, true);
+    if (!convert.IsDone()) throw std::runtime_error("model_fixtures: NURBS conversion failed");
+    return convert.Shape();
 }
 
 TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double degrees) {

@@ -46,6 +46,10 @@ TopoDS_Shape Compound(const std::vector<TopoDS_Shape>& shapes);
 // edge becomes two half arcs.
 TopoDS_Shape SplitClosed(const TopoDS_Shape& shape);
 
+// The shape with every curve and surface converted to NURBS, as many
+// exporters write them.
+TopoDS_Shape AsNurbs(const TopoDS_Shape& shape);
+
 // Rotates a shape by `degrees` about the X axis through the origin.
 TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double degrees);
 

@@ -61,6 +61,20 @@ TEST(OwnModelCount, RimsSplitInTwoCountAsWholeCirclesUnlessKeptRaw) {
     EXPECT_EQ(CountListing(Path("split.step"), raw), "");
 }
 
+// Many exporters write every curve as a NURBS: the count is the original's,
+// whatever the format.
+TEST(OwnModelCount, APartOfNurbsCurvesCountsAsTheOriginalInEveryFormat) {
+    TopoDS_Shape plate = model_fixtures::Plate(100, 60, 10, {At(20, 30, 6.6, 11, 4), At(50, 30, 6.6, 11, 4),
+                                                             At(80, 30, 6.6, 11, 4)});
+    model_fixtures::WriteStep(plate, Path("original.step"));
+    std::string original = CountListing(Path("original.step"));
+    TopoDS_Shape nurbs = model_fixtures::AsNurbs(model_fixtures::SplitClosed(plate));
+    model_fixtures::WriteStep(nurbs, Path("nurbs.step"));
+    model_fixtures::WriteIges(nurbs, Path("nurbs.igs"));
+    model_fixtures::WriteBrep(nurbs, Path("nurbs.brep"));
+    for (const char* file : {"nurbs.step", "nurbs.igs", "nurbs.brep"}) EXPECT_EQ(CountListing(Path(file)), original) << file;
+}
+
 TEST(OwnModelCount, TiltedHolesCountInAWcsAlongTheirAxis) {
     gp_Trsf tilt;
     tilt.SetRotation(gp::OX(), 30 * M_PI / 180);

@@ -1,0 +1,169 @@
+// Circles a file stores as other curves: B-splines (rational or not),
+// Bezier curves and ellipses with equal axes that lie on a circle within
+// the edge's tolerance are circular edges; other curves stay what they are.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRep_Builder.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Elips.hxx>
+
+#include "hostsim/import/import_model.h"
+#include "model_fixtures.h"
+#include "part_census.h"
+
+namespace {
+
+using hostsim::ImportModel;
+using hostsim::ImportOptions;
+using hostsim::ImportStats;
+using hostsim::ObjectKind;
+using hostsim::Part;
+using model_fixtures::At;
+using model_fixtures::Path;
+
+const gp_Ax2 kPlace(gp_Pnt(10, 20, 5), gp::DZ(), gp::DX());
+
+TopoDS_Edge EdgeOf(const Handle(Geom_Curve)& curve, double tolerance = 1e-7) {
+    TopoDS_Edge e = BRepBuilderAPI_MakeEdge(curve).Edge();
+    BRep_Builder().UpdateEdge(e, tolerance);
+    return e;
+}
+
+Handle(Geom_Curve) CircleAsBSpline(double from, double to) {
+    Handle(Geom_Curve) c = new Geom_Circle(gp_Circ(kPlace, 3));
+    if (to - from < 2 * M_PI) c = new Geom_TrimmedCurve(c, from, to);
+    return GeomConvert::CurveToBSplineCurve(c);
+}
+
+// A non-rational B-spline through points of the circle of radius 3, the
+// points pushed out by `bulge` every other one.
+Handle(Geom_Curve) ApproximatedCircle(double bulge) {
+    const int n = 41;
+    TColgp_Array1OfPnt points(1, n);
+    for (int k = 1; k <= n; ++k) {
+        double a = 2 * M_PI * (k - 1) / (n - 1), r = 3 + (k % 2 == 0 ? bulge : 0);
+        points(k) = gp_Pnt(10 + r * std::cos(a), 20 + r * std::sin(a), 5);
+    }
+    Handle(Geom_BSplineCurve) curve = GeomAPI_PointsToBSpline(points, 3, 8, GeomAbs_C2, 1e-9).Curve();
+    return curve;
+}
+
+struct CurveCase {
+    const char* name;
+    TopoDS_Edge (*make)();
+    bool circle;                      // a free circle of radius 3 about (10, 20, 5)
+    double span;                      // its angles' span (2 pi: full)
+};
+
+const CurveCase kCurves[] = {
+    {"EllipseWithEqualAxes", [] { return EdgeOf(new Geom_Ellipse(gp_Elips(kPlace, 3, 3))); }, true, 2 * M_PI},
+    {"ArcOfAnEllipseWithEqualAxes",
+     [] { return EdgeOf(new Geom_TrimmedCurve(new Geom_Ellipse(gp_Elips(kPlace, 3, 3)), 0.5, 2.5)); }, true, 2.0},
+    {"Ellipse", [] { return EdgeOf(new Geom_Ellipse(gp_Elips(kPlace, 3, 2.9))); }, false, 0},
+    {"RationalBSplineCircle", [] { return EdgeOf(CircleAsBSpline(0, 2 * M_PI)); }, true, 2 * M_PI},
+    {"RationalBSplineArc", [] { return EdgeOf(CircleAsBSpline(0.5, 2.5)); }, true, 2.0},
+    // Three quarters of a circle as a B-spline running clockwise.
+    {"ReversedBSplineArc", [] { return EdgeOf(CircleAsBSpline(0, 1.5 * M_PI)->Reversed()); }, true, 1.5 * M_PI},
+    // An approximation within 1e-4 counts only where the edge's tolerance covers it.
+    {"ApproximationWithinTheEdgesTolerance", [] { return EdgeOf(ApproximatedCircle(1e-5), 1e-4); }, true, 2 * M_PI},
+    {"ApproximationBeyondTheEdgesTolerance", [] { return EdgeOf(ApproximatedCircle(1e-3), 1e-4); }, false, 0},
+};
+
+class FreeCurve : public ::testing::TestWithParam<CurveCase> {};
+
+TEST_P(FreeCurve, IsACircleWhenItLiesOnOne) {
+    const CurveCase& c = GetParam();
+    std::string path = Path(std::string(c.name) + ".brep");
+    model_fixtures::WriteBrep(c.make(), path);
+    ImportStats stats;
+    try {
+        Part part = ImportModel(path, ImportOptions(), &stats);
+        ASSERT_TRUE(c.circle) << census::Describe(part);
+        ASSERT_EQ(part.objects.size(), 1u);
+        const hostsim::Object& o = part.objects[0];
+        EXPECT_EQ(o.kind, ObjectKind::Circle);
+        EXPECT_NEAR(o.radius, 3, 1e-4);
+        double centre[3];
+        hostsim::ArcCentre(o, centre);
+        EXPECT_NEAR(centre[0], 10, 1e-4);
+        EXPECT_NEAR(centre[1], 20, 1e-4);
+        EXPECT_NEAR(centre[2], 5, 1e-9);
+        EXPECT_NEAR(std::fabs(o.matrix[8]), 1, 1e-9);
+        EXPECT_NEAR(o.end_angle - o.start_angle, c.span, 1e-6);
+        EXPECT_EQ(stats.splines_as_circles + stats.ellipses_as_circles, 1);
+    } catch (const hostsim::ImportError& e) {
+        // A free curve that is no circle has no object: nothing to count.
+        EXPECT_FALSE(c.circle) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FreeCurve, ::testing::ValuesIn(kCurves),
+                         [](const ::testing::TestParamInfo<CurveCase>& info) { return info.param.name; });
+
+// 100 x 60 x 10 mm: three Ø6.6 holes counterbored Ø11 deep 4, one plain Ø5.
+TopoDS_Shape CounterboredPlate() {
+    return model_fixtures::Plate(100, 60, 10,
+                                 {At(20, 30, 6.6, 11, 4), At(50, 30, 6.6, 11, 4), At(80, 30, 6.6, 11, 4),
+                                  At(50, 50, 5)});
+}
+
+void Step(const TopoDS_Shape& s, const std::string& p) { model_fixtures::WriteStep(s, p); }
+void Iges(const TopoDS_Shape& s, const std::string& p) { model_fixtures::WriteIges(s, p); }
+
+struct Format {
+    const char* file;
+    void (*write)(const TopoDS_Shape&, const std::string&);
+};
+
+const Format kFormats[] = {{"nurbs.step", Step}, {"nurbs.igs", Iges}, {"nurbs.brep", model_fixtures::WriteBrep}};
+
+// Every curve of the part a NURBS: the same full rims as the original, in
+// each format; kept as B-splines with raw edges. Split in two first, the
+// rims' halves are recognised as arcs and joined.
+TEST(NurbsPart, HasTheOriginalsRimsInEveryFormat) {
+    for (bool split : {false, true}) {
+        TopoDS_Shape plate = CounterboredPlate();
+        if (split) plate = model_fixtures::SplitClosed(plate);
+        TopoDS_Shape nurbs = model_fixtures::AsNurbs(plate);
+        for (const Format& f : kFormats) {
+            SCOPED_TRACE(std::string(f.file) + (split ? ", split" : ""));
+            std::string path = Path((split ? "split_" : "") + std::string(f.file));
+            f.write(nurbs, path);
+            ImportStats stats;
+            Part part = ImportModel(path, ImportOptions(), &stats);
+            SCOPED_TRACE(census::Describe(part));
+            EXPECT_EQ(census::Count(part, 6.6, 'Z', true, ObjectKind::Edge, 1e-6), 6);
+            EXPECT_EQ(census::Count(part, 11, 'Z', true, ObjectKind::Edge, 1e-6), 6);
+            EXPECT_EQ(census::Count(part, 5, 'Z', true, ObjectKind::Edge, 1e-6), 2);
+            EXPECT_EQ(stats.circular_edges, 14);
+            EXPECT_EQ(stats.splines_as_circles, split ? 28 : 14);
+            EXPECT_EQ(stats.arcs_joined, split ? 28 : 0);
+            EXPECT_EQ(hostsim::CurvesAsCircles(stats),
+                      split ? "28 B-spline edges recognised as circles" : "14 B-spline edges recognised as circles");
+
+            ImportOptions raw;
+            raw.raw_edges = true;
+            ImportStats raw_stats;
+            Part kept = ImportModel(path, raw, &raw_stats);
+            EXPECT_EQ(raw_stats.circular_edges, 0);
+            EXPECT_EQ(raw_stats.splines_as_circles, 0);
+        }
+    }
+}
+
+}  // namespace
