@@ -1,12 +1,16 @@
 #include "runner.h"
 
 #include "dynamic_library.h"
+#include "library_file.h"
 
 namespace orvelt {
 
 std::string DefaultPluginPath() { return CompanionFile(kPluginFileName); }
 
 Plugin::Plugin(const std::string& path) : path_(path.empty() ? DefaultPluginPath() : path) {
+    // A damaged file would take the process down inside the system loader.
+    std::string problem = LibraryFileProblem(path_);
+    if (!problem.empty()) throw PluginLoadError("cannot load the plug-in " + path_ + ": " + problem);
     std::string error;
     library_ = OpenLibrary(path_, &error);
     if (!library_) throw PluginLoadError("cannot load the plug-in " + path_ + ": " + error);

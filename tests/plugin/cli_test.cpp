@@ -190,6 +190,37 @@ TEST(Cli, ExitStatuses) {
     }
 }
 
+// A damaged plug-in file is refused before the system loader maps it (a
+// library cut short made the loader die with SIGBUS): exit status 4.
+TEST(Cli, DamagedPluginFilesAreRefused) {
+    const std::string dir = TempDir();
+    const std::string plugin = Slurp(orvelt::ExecutableDir() + "/" + orvelt::kPluginFileName);
+    ASSERT_GT(plugin.size(), 40000u);
+    struct Case {
+        std::string name, bytes, says;
+    } cases[] = {
+        {"empty", "", "not a "},
+        {"text", "not a library\n", "not a "},
+        {"header only", plugin.substr(0, 10), "the file is cut short"},
+        {"first kilobyte", plugin.substr(0, 1000), "the file is cut short"},
+        {"half", plugin.substr(0, plugin.size() / 2), "the file is cut short"},
+        {"30 kB short", plugin.substr(0, plugin.size() - 30000), "the file is cut short"},
+        {"1 kB short", plugin.substr(0, plugin.size() - 1000), "the file is cut short"},
+        {"1 byte short", plugin.substr(0, plugin.size() - 1), "the file is cut short"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/damaged-" + std::to_string(&c - cases) + "-" + orvelt::kPluginFileName;
+        Spit(path, c.bytes);
+        Result r = Orvelt("count " + kExample + " --plugin " + path);
+        EXPECT_EQ(r.status, 4) << c.name << "\n" << r.err;
+        EXPECT_TRUE(Has(r.err, "orvelt: cannot load the plug-in " + path + ": " + c.says)) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+    Result r = Orvelt("run " + kExample + " --plugin " + dir);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(Has(r.err, "cannot load the plug-in " + dir + ": not a regular file")) << r.err;
+}
+
 TEST(Cli, HelpAndVersion) {
     Result general = Orvelt("--help");
     EXPECT_EQ(general.status, 0);

@@ -1,0 +1,22 @@
+// A check of a shared library's file before the system loader maps it.
+//
+// The loader trusts the file's headers: a library cut short (a copy that did
+// not finish, a full disk) is mapped beyond its end and the process dies
+// with SIGBUS inside the loader. Reading the headers first turns that into
+// an error of the file.
+#ifndef ORVELT_CLI_LIBRARY_FILE_H
+#define ORVELT_CLI_LIBRARY_FILE_H
+
+#include <string>
+
+namespace orvelt {
+
+// Why the file at `path` cannot be a loadable library of this system (ELF on
+// POSIX, PE on Windows): not a regular file, not of the format, or its
+// headers, segments or sections reach past the end of the file. Empty when
+// nothing is wrong with it as far as these checks go.
+std::string LibraryFileProblem(const std::string& path);
+
+}  // namespace orvelt
+
+#endif
