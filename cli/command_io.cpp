@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "hole_table.h"
 #include "hostsim/session.h"
+#include "hostsim/sjis.h"
 #include "model_import.h"
 #include "output_files.h"
 #include "progress.h"
@@ -32,7 +33,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
         if (std::filesystem::exists(o.input, ec)) hostsim::CheckInputFile(o.input, o.max_input_size);
         hostsim::Part part = ImportModelFile(o.input, options, stats, o.reader);
         progress.Done();
-        for (const std::string& w : stats->warnings) std::cerr << "orvelt: warning: " << o.input << ": " << w << "\n";
+        for (const std::string& w : stats->warnings) std::cerr << "orvelt: warning: " << o.input << ": " << hostsim::EscapeControls(w, false) << "\n";
         return part;
     } catch (const std::runtime_error& e) {  // ModelError, SessionError
         progress.Done();
@@ -109,7 +110,7 @@ RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o
 }
 
 void PrintAudit(const hostsim::Record& r) {
-    for (const auto& a : r.audit) std::cerr << "orvelt: audit: " << a << "\n";
+    for (const auto& a : r.audit) std::cerr << "orvelt: audit: " << hostsim::EscapeControls(a, false) << "\n";
 }
 
 std::string Plural(size_t n, const char* one, const char* many) {

@@ -230,14 +230,14 @@ int CountCommand(const Options& o) {
                           << run.settings.val_digits << ") so that the filter admits them";
             text << " ==\n";
         }
-        if (!o.quiet) text << hostsim::SjisToUtf8(r.listing);
+        if (!o.quiet) text << TerminalText(r.listing, true);
         if (o.labels && !r.labels.empty()) {
             text << "\nLabels (" << r.labels.size() << ")\n";
             WriteLabels(text, r);
         }
         if (o.trace) {
             text << "\nCall trace\n";
-            for (const auto& t : r.trace) text << "  " << hostsim::SjisToUtf8(t.line) << "\n";
+            WriteTrace(text, r);
         }
         if (run_agreed && !run.results.empty()) {
             if (!o.quiet) text << "\n";
@@ -257,8 +257,8 @@ int CountCommand(const Options& o) {
     size_t counted = 0;
     for (const CountRun& run : runs) {
         const hostsim::Record& r = run.result.record;
-        for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << hostsim::SjisToUtf8(m) << "\n";
-        if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << hostsim::SjisToUtf8(r.syslog);
+        for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << TerminalText(m) << "\n";
+        if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << TerminalText(r.syslog, true);
         PrintAudit(r);
         failed = failed || !r.audit.empty() || !r.syslog.empty();
         counted += run.counted;

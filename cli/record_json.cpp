@@ -69,6 +69,7 @@ std::string RecordToJson(const hostsim::Record& r, const CountResult* count) {
         Json trace = Json::array();
         for (const auto& t : r.trace) trace.push_back(Text(t.line));
         j["trace"] = trace;
+        if (r.trace_dropped > 0) j["trace_dropped"] = r.trace_dropped;  // calls past the trace's limit
     }
     if (count) {
         j["unit"] = count->unit.empty() ? Json(nullptr) : Json(count->unit);

@@ -61,9 +61,32 @@ Shape MakeShape(const hostsim::Object& o, const hostsim::Wcs& wcs) {
     return s;
 }
 
+// `s` as XML character data or an attribute value: invalid UTF-8 becomes
+// U+FFFD, control characters (which XML cannot hold even as references)
+// their escapes as text, and the markup characters entities.
 std::string Xml(const std::string& s) {
+    std::string valid;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = n > 0 && i + n <= s.size();
+        for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (ok && n > 1) {  // no overlong forms, surrogates, U+FFFE/U+FFFF or code points past U+10FFFF
+            unsigned cp = c & (0x7F >> n);
+            for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= least[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE && cp != 0xFFFF;
+        }
+        if (ok) {
+            valid.append(s, i, n);
+            i += n;
+        } else {
+            valid += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
     std::string out;
-    for (char c : s) {
+    for (char c : hostsim::EscapeControls(valid, false)) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -75,7 +98,11 @@ std::string Xml(const std::string& s) {
     return out;
 }
 
+// A picture coordinate. Always a number: far outside the picture is as good
+// as any other place there, and "inf" is no SVG number.
 std::string Px(double v) {
+    if (!(v >= -1e7)) v = -1e7;  // NaN too
+    if (v > 1e7) v = 1e7;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
@@ -190,6 +217,7 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     // Extent of everything drawn, in WCS units.
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
     auto extend = [&](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;  // a circle's edge beyond a double: its centre counts
         x0 = std::min(x0, x); x1 = std::max(x1, x);
         y0 = std::min(y0, y); y1 = std::max(y1, y);
     };
@@ -215,12 +243,14 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     if (x0 > x1) x0 = y0 = 0, x1 = y1 = 1;
 
     const double kWidth = 800, kMargin = 24, kTop = 64, kRight = 40;  // room for labels right of the part
-    double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
-    double scale = std::min((kWidth - 2 * kMargin - kRight) / w, 560.0 / h);
+    // Half spans: the span of coordinates far apart can overflow a double,
+    // their halves cannot.
+    double half_w = std::max(x1 * 0.5 - x0 * 0.5, 1e-9), half_h = std::max(y1 * 0.5 - y0 * 0.5, 1e-9);
+    double scale = std::min((kWidth - 2 * kMargin - kRight) * 0.5 / half_w, 280.0 / half_h);
     if (!std::isfinite(scale) || scale <= 0) scale = 1;
-    double draw_h = h * scale;
-    auto X = [&](double x) { return kMargin + (x - x0) * scale; };
-    auto Y = [&](double y) { return kTop + (y1 - y) * scale; };  // WCS Y points up
+    double draw_h = 2 * (half_h * scale);
+    auto X = [&](double x) { return kMargin + (x * 0.5 - x0 * 0.5) * (2 * scale); };
+    auto Y = [&](double y) { return kTop + (y1 * 0.5 - y * 0.5) * (2 * scale); };  // WCS Y points up
 
     // Labels sized to the circles they sit on, within readable bounds.
     double font = 14;

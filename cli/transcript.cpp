@@ -9,7 +9,7 @@ namespace orvelt {
 
 namespace {
 
-std::string Text(const std::string& sjis) { return hostsim::SjisToUtf8(sjis); }
+std::string Text(const std::string& sjis) { return TerminalText(sjis); }
 
 std::string Quoted(const std::string& sjis) { return "\"" + Text(sjis) + "\""; }
 
@@ -33,7 +33,7 @@ void WriteBlock(std::ostream& out, const std::string& sjis) {
         out << "  (empty)\n";
         return;
     }
-    std::string text = Text(sjis);
+    std::string text = TerminalText(sjis, true);
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
@@ -48,6 +48,17 @@ void WriteBlock(std::ostream& out, const std::string& sjis) {
 
 }  // namespace
 
+std::string TerminalText(const std::string& sjis, bool layout) {
+    return hostsim::EscapeControls(hostsim::SjisToUtf8(sjis), layout);
+}
+
+void WriteTrace(std::ostream& out, const hostsim::Record& r) {
+    for (const auto& t : r.trace) out << "  " << Text(t.line) << "\n";
+    if (r.trace_dropped > 0)
+        out << "  ... and " << r.trace_dropped << " more calls, not kept: the trace keeps the first " << r.trace.size()
+            << " (the host calls above count every call)\n";
+}
+
 void WriteLabels(std::ostream& out, const hostsim::Record& r) {
     for (const auto& l : r.labels)
         out << "  " << Quoted(l.text) << " at (" << hostsim::ShortestText(l.at[0]) << ", " << hostsim::ShortestText(l.at[1])
@@ -55,7 +66,7 @@ void WriteLabels(std::ostream& out, const hostsim::Record& r) {
 }
 
 void WriteTranscript(std::ostream& out, const std::string& heading, const hostsim::Record& r) {
-    out << heading << "\n";
+    out << hostsim::EscapeControls(heading, false) << "\n";
 
     Section(out, "Menus (" + std::to_string(r.menus.size()) + ")");
     if (r.menus.empty()) out << "  (none)\n";
@@ -116,12 +127,12 @@ void WriteTranscript(std::ostream& out, const std::string& heading, const hostsi
     if (r.faults_injected > 0) out << "  faults injected: " << r.faults_injected << "\n";
     if (!r.trace.empty()) {
         Section(out, "Call trace");
-        for (const auto& t : r.trace) out << "  " << Text(t.line) << "\n";
+        WriteTrace(out, r);
     }
 
     Section(out, "Audit");
     if (r.audit.empty()) out << "  clean\n";
-    for (const auto& a : r.audit) out << "  VIOLATION: " << a << "\n";
+    for (const auto& a : r.audit) out << "  VIOLATION: " << hostsim::EscapeControls(a, false) << "\n";
 }
 
 }  // namespace orvelt

@@ -158,7 +158,8 @@ struct CallTrace {
 
 struct Record {
     std::map<std::string, long long> calls;   // operation name -> number of calls
-    std::vector<CallTrace> trace;             // only when RunOptions::trace
+    std::vector<CallTrace> trace;             // only when RunOptions::trace, at most trace_limit
+    long long trace_dropped = 0;              // calls past trace_limit, not kept
     std::vector<MenuShown> menus;
     std::vector<DialogShown> dialogs;
     std::vector<std::string> status;          // status line texts, in order
@@ -173,7 +174,10 @@ struct Record {
 };
 
 struct RunOptions {
-    bool trace = false;                       // keep the full call trace
+    bool trace = false;                       // keep the call trace
+    // The trace keeps the first calls only: a large count makes tens of
+    // millions, gigabytes of text that nobody reads whole.
+    std::size_t trace_limit = 1000000;
 };
 
 // Makes `session` the host's state: part, script, faults; clears the record.

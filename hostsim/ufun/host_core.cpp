@@ -128,6 +128,10 @@ Op::Op(const char* name, OpSite& site) : name_(name) {
     nth_ = ++*site.slot->count;
     faults_ = site.slot->faults;
     tracing_ = s.options.trace;
+    if (tracing_ && s.record.trace.size() >= s.options.trace_limit) {  // full: counted, not formatted
+        tracing_ = false;
+        ++s.record.trace_dropped;
+    }
 }
 
 int Op::Gate(bool needs_lifecycle) {

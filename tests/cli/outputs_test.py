@@ -9,6 +9,7 @@ Usage: outputs_test.py ORVELT SOURCE_DIR SCRATCH_DIR [--models]
 """
 import csv
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -179,6 +180,34 @@ class Picture(unittest.TestCase):
             for (x2, y2, n2) in boxes[i + 1:]:
                 apart = x + 0.6 * size * n <= x2 or x2 + 0.6 * size * n2 <= x or abs(y - y2) >= size
                 self.assertTrue(apart, f"labels at ({x}, {y}) and ({x2}, {y2}) overlap")
+
+    def test_any_part_makes_well_formed_svg(self):
+        # Markup and control characters in the name, and circles so far
+        # apart that their span overflows a double: still XML, every
+        # coordinate a number.
+        name = 'plate <7> & "8"\x1b[31m\x07\x7f'
+        path = scratch("far.json")
+        with open(path, "w") as f:
+            json.dump({"part": {"name": name, "objects": [
+                {"tag": 1, "kind": "circle", "center": [-1.5e308, 0, 0], "radius": 1.0},
+                {"tag": 2, "kind": "circle", "center": [1.5e308, 1e308, 0], "radius": 2.0},
+                {"tag": 3, "kind": "circle", "center": [0, -1e308, 0], "radius": 1e300},
+            ]}}, f)
+        svg = scratch("far.svg")
+        run("count", path, "--svg", svg, "-q")
+        root = ET.parse(svg).getroot()
+        title = next(root.iter(SVG + "text")).text
+        self.assertTrue(title.startswith('plate <7> & "8"\\u001b[31m\\u0007\\u007f: 3 circles counted'), title)
+        numbers = [float(v) for v in root.get("viewBox").split()]
+        for e in root.iter():
+            for k in ("x", "y", "cx", "cy", "r", "x1", "y1", "x2", "y2", "width", "height", "font-size"):
+                if e.get(k) is not None and not e.get(k).endswith("%"):
+                    numbers.append(float(e.get(k)))
+            if e.get("points"):
+                numbers += [float(v) for p in e.get("points").split() for v in p.split(",")]
+        self.assertTrue(all(math.isfinite(n) for n in numbers), [n for n in numbers if not math.isfinite(n)])
+        circles = [c for c in root.iter(SVG + "circle") if c.get("stroke") and c.get("r") != "6"]
+        self.assertGreaterEqual(len(circles), 3)
 
 
 if __name__ == "__main__":
