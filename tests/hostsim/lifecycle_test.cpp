@@ -123,4 +123,22 @@ TEST(Lifecycle, CallCountsAlwaysTraceOnlyWhenAsked) {
     EXPECT_EQ(r.trace[3].line, "UF_terminate() -> 0");
 }
 
+// The trace keeps the first calls up to its limit and counts the rest; the
+// counts per operation still cover every call.
+TEST(Lifecycle, TraceStopsAtItsLimit) {
+    hostsim::RunOptions options;
+    options.trace = true;
+    options.trace_limit = 3;
+    hostsim::Begin(SmallSession(), options);
+    UF_initialize();
+    double p[3] = {1, 2, 3}, out[3];
+    for (int i = 0; i < 10; ++i) UF_CSYS_map_point(1, p, 3, out);
+    UF_terminate();
+    const hostsim::Record& r = hostsim::End();
+    ASSERT_EQ(r.trace.size(), 3u);
+    EXPECT_EQ(r.trace[2].line, "UF_CSYS_map_point(1, [1, 2, 3], 3, out) -> 0");
+    EXPECT_EQ(r.trace_dropped, 9);  // 8 more point mappings and UF_terminate
+    EXPECT_EQ(r.calls.at("UF_CSYS_map_point"), 10);
+}
+
 }  // namespace

@@ -48,4 +48,24 @@ TEST(Sjis, EncodesForTheHost) {
     EXPECT_EQ(Utf8ToSjis("a\xff" "b"), "a?b"); // not UTF-8
 }
 
+// C0, DEL and C1 controls become escapes; everything else, Japanese
+// included, stays; line feeds and tabs stay where the layout is kept.
+TEST(Sjis, ControlCharactersAreEscapedForTerminals) {
+    struct Case {
+        const char* text;
+        const char* line;    // keep_layout false
+        const char* layout;  // keep_layout true
+    } cases[] = {
+        {"plain 点", "plain 点", "plain 点"},
+        {"a\x1b[2Jb", "a\\u001b[2Jb", "a\\u001b[2Jb"},
+        {"bell\x07 del\x7f", "bell\\u0007 del\\u007f", "bell\\u0007 del\\u007f"},
+        {"csi\xC2\x9B c1 \xC2\xA0nbsp", "csi\\u009b c1 \xC2\xA0nbsp", "csi\\u009b c1 \xC2\xA0nbsp"},
+        {"1\n2\t3\r", "1\\n2\\t3\\r", "1\n2\t3\\r"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hostsim::EscapeControls(c.text, false), c.line) << c.text;
+        EXPECT_EQ(hostsim::EscapeControls(c.text, true), c.layout) << c.text;
+    }
+}
+
 }  // namespace

@@ -118,6 +118,21 @@ TEST(Cli, CountWithSettingsAndFiles) {
     EXPECT_TRUE(Has(Slurp(svg), ">1 同形数 3 重複数 0 同心数 2 直径 6.600 直径 11.000</text>")) << Slurp(svg);
 }
 
+// Text from a part file reaches the terminal through the transcript (the
+// part's name, a failure message the tool prints): its control characters
+// are shown escaped, never sent to the terminal.
+TEST(Cli, ControlCharactersReachTheTerminalEscaped) {
+    const std::string session = TempDir() + "/control.json";
+    Spit(session, R"({"part": {"name": "plate\u001b]0;title\u0007", "objects": []},
+                      "faults": [{"call": "UF_initialize", "code": 1011}],
+                      "messages": {"1011": "bad\u001b[2Jthing\u009b"}})");
+    Result r = Orvelt("run " + session);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_TRUE(Has(r.out, "part \"plate\\u001b]0;title\\u0007\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "bad\\u001b[2Jthing")) << r.out;
+}
+
 TEST(Cli, RunPrintsTheTranscript) {
     std::string syslog = TempDir() + "/run.syslog";
     Result r = Orvelt("run " + kExample + " --syslog " + syslog);
