@@ -4,6 +4,7 @@
 #include "round_digits.h"
 #include "round_digits_reference.h"
 #include "settings.h"
+#include "../../tests/support/list_source.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,21 +75,6 @@ BENCHMARK_TEMPLATE(BM_Round, RoundDigitsLibc)->ArgName("digits")->Arg(3)->Arg(14
 BENCHMARK_TEMPLATE(BM_RoundMixed, RoundDigits);
 BENCHMARK_TEMPLATE(BM_RoundMixed, RoundDigitsReference);
 BENCHMARK_TEMPLATE(BM_RoundMixed, RoundDigitsLibc);
-
-class ListSource : public CircleSource {
-public:
-    bool IsNull(int) override { return false; }
-    bool Unhighlight(int) override { return true; }
-    bool MeasureFounder(int i, CircleMeasure* out) override { return Measure(i, out); }
-    bool MeasureCandidate(int i, CircleMeasure* out) override { return Measure(i, out); }
-    std::vector<CircleMeasure> circles;
-
-private:
-    bool Measure(int i, CircleMeasure* out) {
-        *out = circles[static_cast<size_t>(i)];
-        return true;
-    }
-};
 
 // `clusters` clusters of `per_cluster` circles each, selected cluster by
 // cluster. Cluster c is a counterbore-like pattern of shape c % shapes:

@@ -7,6 +7,7 @@
 #include "round_digits.h"
 #include "settings.h"
 #include "texts.h"
+#include "../support/list_source.h"
 
 #include <gtest/gtest.h>
 
@@ -29,23 +30,11 @@ const char kHeader[] = "\nOrvelt ==========================================\n\n"
 const char kFooter[] = "\n========================================\n";
 
 // Circles measured as the tool measures them: every value through RoundDigits.
-class MeasuredSource : public CircleSource {
-public:
+struct MeasuredSource : ListSource {
     void Add(double d, double x, double y) {
         CircleMeasure m = {RoundDigits(d, i_val_digits), RoundDigits(x, i_val_digits),
                            RoundDigits(y, i_val_digits), 0.0};
         circles.push_back(m);
-    }
-    bool IsNull(int) override { return false; }
-    bool Unhighlight(int) override { return true; }
-    bool MeasureFounder(int i, CircleMeasure* out) override { return Measure(i, out); }
-    bool MeasureCandidate(int i, CircleMeasure* out) override { return Measure(i, out); }
-    std::vector<CircleMeasure> circles;
-
-private:
-    bool Measure(int i, CircleMeasure* out) {
-        *out = circles[static_cast<size_t>(i)];
-        return true;
     }
 };
 
