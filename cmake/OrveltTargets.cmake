@@ -16,10 +16,16 @@ function(orvelt_plugin_code target)
 endfunction()
 
 # orvelt_support_code(target): host stand-in, command line, tests, benchmarks.
+# IEEE double like the plug-in: the command recomputes the host's coordinate
+# products to check the plug-in's labels and report, which must not depend on
+# x87 excess precision on 32-bit x86.
 function(orvelt_support_code target)
   set_target_properties(${target} PROPERTIES
     CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
   if(NOT MSVC)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86|X86")
+      target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
+    endif()
   endif()
 endfunction()
