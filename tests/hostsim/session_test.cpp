@@ -514,3 +514,22 @@ TEST(PartWriter, RoundTripsExactly) {
 }
 
 }  // namespace
+
+// The format's page shows a part file first; it must load as the page says:
+// the down-facing edge given by its absolute centre and axis is stored in
+// its own coordinates.
+TEST(PartFileDocs, TheFirstExampleLoadsAsDescribed) {
+    std::ifstream in(ORVELT_SOURCE_DIR "/docs/part-files.md", std::ios::binary);
+    ASSERT_TRUE(in) << "docs/part-files.md not found";
+    std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = page.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    start += 8;
+    std::string example = page.substr(start, page.find("```", start) - start);
+    hostsim::Session s = ParseSession(example, "docs/part-files.md");
+    ASSERT_EQ(s.part.objects.size(), 3u);
+    const hostsim::Object& edge = s.part.objects[1];
+    EXPECT_EQ(std::vector<double>(edge.arc_center, edge.arc_center + 3), (std::vector<double>{10, -20, 5}));
+    EXPECT_EQ(std::vector<double>(edge.matrix, edge.matrix + 9), (std::vector<double>{1, 0, 0, 0, -1, 0, 0, 0, -1}));
+    EXPECT_FALSE(s.part.objects[2].has_arc);
+}
