@@ -265,13 +265,13 @@ public:
         std::string pattern = (base / "orvelt-read-XXXXXX").string();
         if (!mkdtemp(&pattern[0])) return;
         path_ = pattern;
-        RemoveOnSignal(path_);
+        AddSignalCleanup(path_);
     }
     ~ScratchDirectory() {
         if (path_.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
-        ForgetTemporaryDirectory(path_);
+        DropSignalCleanup(path_);
     }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;

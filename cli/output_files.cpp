@@ -78,6 +78,15 @@ int CreateExclusive(std::string* pattern) {
 #endif
 }
 
+// A second name for `path`; false where that cannot be (no hard links).
+bool KeepUnderSecondName(const std::string& path, const std::string& second) {
+#if defined(_WIN32)
+    return CreateHardLinkA(second.c_str(), path.c_str(), nullptr) != 0;
+#else
+    return ::link(path.c_str(), second.c_str()) == 0;
+#endif
+}
+
 int ReplaceFile(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : EACCES;
@@ -297,13 +306,13 @@ void RestoreSignalsInChild() {
 #endif
 }
 
-void RemoveOnSignal(const std::string& directory) {
+void AddSignalCleanup(const std::string& directory) {
     Pending& pending = ThePending();
     std::lock_guard<std::mutex> lock(pending.mutex);
     pending.directories.push_back(directory);
 }
 
-void ForgetTemporaryDirectory(const std::string& directory) {
+void DropSignalCleanup(const std::string& directory) {
     Pending& pending = ThePending();
     std::lock_guard<std::mutex> lock(pending.mutex);
     Forget(&pending.directories, directory);
@@ -456,15 +465,39 @@ void OutputFiles::Commit() {
             if (err != 0) throw t->Failure(std::strerror(err));
         }
     }
-    // 3. The renames, all of them before a signal's cleanup may run.
+    // 3. The renames, all of them before a signal's cleanup may run. A file
+    // about to be replaced is first kept under a second name (a hard link
+    // beside our temporary), so that a rename failing half way can put back
+    // those done before it.
+    struct Replaced {
+        const Target* target;
+        std::string kept;  // the old file's second name; empty: new, or not kept
+    };
+    std::vector<Replaced> done;
+    auto drop_kept = [&] {
+        for (const Replaced& r : done)
+            if (!r.kept.empty()) std::remove(r.kept.c_str());
+    };
     Pending& pending = ThePending();
     std::lock_guard<std::mutex> lock(pending.mutex);
     for (auto& t : targets_) {
         if (t->kind != Target::Kind::Replace) continue;
-        if (int err = ReplaceFile(t->temp, t->id.resolved)) throw t->Failure(std::strerror(err));
+        Replaced r{t.get(), ""};
+        if (t->id.exists && KeepUnderSecondName(t->id.resolved, t->temp + "-old")) r.kept = t->temp + "-old";
+        if (int err = ReplaceFile(t->temp, t->id.resolved)) {
+            if (!r.kept.empty()) std::remove(r.kept.c_str());
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                if (!it->kept.empty()) ReplaceFile(it->kept, it->target->id.resolved);
+                else if (!it->target->id.exists) std::remove(it->target->id.resolved.c_str());
+            }
+            drop_kept();
+            throw t->Failure(std::strerror(err));
+        }
         Forget(&pending.files, t->temp);
         t->temp.clear();
+        done.push_back(r);
     }
+    drop_kept();
 }
 
 }  // namespace orvelt

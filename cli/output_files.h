@@ -39,9 +39,9 @@ void GuardOutputs();
 void RestoreSignalsInChild();
 
 // A temporary directory of the run, removed with what it holds when a signal
-// ends the process; ForgetTemporaryDirectory when its owner removed it.
-void RemoveOnSignal(const std::string& directory);
-void ForgetTemporaryDirectory(const std::string& directory);
+// ends the process; DropSignalCleanup when its owner removed it.
+void AddSignalCleanup(const std::string& directory);
+void DropSignalCleanup(const std::string& directory);
 
 // Flushes std::cout. Throws OutputError when standard output could not be
 // written (a reader that went away is not an error: the rest is dropped).

@@ -122,6 +122,10 @@ Ended Orvelt(const std::string& dir, const std::vector<std::string>& args, const
     return Wait(Start(dir, args, setup));
 }
 
+// The first bytes of a file: enough to tell old contents from new ones
+// without a whole record in a failure message.
+std::string Beginning(const std::string& path) { return Slurp(path).substr(0, 40); }
+
 mode_t Mode(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
@@ -245,7 +249,7 @@ TEST_F(OutputFiles, AnOutputOverTheInputOrAnotherOutputIsRefused) {
         EXPECT_EQ(e.out, "") << line;
         EXPECT_TRUE(Slurp(part) == part_bytes) << line;
         EXPECT_TRUE(Slurp(model) == model_bytes) << line;
-        EXPECT_EQ(Slurp(x), "old x") << line;
+        EXPECT_EQ(Beginning(x), "old x") << line;
         EXPECT_FALSE(fs::exists(Path("new"))) << line;
         EXPECT_TRUE(Temporaries().empty()) << line;
     }
@@ -270,8 +274,35 @@ TEST_F(OutputFiles, AllOutputsOrNone) {
     Ended e = Orvelt(dir_, {"count", kExample, "--listing", listing, "--json", json}, small);
     EXPECT_EQ(e.status, 2);
     EXPECT_TRUE(Has(e.err, "cannot write " + json + ": File too large")) << e.err;
-    EXPECT_EQ(Slurp(listing), "old listing");
-    EXPECT_EQ(Slurp(json), "old json");
+    EXPECT_EQ(Beginning(listing), "old listing");
+    EXPECT_EQ(Beginning(json), "old json");
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+// The last step, the renames, failing half way: the files renamed before
+// the failure get their old contents back. Here the run waits for a reader
+// of its FIFO while the test puts a directory where the picture goes.
+TEST_F(OutputFiles, ARenameFailingHalfWayPutsBackTheFilesBeforeIt) {
+    std::string fifo = Path("fifo"), json = Path("out.json"), svg = Path("out.svg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    Spit(json, "old json");
+    Spit(svg, "old svg");
+    Child c = Start(dir_, {"count", kExample, "--json", json, "--svg", svg, "--listing", fifo});
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Temporaries().size() < 2 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(fs::remove(svg), true);
+    ASSERT_TRUE(fs::create_directory(svg));
+    int reader = open(fifo.c_str(), O_RDONLY);  // lets the run go on
+    ASSERT_GE(reader, 0);
+    char buf[4096];
+    while (read(reader, buf, sizeof buf) > 0) {
+    }
+    close(reader);
+    Ended e = Wait(c);
+    EXPECT_EQ(e.status, 2);
+    EXPECT_TRUE(Has(e.err, "cannot write " + svg + ": Is a directory")) << e.err;
+    EXPECT_EQ(Beginning(json), "old json");
     EXPECT_TRUE(Temporaries().empty());
 }
 
@@ -295,8 +326,8 @@ TEST_F(OutputFiles, ASignalLeavesNoTemporaryAndNoChangedFile) {
         Ended e = Wait(c);
         EXPECT_EQ(e.signal, sig) << "exit status " << e.status << "\n" << e.err;
         EXPECT_TRUE(Temporaries().empty()) << strsignal(sig);
-        EXPECT_EQ(Slurp(json), "old json") << strsignal(sig);
-        EXPECT_EQ(Slurp(svg), "old svg") << strsignal(sig);
+        EXPECT_EQ(Beginning(json), "old json") << strsignal(sig);
+        EXPECT_EQ(Beginning(svg), "old svg") << strsignal(sig);
     }
 }
 
