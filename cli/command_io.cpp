@@ -85,8 +85,8 @@ const RunOutput kRunOutputs[] = {
 }  // namespace
 
 OutputFiles PrepareOutputs(const Options& o) {
-    std::vector<std::string> reads = {o.input};
-    if (o.plugin) reads.push_back(*o.plugin);
+    std::vector<OutputFiles::Read> reads = {{"the input file", o.input}};
+    if (o.plugin) reads.push_back({"the plug-in", *o.plugin});
     OutputFiles files(reads);
     for (const RunOutput& out : kRunOutputs)
         if (o.*out.file) files.Add(out.option, *(o.*out.file));

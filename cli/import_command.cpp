@@ -10,7 +10,7 @@
 namespace orvelt {
 
 int ImportCommand(const Options& o) {
-    OutputFiles files({o.input});
+    OutputFiles files({{"the input file", o.input}});
     files.Add("-o", *o.output);
     Progress progress;
     hostsim::ImportStats stats;

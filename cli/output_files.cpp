@@ -343,7 +343,7 @@ struct OutputFiles::Target {
     OutputError Failure(const std::string& why) const { return OutputError("cannot write " + id.path + ": " + why); }
 };
 
-OutputFiles::OutputFiles(std::vector<std::string> inputs) : inputs_(std::move(inputs)) {}
+OutputFiles::OutputFiles(std::vector<Read> reads) : reads_(std::move(reads)) {}
 OutputFiles::OutputFiles(OutputFiles&&) = default;
 
 OutputFiles::~OutputFiles() {
@@ -358,12 +358,13 @@ OutputFiles::~OutputFiles() {
 }
 
 void OutputFiles::Add(const std::string& option, const std::string& path) {
+    if (path.empty()) throw OutputError(option + " needs a file name (or - for standard output), not an empty one");
     auto t = std::make_unique<Target>();
     t->option = option;
     t->id = Identify(path);
-    for (const std::string& input : inputs_)
-        if (SameFile(t->id, Identify(input)))
-            throw OutputError(option + " " + path + " is the input file " + input +
+    for (const Read& read : reads_)
+        if (SameFile(t->id, Identify(read.path)))
+            throw OutputError(option + " " + path + " is " + read.what + " " + read.path +
                               ": an output never replaces what the run reads");
     for (const auto& other : targets_)
         // Writes to a character device (a terminal, /dev/null) follow each

@@ -52,8 +52,12 @@ void FinishStandardOutput();
 // object goes.
 class OutputFiles {
 public:
-    // `inputs`: files the run reads, which no output may be.
-    explicit OutputFiles(std::vector<std::string> inputs);
+    // A file the run reads, which no output may be: what it is for the
+    // messages ("the input file"), and its path.
+    struct Read {
+        std::string what, path;
+    };
+    explicit OutputFiles(std::vector<Read> reads);
     ~OutputFiles();
     OutputFiles(OutputFiles&&);
     OutputFiles& operator=(OutputFiles&&) = delete;
@@ -73,7 +77,7 @@ public:
     struct Target;
 
 private:
-    std::vector<std::string> inputs_;
+    std::vector<Read> reads_;
     std::vector<std::unique_ptr<Target>> targets_;
 };
 

@@ -216,9 +216,9 @@ TEST_F(OutputFiles, ReplacedFilesKeepTheirMode) {
     EXPECT_NE(Slurp(kept), "old");
 }
 
-// An output that is the input or another output's file is refused before
-// any work (nothing on standard output, every file as it was).
-TEST_F(OutputFiles, AnOutputOverTheInputOrAnotherOutputIsRefused) {
+// An output that is the input, the plug-in or another output's file (or
+// no file at all) is refused before any work (nothing on standard output, every file as it was).
+TEST_F(OutputFiles, AnOutputOverWhatTheRunReadsOrAnotherOutputIsRefused) {
     std::string part = Path("part.json"), model = Path("model.stp"), x = Path("x"), alias = Path("alias.json");
     Spit(part, Slurp(kExample));
     Spit(model, "ISO-10303-21;\n");
@@ -238,6 +238,8 @@ TEST_F(OutputFiles, AnOutputOverTheInputOrAnotherOutputIsRefused) {
          "is the same file as --listing"},
         {{"count", part, "--listing", Path("new"), "--svg", Path("new")}, "is the same file as --listing"},
         {{"count", part, "--json", "-", "--svg", "/proc/self/fd/1"}, "is the same file as --json -"},
+        {{"count", part, "--json", ""}, "--json needs a file name"},
+        {{"count", part, "--plugin", x, "--svg", x}, "--svg " + x + " is the plug-in " + x},
     };
     const std::string part_bytes = Slurp(part), model_bytes = Slurp(model);
     for (const Case& c : cases) {
