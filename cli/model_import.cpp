@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <type_traits>
 #include <vector>
 
@@ -258,20 +257,9 @@ std::string DurationText(double seconds) {
 // removed with what is in it when the read ends, whatever the child did.
 class ScratchDirectory {
 public:
-    ScratchDirectory() {
-        std::error_code ec;
-        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        if (ec) return;
-        std::string pattern = (base / "orvelt-read-XXXXXX").string();
-        if (!mkdtemp(&pattern[0])) return;
-        path_ = pattern;
-        AddSignalCleanup(path_);
-    }
+    ScratchDirectory() : path_(MakeTemporaryDirectory("orvelt-read-")) {}
     ~ScratchDirectory() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-        DropSignalCleanup(path_);
+        if (!path_.empty()) RemoveTemporaryDirectory(path_);
     }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;

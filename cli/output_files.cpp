@@ -306,15 +306,29 @@ void RestoreSignalsInChild() {
 #endif
 }
 
-void AddSignalCleanup(const std::string& directory) {
+std::string MakeTemporaryDirectory(const std::string& prefix) {
+#if defined(_WIN32)
+    (void)prefix;
+    return std::string();
+#else
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) return std::string();
+    std::string pattern = (base / (prefix + "XXXXXX")).string();
+    // Made and listed under the lock: a signal finds it listed as soon as it exists.
     Pending& pending = ThePending();
     std::lock_guard<std::mutex> lock(pending.mutex);
-    pending.directories.push_back(directory);
+    if (!::mkdtemp(&pattern[0])) return std::string();
+    pending.directories.push_back(pattern);
+    return pattern;
+#endif
 }
 
-void DropSignalCleanup(const std::string& directory) {
+void RemoveTemporaryDirectory(const std::string& directory) {
     Pending& pending = ThePending();
     std::lock_guard<std::mutex> lock(pending.mutex);
+    std::error_code ec;
+    fs::remove_all(directory, ec);
     Forget(&pending.directories, directory);
 }
 

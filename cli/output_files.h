@@ -38,10 +38,11 @@ void GuardOutputs();
 // holds for its cleanup act on the child again as they would by default.
 void RestoreSignalsInChild();
 
-// A temporary directory of the run, removed with what it holds when a signal
-// ends the process; DropSignalCleanup when its owner removed it.
-void AddSignalCleanup(const std::string& directory);
-void DropSignalCleanup(const std::string& directory);
+// A private temporary directory (mkdtemp, mode 0700) `<TMPDIR>/<prefix>XXXXXX`
+// for the run, removed with what it holds when a signal ends the process;
+// empty when none could be made. RemoveTemporaryDirectory removes it.
+std::string MakeTemporaryDirectory(const std::string& prefix);
+void RemoveTemporaryDirectory(const std::string& directory);
 
 // Flushes std::cout. Throws OutputError when standard output could not be
 // written (a reader that went away is not an error: the rest is dropped).
