@@ -110,21 +110,14 @@ void AddFormatting(Cases& cases, double t, int digits, int mtx) {
 
 // ---- the families of hard cases ----
 
-// Doubles t whose exact expansion has exactly 18 significant digits, the
-// last a 5: t = m * 2^-k with m odd and m * 5^k of 18 digits. The 17-digit
-// rounding breaks these ties upwards.
+// The ties of the 17-digit rounding, which breaks them upwards, and inputs
+// whose intermediate value is one.
 void TiesAtTheEighteenthDigit(Cases& cases) {
     cases.Family("ties at the eighteenth significant digit of the intermediate value");
     for (int k = 2; k <= 25; ++k) {
-        double p5 = std::pow(5.0, k);
-        uint64_t m_lo = static_cast<uint64_t>(std::ceil(1e17 / p5));
-        uint64_t m_hi = static_cast<uint64_t>(std::floor((1e18 - 1) / p5));
-        if (m_hi >= (1ULL << 53)) m_hi = (1ULL << 53) - 1;
-        if (m_lo > m_hi) continue;
-        for (int i = 0; i < 90; ++i) {
-            uint64_t m = (m_lo + rng() % (m_hi - m_lo + 1)) | 1;
-            if (m > m_hi) m -= 2;
-            double t = Signed(std::ldexp(static_cast<double>(m), -k));
+        double tie;
+        for (int i = 0; i < 90 && EighteenthDigitTie(k, rng(), &tie); ++i) {
+            double t = Signed(tie);
             int mtx = AnyMtx();
             // t has k decimals, its seventeenth digit at decimal k - 1: with
             // digits + 1 = k - 1 the tie alone decides the last digit kept,

@@ -95,6 +95,19 @@ std::string FixedTextReference(double t, long long precision, bool exact_length)
     return text;
 }
 
+bool EighteenthDigitTie(int k, std::uint64_t pick, double* t) {
+    if (k < 0 || k > 30) return false;
+    double p5 = std::pow(5.0, k);
+    std::uint64_t m_lo = static_cast<std::uint64_t>(std::ceil(1e17 / p5));
+    std::uint64_t m_hi = static_cast<std::uint64_t>(std::floor((1e18 - 1) / p5));
+    if (m_hi >= (1ULL << 53)) m_hi = (1ULL << 53) - 1;
+    if (m_lo > m_hi) return false;
+    std::uint64_t m = (m_lo + pick % (m_hi - m_lo + 1)) | 1;
+    if (m > m_hi) m -= 2;
+    *t = std::ldexp(static_cast<double>(m), -k);
+    return true;
+}
+
 double RoundDigitsReference(double x, int digits) {
     char nudge_text[32];
     std::snprintf(nudge_text, sizeof nudge_text, "1e%lld", -static_cast<long long>(i_mtx_digits) - 1);

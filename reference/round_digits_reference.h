@@ -6,6 +6,7 @@
 #ifndef ORVELT_REFERENCE_ROUND_DIGITS_REFERENCE_H
 #define ORVELT_REFERENCE_ROUND_DIGITS_REFERENCE_H
 
+#include <cstdint>
 #include <string>
 
 // The text AppendFixed must produce for t at `precision` decimals (negative:
@@ -15,5 +16,11 @@ std::string FixedTextReference(double t, long long precision, bool exact_length 
 
 // RoundDigits through FixedTextReference and strtod. Reads i_mtx_digits.
 double RoundDigitsReference(double x, int digits);
+
+// A tie of the 17-digit rounding: a double whose exact expansion has exactly
+// 18 significant digits, the last a 5. Such a t is m * 2^-k with m odd and
+// m * 5^k of 18 digits (t then has k decimals). `pick` chooses the m; false
+// when no m fits k (only 2 <= k <= 25 have any).
+bool EighteenthDigitTie(int k, std::uint64_t pick, double* t);
 
 #endif

@@ -210,27 +210,18 @@ TEST_F(FastVsReferenceTest, DecimalMidpointsAndNeighbours) {
     }
 }
 
-// Doubles whose exact expansion has exactly 18 significant digits, the last
-// a 5: m * 2^-k with m odd and m * 5^k of 18 digits. These are the ties of
-// the 17-digit rounding.
+// The ties of the 17-digit rounding (EighteenthDigitTie: m * 2^-k).
 TEST_F(FastVsReferenceTest, TiesAtTheEighteenthDigit) {
     Comparer cmp("eighteenth-digit ties");
-    const double lo = 1e17, hi = 1e18;
     for (int k = 2; k <= 25; ++k) {
-        double p5 = std::pow(5.0, k);
-        uint64_t m_lo = static_cast<uint64_t>(std::ceil(lo / p5));
-        uint64_t m_hi = static_cast<uint64_t>(std::floor((hi - 1) / p5));
-        if (m_hi >= (1ULL << 53)) m_hi = (1ULL << 53) - 1;
-        if (m_lo > m_hi) continue;
-        for (int i = 0; i < 300; ++i) {
-            uint64_t m = (m_lo + rng() % (m_hi - m_lo + 1)) | 1;
-            if (m > m_hi) m -= 2;
-            double t = Signed(std::ldexp(static_cast<double>(m), -k));
+        double tie;
+        for (int i = 0; i < 300 && EighteenthDigitTie(k, rng(), &tie); ++i) {
+            double t = Signed(tie);
             for (int precision : {0, 1, 2, k - 1, k, k + 1, 17})
                 if (precision >= 0) cmp.Text(t, precision);
             // 10 t is exact when 5m fits; then RoundDigits sees t again
             // (the nudge is lost at these magnitudes, or made zero).
-            if (5 * m < (1ULL << 53)) {
+            if (5 * std::ldexp(tie, k) < 9007199254740992.0) {  // 5m < 2^53
                 for (int mtx : {14, 400}) {
                     cmp.Round(10.0 * t, Digits(), mtx);
                     cmp.Round(10.0 * t, -1, mtx);

@@ -11,20 +11,12 @@
 #include "host/host_api.h"
 #include "host/measure.h"
 #include "hostsim/hostsim.h"
+#include "../support/part_objects.h"
 #include "../support/report_matcher.h"
 
 namespace {
 
-hostsim::Object Circle(int tag, double x, double y, double z, double radius) {
-    hostsim::Object o;
-    o.tag = tag;
-    o.kind = hostsim::ObjectKind::Circle;
-    o.arc_center[0] = x;
-    o.arc_center[1] = y;
-    o.arc_center[2] = z;
-    o.radius = radius;
-    return o;
-}
+using hostsim_test::Circle;
 
 void SetMatrix(double* m, std::initializer_list<double> values) {
     int k = 0;

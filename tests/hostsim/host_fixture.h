@@ -10,31 +10,10 @@
 
 #include "hostsim/errors.h"
 #include "hostsim/hostsim.h"
-#include "hostsim/part_geometry.h"
 #include "hostsim/uf_decls.h"
+#include "../support/part_objects.h"
 
 namespace hostsim_test {
-
-inline hostsim::Object Circle(int tag, double x, double y, double z, double r) {
-    hostsim::Object o;
-    o.tag = tag;
-    o.kind = hostsim::ObjectKind::Circle;
-    o.arc_center[0] = x;
-    o.arc_center[1] = y;
-    o.arc_center[2] = z;
-    o.radius = r;
-    return o;
-}
-
-inline hostsim::Object Edge(int tag, int edge_type) {
-    hostsim::Object o;
-    o.tag = tag;
-    o.kind = hostsim::ObjectKind::Edge;
-    o.edge_type = edge_type;
-    o.has_arc = hostsim::IsArcKind(o);
-    if (o.has_arc) o.radius = 5;
-    return o;
-}
 
 // Circles 11 and 14, circular edge 12, linear edge 13.
 inline hostsim::Session SmallSession() {
