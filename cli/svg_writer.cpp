@@ -389,7 +389,7 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     svg << "<text x=\"" << kMargin << "\" y=\"" << Px(notes) << "\" font-size=\"11\" fill=\"#555\">WCS XY plane, X right, "
            "Y up. In colour: counted, by group, with the tool's group labels; #n: hole number of the table.</text>\n"
         << "<text x=\"" << kMargin << "\" y=\"" << Px(notes + 16) << "\" font-size=\"11\" fill=\"#555\">Grey: returned, "
-           "not counted; dashed: not admitted by the filter.</text>\n";
+           "not counted; dashed: not offered, or not admitted by the filter.</text>\n";
     svg << "</svg>\n";
     return svg.str();
 }

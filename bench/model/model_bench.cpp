@@ -7,7 +7,9 @@
 //                    child process (this program run with --peak-import FILE),
 //                    and that peak less the child's start-up footprint
 //   BM_OrveltCount   the whole command in a child process: wall time and its
-//                    peak resident memory
+//                    peak resident memory; with its model defaults (every
+//                    hole direction, holes only), and on the plates also as
+//                    one view of every object (--wcs top --select all)
 //
 //   build/bin/model_bench            (the plate is made on the first run, ~25 s,
 //                                     and kept in the build directory)
@@ -119,14 +121,16 @@ void BM_Import(benchmark::State& state, const Model* model) {
     state.counters["joined"] = stats.arcs_joined;
 }
 
-void BM_OrveltCount(benchmark::State& state, const Model* model) {
+void BM_OrveltCount(benchmark::State& state, const Model* model, std::vector<std::string> options) {
     if (!fs::exists(model->path)) {
         state.SkipWithError(("missing " + model->path).c_str());
         return;
     }
     double peak = 0;
+    std::vector<std::string> args = {ORVELT_COMMAND, "count", model->path};
+    args.insert(args.end(), options.begin(), options.end());
     for (auto _ : state) {
-        ChildRun run = Spawn({ORVELT_COMMAND, "count", model->path});
+        ChildRun run = Spawn(args);
         if (!run.ok) {
             state.SkipWithError("orvelt count failed");
             break;
@@ -156,9 +160,13 @@ int main(int argc, char** argv) {
     for (const Model& m : Models()) {
         bool plate = std::strncmp(m.name, "plate", 5) == 0;
         auto* b = benchmark::RegisterBenchmark(("BM_OrveltCount/" + std::string(m.name)).c_str(),
-                                               BM_OrveltCount, &m);
+                                               BM_OrveltCount, &m, std::vector<std::string>());
         b->Unit(benchmark::kMillisecond)->UseManualTime();
         if (plate) b->Iterations(1);
+        if (!plate) continue;
+        b = benchmark::RegisterBenchmark(("BM_OrveltCount/" + std::string(m.name) + "/one_view_all").c_str(),
+                                         BM_OrveltCount, &m, std::vector<std::string>{"--wcs", "top", "--select", "all"});
+        b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
