@@ -166,7 +166,6 @@ std::vector<Direction> FindDirections(const std::vector<const hostsim::Object*>&
         d.settings.mtx_digits = digits;
         d.settings.val_digits = std::min(asked.val_digits, digits - 3);
         d.lowered = digits != asked.mtx_digits;
-        d.admitted = admitted;
         out.push_back(d);
     }
     std::stable_sort(out.begin(), out.end(),

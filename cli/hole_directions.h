@@ -41,7 +41,6 @@ struct Direction {
     hostsim::Wcs wcs;             // Z: the stored axis of one of its circles
     ToolSettings settings;        // matrix decimals lowered where the circles need it
     bool lowered = false;         // the matrix decimals were lowered
-    int admitted = 0;             // circles the filter is expected to admit with these
 };
 
 // Groups the circles by axis direction (opposite axes are one direction, and

@@ -1,0 +1,97 @@
+// How `orvelt count --wcs all` groups circles into directions and sets up
+// the count along each, on circles made here: no model, no plug-in run.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/hole_directions.h"
+#include "hostsim/part_geometry.h"
+
+namespace {
+
+using orvelt::Direction;
+using orvelt::FindDirections;
+
+hostsim::Object CircleAlong(int tag, double x, double y, double z) {
+    hostsim::Object o;
+    o.tag = tag;
+    o.kind = hostsim::ObjectKind::Edge;
+    o.radius = 2;
+    double axis[3] = {x, y, z};
+    hostsim::MatrixFromAxis(axis, o.matrix);
+    return o;
+}
+
+std::vector<Direction> Directions(const std::vector<hostsim::Object>& objects, double tolerance = 1e-6) {
+    std::vector<const hostsim::Object*> circles;
+    for (const auto& o : objects) circles.push_back(&o);
+    return FindDirections(circles, tolerance, orvelt::ToolSettings());
+}
+
+TEST(DirectionName, MainAxesBySignOthersByThreeDecimals) {
+    struct Case {
+        double x, y, z;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, 0, 1, "along +Z"},
+        {0, 0, -1, "along +Z"},
+        {1e-14, 0, -1, "along +Z"},
+        {0, -1, 0, "along +Y"},
+        {1, 0, 0, "along +X"},
+        {0, -0.50000000000019, 0.866025403784329, "along (0, -0.5, 0.866)"},
+        {0, 0.5, -0.8660254037844386, "along (0, -0.5, 0.866)"},
+        {0.7071067811865476, -0.7071067811865476, 0, "along (0.707, -0.707, 0)"},
+    };
+    for (const Case& c : cases) {
+        double axis[3] = {c.x, c.y, c.z};
+        EXPECT_EQ(orvelt::DirectionName(axis), c.name) << c.x << " " << c.y << " " << c.z;
+    }
+}
+
+TEST(FindDirections, OppositeAndNearAxesAreOneDirectionLargestFirst) {
+    std::vector<hostsim::Object> circles = {CircleAlong(1, 1, 0, 0), CircleAlong(2, 0, 0, 1), CircleAlong(3, 0, 0, -1),
+                                            CircleAlong(4, 1e-8, 0, 1), CircleAlong(5, 0, 1e-5, 1)};
+    std::vector<Direction> d = Directions(circles);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].tags, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(d[1].tags, (std::vector<int>{1}));
+    EXPECT_EQ(d[2].tags, (std::vector<int>{5}));
+    // A wider tolerance takes the 1e-5 tilt in; a narrower one splits off 1e-8.
+    EXPECT_EQ(Directions(circles, 1e-4).size(), 2u);
+    EXPECT_EQ(Directions(circles, 1e-9).size(), 4u);
+}
+
+TEST(FindDirections, TheWcsIsTheStoredAxisAndTheMatrixDecimalsComeDownOnlyAsNeeded) {
+    // Exactly along Z: 14 decimals admit both signs.
+    std::vector<Direction> exact = Directions({CircleAlong(1, 0, 0, 1), CircleAlong(2, 0, 0, -1)});
+    ASSERT_EQ(exact.size(), 1u);
+    EXPECT_FALSE(exact[0].lowered);
+    EXPECT_EQ(exact[0].settings.mtx_digits, 14);
+    EXPECT_EQ(exact[0].wcs.matrix[8], 1.0);
+
+    // A tilted axis stored with noise: the WCS takes those very digits.
+    std::vector<Direction> tilted = Directions({CircleAlong(1, 0, -0.50000000000019, 0.866025403784329)});
+    EXPECT_FALSE(tilted[0].lowered);
+    hostsim::Object stored = CircleAlong(1, 0, -0.50000000000019, 0.866025403784329);
+    for (int k = 6; k < 9; ++k) EXPECT_EQ(tilted[0].wcs.matrix[k], stored.matrix[k]);
+
+    // Axes 1e-8 apart need fewer decimals, and the value decimals follow.
+    std::vector<Direction> hair = Directions({CircleAlong(1, 0, 0, 1), CircleAlong(2, 0, 1e-8, 1)});
+    ASSERT_EQ(hair.size(), 1u);
+    EXPECT_TRUE(hair[0].lowered);
+    EXPECT_LE(hair[0].settings.mtx_digits, 8);
+    EXPECT_GE(hair[0].settings.mtx_digits, 6);
+    // Both admitted at those decimals, not at one more.
+    hostsim::Object tilted_by_1e8 = CircleAlong(2, 0, 1e-8, 1);
+    const double* z = hair[0].wcs.matrix + 6;
+    int digits = hair[0].settings.mtx_digits;
+    EXPECT_TRUE(orvelt::FilterAdmits(z, exact[0].wcs.matrix + 6, digits));
+    EXPECT_TRUE(orvelt::FilterAdmits(z, tilted_by_1e8.matrix + 6, digits));
+    EXPECT_FALSE(orvelt::FilterAdmits(z, exact[0].wcs.matrix + 6, digits + 1) &&
+                 orvelt::FilterAdmits(z, tilted_by_1e8.matrix + 6, digits + 1));
+    EXPECT_EQ(hair[0].settings.val_digits, std::min(3, hair[0].settings.mtx_digits - 3));
+}
+
+}  // namespace
