@@ -12,6 +12,7 @@
 
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Circ.hxx>
 
 class STEPControl_Reader;
 
@@ -73,7 +74,11 @@ struct EdgeBounds {
 };
 
 // Classifies every edge of `edges` by the faces of `shape` it lies on.
-EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges);
+// `circle_of` gives the circle of a circular edge (null for others): a
+// free-form face is a cylinder or cone when it lies on one about the axis of
+// one of its circular edges.
+EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
+                              const std::function<const gp_Circ*(int edge_index)>& circle_of);
 
 // How an edge serves as the rim of a hole face, once split circles are joined.
 enum class RimState { NotCircular, Arc, FullCircle };
@@ -84,6 +89,7 @@ enum class RimState { NotCircular, Arc, FullCircle };
 // (a corner fillet, a slot end or a notch is no hole). Lengths times `scale`.
 std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
                                           const std::function<RimState(int edge_index)>& rim,
+                                          const std::function<const gp_Circ*(int edge_index)>& circle_of,
                                           double scale, double tolerance);
 
 }  // namespace import_detail

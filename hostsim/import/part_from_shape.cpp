@@ -113,7 +113,11 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
                             std::to_string(circles_made) + " full circles");
     }
 
-    EdgeBounds bounds = ClassifyEdgeBounds(shape, edges);
+    auto circle_of = [&](int index) -> const gp_Circ* {
+        const EdgeItem& it = items[index - 1];
+        return it.edge_type == kCircularEdge ? &it.circ : nullptr;
+    };
+    EdgeBounds bounds = ClassifyEdgeBounds(shape, edges, circle_of);
     for (const EdgeItem& it : items) {
         if (!it.keep) continue;
         part->objects.push_back(ToObject(it, scale, bounds.bounds[it.tag - 1]));
@@ -128,7 +132,7 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
         if (it.edge_type != kCircularEdge) return RimState::NotCircular;
         return it.full || !it.keep ? RimState::FullCircle : RimState::Arc;
     };
-    part->rimless_holes = FindRimlessHoles(bounds, rim, scale, 1e-6 * size);
+    part->rimless_holes = FindRimlessHoles(bounds, rim, circle_of, scale, 1e-6 * size);
     stats->rimless_holes = static_cast<int>(part->rimless_holes.size());
 }
 

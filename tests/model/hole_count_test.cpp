@@ -174,4 +174,26 @@ TEST(HoleCount, AnImportedPartFileSelectsTheSameHoles) {
     EXPECT_TRUE(Has(from_part.out, "2 full circles bound no hole")) << from_part.out;
 }
 
+// Exporters that write every surface as a NURBS: the cylinders and cones
+// are found again, so the holes are the original's, in every format.
+TEST(HoleCount, APartOfNurbsSurfacesOffersTheSameHoles) {
+    TopoDS_Shape plate = model_fixtures::Cut(
+        model_fixtures::Plate(60, 40, 10, {At(15, 20, 6, 10, 3), At(45, 20, 6, 10, 3)}),
+        {model_fixtures::Cone(gp_Ax2(gp_Pnt(30, 32, 8), gp::DZ()), 4, 10, 3)});
+    std::string original = Brep(model_fixtures::Compound({plate, model_fixtures::Tube(24, 12, 5)}), "analytic");
+    Result want = Orvelt("count '" + original + "' -q");
+    ASSERT_EQ(want.status, 0) << want.err;
+    EXPECT_TRUE(Has(want.out, "In all: 12 circles counted\n")) << want.out;
+    TopoDS_Shape nurbs = model_fixtures::AsNurbs(model_fixtures::SplitClosed(
+        model_fixtures::Compound({plate, model_fixtures::Tube(24, 12, 5)})));
+    std::string step = Path("nurbs-faces.step"), iges = Path("nurbs-faces.igs");
+    model_fixtures::WriteStep(nurbs, step);
+    model_fixtures::WriteIges(nurbs, iges);
+    for (const std::string& file : {Brep(nurbs, "nurbs-faces"), step, iges}) {
+        Result got = Orvelt("count '" + file + "' -q");
+        EXPECT_EQ(got.status, 0) << file << "\n" << got.err;
+        EXPECT_EQ(got.out, want.out) << file;
+    }
+}
+
 }  // namespace
