@@ -327,6 +327,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (first == "help" && args.size() > 1) {
             for (const CommandSpec& spec : kCommands)
                 if (args[1] == spec.name) line.help_for = spec.command;
+            if (!line.help_for)
+                throw UsageError("no help for '" + args[1] + "': not a command" + DidYouMean(args[1], CommandNames()));
         }
         return line;
     }
@@ -398,6 +400,11 @@ void ParseOptions(const std::vector<std::string>& args, const CommandSpec& comma
                 if (i + 1 >= args.size()) throw UsageError(name + " needs a value (" + spec->value + ")");
                 value = args[++i];
             }
+            if (value.empty()) {
+                bool file = std::string(spec->value) == "FILE" || std::string(spec->value) == "PATH";
+                throw UsageError(name + " needs a " + (file ? std::string("file name") : "value (" + std::string(spec->value) + ")") +
+                                 ", not an empty one");
+            }
             if (!given.insert(spec->name).second)
                 throw UsageError(std::string(spec->name) + " is given more than once");
         } else if (equals != std::string::npos) {
@@ -430,8 +437,9 @@ std::string GeneralHelp() {
             "  orvelt --version        the version\n"
             "\n"
             "exit status: 0 done, 1 count: no circle counted, 2 bad command line or\n"
-            "input, 3 audit violations (count: or the tool reported a host error),\n"
-            "4 the plug-in could not be loaded\n";
+            "input, 3 audit violations (count: or the tool reported a host error,\n"
+            "or its labels or listing disagree with the count), 4 the plug-in could\n"
+            "not be loaded\n";
     return text;
 }
 

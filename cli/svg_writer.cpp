@@ -308,11 +308,14 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     };
     std::vector<LegendLine> legend;
     if (result && text.report_text) {
+        // The report's lines between its header and its footer: one per
+        // group, in group order, then the totals.
         std::istringstream in(hostsim::SjisToUtf8(result->report));
         for (std::string line; std::getline(in, line);) {
             while (!line.empty() && line.back() == ' ') line.pop_back();
             if (line.empty() || line[0] == '=' || line.rfind("Orvelt ", 0) == 0) continue;
-            legend.push_back({std::atoi(line.c_str()), line});
+            int group = legend.size() < result->groups.size() ? result->groups[legend.size()].number : 0;
+            legend.push_back({group, line});
         }
         legend.push_back({0, UnitLine(*result)});
     } else if (result) {

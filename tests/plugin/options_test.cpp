@@ -91,6 +91,8 @@ TEST(Options, MistakesAreRefusedByName) {
         {"count a.json --digits 2 --digits 3", "--digits is given more than once"},
         {"count a.json --svg a.svg --svg=b.svg", "--svg is given more than once"},
         {"count a.json --digits", "--digits needs a value (N)"},
+        {"count a.json --wcs=", "--wcs needs a value (all|VIEW|NUMBERS), not an empty one"},
+        {"help cuont", "no help for 'cuont': not a command (did you mean count?)"},
         {"count a.json --digits two", "--digits expects a whole number, not 'two'"},
         {"count a.json --digits 12", "--digits must be from 0 to 11, not 12"},
         {"count a.json --matrix-digits 15", "--matrix-digits must be from 3 to 14, not 15"},
