@@ -160,7 +160,7 @@ void FindNearBoundary(const std::vector<MeasuredCircle>& circles, const CountRou
 struct GroupPattern {
     int group = 0;
     std::vector<int> tags;
-    std::vector<PatternPair> pairs;            // as the report prints them
+    std::vector<RoundedPair> pairs;            // as the report prints them
     std::vector<std::pair<long long, long long>> units;  // the same in units
     bool fits = true;                          // every value fits in units
 };
@@ -206,11 +206,11 @@ void FindNearEqualGroups(const std::vector<MeasuredCircle>& circles, const Count
         GroupPattern& g = groups[c.group];
         g.group = c.group;
         g.tags.push_back(c.tag);
-        PatternPair p;
+        RoundedPair p;
         p.diameter = RoundDigits(c.diameter, rounding.digits);
         p.z = rounding.use_z ? RoundDigits(c.z, rounding.digits) : 0.0;
         bool seen = false;
-        for (const PatternPair& q : g.pairs) seen = seen || (q.diameter == p.diameter && q.z == p.z);
+        for (const RoundedPair& q : g.pairs) seen = seen || (q.diameter == p.diameter && q.z == p.z);
         if (seen) continue;
         std::pair<long long, long long> u(0, 0);
         g.fits = g.fits && PrintedUnits(p.diameter, rounding.digits, &u.first) &&

@@ -61,7 +61,7 @@ struct NearBoundary {
 };
 
 // A (diameter, Z) pair of a group's pattern, rounded as the report prints it.
-struct PatternPair {
+struct RoundedPair {
     double diameter = 0, z = 0;
 };
 
@@ -70,7 +70,7 @@ struct PatternPair {
 struct NearEqualGroups {
     int group_a = 0, group_b = 0;  // group_a < group_b
     std::vector<int> tags_a, tags_b;
-    std::vector<PatternPair> pairs_a, pairs_b;  // the matched pairs that differ
+    std::vector<RoundedPair> pairs_a, pairs_b;  // the matched pairs that differ
 };
 
 // Two holes with circles whose centres are closer than one unit: most likely

@@ -153,6 +153,13 @@ const OptionSpec kOptions[] = {
              throw UsageError(n + " must be a number of radians above 0 and below 0.5, not '" + v + "'");
          o.angle_tolerance = t;
      }},
+    {"--near", nullptr, "FRACTION", kCount,
+     "list the values that lie within FRACTION of a unit of the last\n"
+     "decimal from a rounding boundary, 0 to 0.5 (default 0.05)",
+     [](Options& o, const std::string&, const std::string& v) {
+         std::string error;
+         if (!ParseNearFraction(v, &o.near, &error)) throw UsageError(error);
+     }},
     {"--svg", nullptr, "FILE", kCount | kRun, "picture of the circles and labels in the WCS XY plane",
      [](Options& o, const std::string&, const std::string& v) { o.svg = v; }},
     {"--table", nullptr, "FILE", kCount, "the hole table: FILE.csv (a row per hole) or FILE.json (nested)",

@@ -24,6 +24,7 @@
 #include "hostsim/import/import_model.h"
 #include "hostsim/session.h"
 #include "model_import.h"
+#include "near_misses.h"
 
 namespace orvelt {
 
@@ -57,6 +58,7 @@ struct Options {
     std::optional<WcsChoice> wcs;  // not given: all for parts imported from a model, else the part's own
     std::optional<Offer> select;   // not given: holes for parts imported from a model, else all
     double angle_tolerance = 1e-6; // radians: axes closer than this are one direction
+    NearFraction near;             // what counts as near a rounding boundary
 
     // count, run: files to write.
     std::optional<std::string> svg, json, listing, syslog;
