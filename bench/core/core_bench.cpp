@@ -1,5 +1,6 @@
 // RoundDigits (the tool's conversion), the exact reference, and the plain
-// C library route on typical CAD values; GroupCircles over in-memory sources.
+// C library route on typical CAD values; CutOfRoundDigits on the same;
+// GroupCircles over in-memory sources.
 #include "grouping.h"
 #include "round_digits.h"
 #include "round_digits_reference.h"
@@ -75,6 +76,14 @@ BENCHMARK_TEMPLATE(BM_Round, RoundDigitsLibc)->ArgName("digits")->Arg(3)->Arg(14
 BENCHMARK_TEMPLATE(BM_RoundMixed, RoundDigits);
 BENCHMARK_TEMPLATE(BM_RoundMixed, RoundDigitsReference);
 BENCHMARK_TEMPLATE(BM_RoundMixed, RoundDigitsLibc);
+
+// Where RoundDigits cut the expansion: always the exact 17-digit route, and
+// the dropped digits as text. What the near-boundary marks cost per value.
+double CutSide(double x, int digits) {
+    RoundingCut cut = CutOfRoundDigits(x, digits);
+    return cut.rounds_up ? cut.upper : cut.lower;
+}
+BENCHMARK_TEMPLATE(BM_Round, CutSide)->ArgName("digits")->Arg(3)->Arg(14);
 
 // `clusters` clusters of `per_cluster` circles each, selected cluster by
 // cluster. Cluster c is a counterbore-like pattern of shape c % shapes:
