@@ -14,6 +14,7 @@
 #include "hole_table.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
+#include "near_misses_report.h"
 #include "output_files.h"
 #include "progress.h"
 #include "record_json.h"
@@ -220,7 +221,10 @@ int CountCommand(const Options& o) {
         for (const auto& d : r.dialogs) run.counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
         bool run_agreed = CheckedResults(session.part, r, unit, &run.results);
         agreed = agreed && run_agreed;
-        for (auto& c : run.results) c.direction = TableDirection(o, run, all_directions);
+        for (auto& c : run.results) {
+            c.direction = TableDirection(o, run, all_directions);
+            AttachNearMisses(&c, o.near);
+        }
 
         if (headed) {
             text << (i ? "\n" : "") << "== " << run.heading << ": "
@@ -242,6 +246,7 @@ int CountCommand(const Options& o) {
         if (run_agreed && !run.results.empty()) {
             if (!o.quiet) text << "\n";
             WriteSummary(text, run.results.back());
+            WriteNearMisses(text, run.results.back().near_misses);
         }
     }
     std::vector<NotCounted> missed = FindNotCounted(part, offer, runs, o.angle_tolerance);

@@ -20,6 +20,7 @@
 
 #include "count_plan.h"
 #include "hostsim/hostsim.h"
+#include "near_misses.h"
 
 namespace orvelt {
 
@@ -70,6 +71,7 @@ struct CountResult {
     int unprocessed = 0;    // entries without a label (null tags)
     std::vector<ResultGroup> groups;
     std::string report;     // the report's bytes in the listing window (Shift-JIS)
+    NearMisses near_misses; // where the rounding decided this count (near_misses_report.h)
 
     size_t HoleCount() const;
     size_t CircleCount() const;

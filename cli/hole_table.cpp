@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "near_misses_report.h"
 #include "result_text.h"
 #include "hostsim/number_text.h"
 
@@ -59,7 +60,8 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts) {
     std::string unit = counts.empty() || counts.front().unit.empty() ? "" : " (" + counts.front().unit + ")";
     std::vector<std::string> header = {"direction", "group", "hole", "x" + unit, "y" + unit, "z" + unit,
                                        "diameters" + unit, "pattern z" + unit, "circles", "tags",
-                                       "absolute x" + unit, "absolute y" + unit, "absolute z" + unit};
+                                       "absolute x" + unit, "absolute y" + unit, "absolute z" + unit,
+                                       "near_boundary"};
     std::string csv;
     for (size_t i = 0; i < header.size(); ++i) csv += (i ? "," : "") + Field(header[i]);
     csv += "\r\n";
@@ -78,7 +80,8 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts) {
                                                 Printed(count, h.x), Printed(count, h.y), Printed(count, h.z),
                                                 Joined(diameters, " "), Joined(heights, " "),
                                                 std::to_string(h.circles.size()), Joined(tags, " "),
-                                                hostsim::ShortestText(a[0]), hostsim::ShortestText(a[1]), hostsim::ShortestText(a[2])};
+                                                hostsim::ShortestText(a[0]), hostsim::ShortestText(a[1]), hostsim::ShortestText(a[2]),
+                                                NearBoundaryColumn(count.near_misses, h.number)};
                 for (size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + Field(row[i]);
                 csv += "\r\n";
             }
@@ -117,7 +120,8 @@ Json GroupsJson(const CountResult& count) {
                              {"centre_wcs", Point(h.founder().centre_wcs)},
                              {"centre_absolute", Point(h.founder().centre_absolute)},
                              {"axis", Point(h.founder().axis)},
-                             {"circles", circles}});
+                             {"circles", circles},
+                             {"near_boundary", NearBoundaryJson(count.near_misses, h.number)}});
         }
         groups.push_back({{"group", g.number},
                           {"same_shape", g.same_shape},
@@ -144,7 +148,8 @@ std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts
                         {"unprocessed", count.unprocessed},
                         {"holes", count.HoleCount()},
                         {"circles", count.CircleCount()},
-                        {"groups", GroupsJson(count)}});
+                        {"groups", GroupsJson(count)},
+                        {"near_misses", NearMissesJson(count.near_misses)}});
     table["counts"] = list;
     return table.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -91,6 +91,8 @@ bool DecimalsAtMost(const std::string& a, const std::string& b) {
     return pa <= pb;
 }
 
+bool SameSize(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
+
 const char* ValueName(MeasuredValue what) {
     switch (what) {
     case MeasuredValue::Diameter: return "diameter";
@@ -160,7 +162,7 @@ void FindNearBoundary(const std::vector<MeasuredCircle>& circles, const CountRou
 struct GroupPattern {
     int group = 0;
     std::vector<int> tags;
-    std::vector<RoundedPair> pairs;            // as the report prints them
+    std::vector<std::pair<double, double>> pairs;        // (diameter, z) as the report prints them
     std::vector<std::pair<long long, long long>> units;  // the same in units
     bool fits = true;                          // every value fits in units
 };
@@ -206,15 +208,12 @@ void FindNearEqualGroups(const std::vector<MeasuredCircle>& circles, const Count
         GroupPattern& g = groups[c.group];
         g.group = c.group;
         g.tags.push_back(c.tag);
-        RoundedPair p;
-        p.diameter = RoundDigits(c.diameter, rounding.digits);
-        p.z = rounding.use_z ? RoundDigits(c.z, rounding.digits) : 0.0;
-        bool seen = false;
-        for (const RoundedPair& q : g.pairs) seen = seen || (q.diameter == p.diameter && q.z == p.z);
-        if (seen) continue;
+        std::pair<double, double> p(RoundDigits(c.diameter, rounding.digits),
+                                    rounding.use_z ? RoundDigits(c.z, rounding.digits) : 0.0);
+        if (std::find(g.pairs.begin(), g.pairs.end(), p) != g.pairs.end()) continue;
         std::pair<long long, long long> u(0, 0);
-        g.fits = g.fits && PrintedUnits(p.diameter, rounding.digits, &u.first) &&
-                 (!rounding.use_z || PrintedUnits(p.z, rounding.digits, &u.second));
+        g.fits = g.fits && PrintedUnits(p.first, rounding.digits, &u.first) &&
+                 (!rounding.use_z || PrintedUnits(p.second, rounding.digits, &u.second));
         g.pairs.push_back(p);
         g.units.push_back(u);
     }
@@ -232,8 +231,12 @@ void FindNearEqualGroups(const std::vector<MeasuredCircle>& circles, const Count
             for (size_t i = 0; i < ga.pairs.size(); ++i) {
                 size_t j = std::find(match_of_b.begin(), match_of_b.end(), static_cast<int>(i)) - match_of_b.begin();
                 if (ga.units[i] == gb.units[j]) continue;
-                ne.pairs_a.push_back(ga.pairs[i]);
-                ne.pairs_b.push_back(gb.pairs[j]);
+                MatchedPairs d;
+                d.diameter_a = ga.pairs[i].first;
+                d.z_a = ga.pairs[i].second;
+                d.diameter_b = gb.pairs[j].first;
+                d.z_b = gb.pairs[j].second;
+                ne.differing.push_back(d);
             }
             out->near_equal_groups.push_back(ne);
         }
@@ -276,12 +279,9 @@ void FindSplitHoles(const std::vector<MeasuredCircle>& circles, const CountRound
 
 // ---- merged sizes ----
 
-void FindMergedSizes(const std::vector<MeasuredCircle>& circles, const CountRounding& rounding,
-                     const NearFraction& near, NearMisses* out) {
-    const double accuracy = near.value * Unit(rounding.digits);
+void FindMergedSizes(const std::vector<MeasuredCircle>& circles, const CountRounding& rounding, NearMisses* out) {
     std::map<std::pair<int, double>, size_t> index;  // (group, printed diameter)
     std::vector<MergedSizes> all;
-    std::vector<std::vector<std::string>> texts;  // each diameter at 14 decimals
     for (const MeasuredCircle& c : circles) {
         double printed = RoundDigits(c.diameter, rounding.digits);
         auto key = std::make_pair(c.group, printed);
@@ -292,22 +292,15 @@ void FindMergedSizes(const std::vector<MeasuredCircle>& circles, const CountRoun
             m.printed = printed;
             found = index.emplace(key, all.size()).first;
             all.push_back(m);
-            texts.emplace_back();
         }
         MergedSizes& m = all[found->second];
         m.tags.push_back(c.tag);
-        std::string text;
-        AppendFixed(text, c.diameter, 14);
-        std::vector<std::string>& seen = texts[found->second];
-        if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
-        seen.push_back(text);
-        m.diameters.push_back(c.diameter);
+        bool known = false;
+        for (double d : m.diameters) known = known || SameSize(d, c.diameter);
+        if (!known) m.diameters.push_back(c.diameter);
     }
-    for (MergedSizes& m : all) {
-        if (m.diameters.size() < 2) continue;
-        auto [lo, hi] = std::minmax_element(m.diameters.begin(), m.diameters.end());
-        if (*hi - *lo > accuracy) out->merged_sizes.push_back(m);
-    }
+    for (MergedSizes& m : all)
+        if (m.diameters.size() > 1) out->merged_sizes.push_back(m);
     std::stable_sort(out->merged_sizes.begin(), out->merged_sizes.end(),
                      [](const MergedSizes& a, const MergedSizes& b) { return a.group < b.group; });
 }
@@ -318,10 +311,12 @@ NearMisses FindNearMisses(const std::vector<MeasuredCircle>& circles, const Coun
                           const NearFraction& near) {
     i_mtx_digits = rounding.mtx_digits;
     NearMisses out;
+    out.rounding = rounding;
+    out.near = near;
     FindNearBoundary(circles, rounding, near, &out);
     FindNearEqualGroups(circles, rounding, &out);
     FindSplitHoles(circles, rounding, &out);
-    FindMergedSizes(circles, rounding, near, &out);
+    FindMergedSizes(circles, rounding, &out);
     return out;
 }
 

@@ -44,6 +44,12 @@ struct NearFraction {
 // to 0.5.
 bool ParseNearFraction(const std::string& text, NearFraction* out, std::string* error);
 
+// Whether two lengths are one size to a model: within a millionth of the
+// size, and at least a millionth of the length unit, about the resolution
+// CAD kernels model lengths with. Differences at the level of the model's
+// arithmetic (1e-11 and below) stay far inside it.
+bool SameSize(double a, double b);
+
 enum class MeasuredValue { Diameter, X, Y, Z };
 
 // "diameter", "centre X", ... for the transcript; "diameter", "x", ... for files.
@@ -60,17 +66,19 @@ struct NearBoundary {
     std::string distance;        // from the boundary, in units: the digits after "0."
 };
 
-// A (diameter, Z) pair of a group's pattern, rounded as the report prints it.
-struct RoundedPair {
-    double diameter = 0, z = 0;
+// A (diameter, Z) pair of each of two groups' patterns, as the report prints
+// them, matched within one unit but not equal.
+struct MatchedPairs {
+    double diameter_a = 0, z_a = 0;
+    double diameter_b = 0, z_b = 0;
 };
 
 // Two groups whose patterns would be equal if each value could move by one
-// unit: pairs[i] of the first matches pairs[i] of the second within a unit.
+// unit: a matching of their pairs, each within a unit.
 struct NearEqualGroups {
     int group_a = 0, group_b = 0;  // group_a < group_b
     std::vector<int> tags_a, tags_b;
-    std::vector<RoundedPair> pairs_a, pairs_b;  // the matched pairs that differ
+    std::vector<MatchedPairs> differing;  // the matched pairs that are not equal
 };
 
 // Two holes with circles whose centres are closer than one unit: most likely
@@ -81,15 +89,19 @@ struct SplitHole {
     double distance = 0;         // the closest two centres, WCS XY
 };
 
-// Distinct diameters of a group that print as one value.
+// Distinct diameters of a group that print as one value: sizes further
+// apart than a model's accuracy (a millionth of the size) whose rounding
+// made them one.
 struct MergedSizes {
     int group = 0;
     double printed = 0;              // the value as the report prints it
-    std::vector<double> diameters;   // unrounded, distinct, in selection order
+    std::vector<double> diameters;   // unrounded, one of each size, in selection order
     std::vector<int> tags;
 };
 
 struct NearMisses {
+    CountRounding rounding;  // of the count these are of
+    NearFraction near;       // what counted as near
     std::vector<NearBoundary> near_boundary;  // by hole, then value kind
     std::vector<NearEqualGroups> near_equal_groups;
     std::vector<SplitHole> split_holes;
@@ -99,10 +111,8 @@ struct NearMisses {
     }
 };
 
-// The four analyses over the counted circles. "Far apart" for merged sizes
-// is more than the near fraction of a unit: the accuracy the near-boundary
-// marks assume of the model. Sets the core's i_mtx_digits (this process's,
-// not the plug-in's) to `rounding.mtx_digits`.
+// The four analyses over the counted circles. Sets the core's i_mtx_digits
+// (this process's, not the plug-in's) to `rounding.mtx_digits`.
 NearMisses FindNearMisses(const std::vector<MeasuredCircle>& circles, const CountRounding& rounding,
                           const NearFraction& near);
 

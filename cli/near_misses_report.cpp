@@ -36,30 +36,35 @@ double UnitsToLength(const std::string& decimals, int digits) {
                        nullptr);
 }
 
-std::string Pair(const RoundedPair& p, const CountRounding& r) {
-    std::string out = "\xc3\x98" + Fixed(p.diameter, r.digits);  // Ø
-    if (r.use_z) out += " Z " + Fixed(p.z, r.digits);
+std::string Pair(double diameter, double z, const CountRounding& r) {
+    std::string out = "\xc3\x98" + Fixed(diameter, r.digits);  // Ø
+    if (r.use_z) out += " Z " + Fixed(z, r.digits);
     return out;
 }
 
-// The distinct diameters of a merged size, with as many decimals as it takes
-// to tell them apart (the count's and two more at least).
+// The sizes of a merged size, each with as many decimals as it takes to
+// tell them apart and to show them as exactly as the model has them (the
+// count's and two more at least); beyond six, their range.
+const size_t kSizesListed = 6;
+
 std::string MergedList(const MergedSizes& m, int digits) {
-    int shown = digits + 2;
-    auto distinct = [&](int decimals) {
-        std::vector<std::string> texts;
+    std::vector<std::string> texts;
+    for (int decimals = digits + 2; decimals <= 17; ++decimals) {
+        texts.clear();
+        bool exact = true;
         for (double d : m.diameters) {
             std::string t = Fixed(d, decimals);
-            if (std::find(texts.begin(), texts.end(), t) == texts.end()) texts.push_back(t);
+            exact = exact && SameSize(std::strtod(t.c_str(), nullptr), d) &&
+                    std::find(texts.begin(), texts.end(), t) == texts.end();
+            texts.push_back(t);
         }
-        return texts;
-    };
-    std::vector<std::string> texts = distinct(shown);
-    while (texts.size() < 2 && shown < 17) texts = distinct(++shown);
-    if (texts.size() > 4) {
-        auto [lo, hi] = std::minmax_element(m.diameters.begin(), m.diameters.end());
-        return std::to_string(m.diameters.size()) + " diameters from \xc3\x98" + Fixed(*lo, shown) + " to \xc3\x98" +
-               Fixed(*hi, shown);
+        if (exact) break;
+    }
+    if (texts.size() > kSizesListed) {
+        auto [lo, hi] = std::minmax_element(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+            return std::strtod(a.c_str(), nullptr) < std::strtod(b.c_str(), nullptr);
+        });
+        return std::to_string(texts.size()) + " sizes from \xc3\x98" + *lo + " to \xc3\x98" + *hi;
     }
     std::string out;
     for (size_t i = 0; i < texts.size(); ++i)
@@ -69,8 +74,36 @@ std::string MergedList(const MergedSizes& m, int digits) {
 
 }  // namespace
 
-void WriteNearMisses(std::ostream& out, const NearMisses& m, const CountRounding& r, const NearFraction& near) {
+std::vector<MeasuredCircle> MeasuredCircles(const CountResult& count) {
+    std::vector<MeasuredCircle> circles;
+    for (const ResultGroup& g : count.groups)
+        for (const ResultHole& h : g.holes)
+            for (const ResultCircle& c : h.circles) {
+                MeasuredCircle m;
+                m.tag = c.tag;
+                m.group = g.number;
+                m.hole = h.number;
+                m.diameter = c.diameter_exact;
+                m.x = c.centre_wcs[0];
+                m.y = c.centre_wcs[1];
+                m.z = c.centre_wcs[2];
+                circles.push_back(m);
+            }
+    return circles;
+}
+
+void AttachNearMisses(CountResult* count, const NearFraction& near) {
+    CountRounding rounding;
+    rounding.digits = count->settings.val_digits;
+    rounding.mtx_digits = count->settings.mtx_digits;
+    rounding.use_z = count->settings.use_z > 0;
+    count->near_misses = FindNearMisses(MeasuredCircles(*count), rounding, near);
+}
+
+void WriteNearMisses(std::ostream& out, const NearMisses& m) {
     if (m.empty()) return;
+    const CountRounding& r = m.rounding;
+    const NearFraction& near = m.near;
     const std::string unit = Fixed(std::strtod(("1e-" + std::to_string(r.digits)).c_str(), nullptr), r.digits);
     out << "\nNear misses: where rounding to " << r.digits << (r.digits == 1 ? " decimal" : " decimals")
         << " decided the count\n";
@@ -87,8 +120,10 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m, const CountRounding
         for (const NearEqualGroups& ne : m.near_equal_groups) {
             out << "    groups " << ne.group_a << " (" << Tags(ne.tags_a) << ") and " << ne.group_b << " ("
                 << Tags(ne.tags_b) << "): ";
-            for (size_t i = 0; i < ne.pairs_a.size(); ++i)
-                out << (i ? "; " : "") << Pair(ne.pairs_a[i], r) << " vs " << Pair(ne.pairs_b[i], r);
+            for (size_t i = 0; i < ne.differing.size(); ++i) {
+                const MatchedPairs& d = ne.differing[i];
+                out << (i ? "; " : "") << Pair(d.diameter_a, d.z_a, r) << " vs " << Pair(d.diameter_b, d.z_b, r);
+            }
             out << "\n";
         }
     }
@@ -106,36 +141,51 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m, const CountRounding
     }
 }
 
-nlohmann::json NearMissesToJson(const NearMisses& m, const CountRounding& r, const NearFraction& near) {
-    using nlohmann::json;
-    auto pair = [](const RoundedPair& p) { return json{{"diameter", p.diameter}, {"z", p.z}}; };
-    json out = {{"fraction", near.value},
-                {"near_boundary", json::array()},
-                {"near_equal_groups", json::array()},
-                {"split_holes", json::array()},
-                {"merged_sizes", json::array()}};
+namespace {
+
+nlohmann::ordered_json NearBoundaryEntry(const NearBoundary& nb, int digits) {
+    return {{"value", ValueKey(nb.what)},
+            {"unrounded", nb.value},
+            {"between", {Fixed(nb.below, digits), Fixed(nb.above, digits)}},
+            {"distance", UnitsToLength(nb.distance, digits)},
+            {"distance_in_units", "0." + (nb.distance.empty() ? "0" : nb.distance)}};
+}
+
+}  // namespace
+
+nlohmann::ordered_json NearMissesJson(const NearMisses& m) {
+    using Json = nlohmann::ordered_json;
+    const int digits = m.rounding.digits;
+    auto pair = [&](double diameter, double z) {
+        Json p = {{"diameter", Fixed(diameter, digits)}};
+        if (m.rounding.use_z) p["z"] = Fixed(z, digits);
+        return p;
+    };
+    Json out = {{"fraction", m.near.value},
+                {"near_boundary", Json::array()},
+                {"near_equal_groups", Json::array()},
+                {"split_holes", Json::array()},
+                {"merged_sizes", Json::array()}};
     for (const NearBoundary& nb : m.near_boundary) {
-        std::string units = "0." + (nb.distance.empty() ? std::string("0") : nb.distance);
-        out["near_boundary"].push_back({{"hole", nb.hole},
-                                        {"tags", nb.tags},
-                                        {"value", ValueKey(nb.what)},
-                                        {"unrounded", nb.value},
-                                        {"between", {nb.below, nb.above}},
-                                        {"distance", UnitsToLength(nb.distance, r.digits)},
-                                        {"distance_in_units", units}});
+        Json entry = {{"hole", nb.hole}, {"tags", nb.tags}};
+        entry.update(NearBoundaryEntry(nb, digits));
+        out["near_boundary"].push_back(entry);
     }
     for (const NearEqualGroups& ne : m.near_equal_groups) {
-        json pairs = json::array();
-        for (size_t i = 0; i < ne.pairs_a.size(); ++i) pairs.push_back({pair(ne.pairs_a[i]), pair(ne.pairs_b[i])});
+        Json differing = Json::array();
+        for (const MatchedPairs& d : ne.differing)
+            differing.push_back({pair(d.diameter_a, d.z_a), pair(d.diameter_b, d.z_b)});
         out["near_equal_groups"].push_back(
-            {{"groups", {ne.group_a, ne.group_b}}, {"tags", {ne.tags_a, ne.tags_b}}, {"differing_pairs", pairs}});
+            {{"groups", {ne.group_a, ne.group_b}}, {"tags", {ne.tags_a, ne.tags_b}}, {"differing", differing}});
     }
     for (const SplitHole& s : m.split_holes)
         out["split_holes"].push_back(
             {{"holes", {s.hole_a, s.hole_b}}, {"tags", {s.tags_a, s.tags_b}}, {"distance", s.distance}});
     for (const MergedSizes& ms : m.merged_sizes)
-        out["merged_sizes"].push_back(
-            {{"group", ms.group}, {"printed", ms.printed}, {"diameters", ms.diameters}, {"tags", ms.tags}});
+        out["merged_sizes"].push_back({{"group", ms.group},
+                                       {"printed", Fixed(ms.printed, digits)},
+                                       {"diameters", ms.diameters},
+                                       {"tags", ms.tags}});
     return out;
 }
 
@@ -144,6 +194,13 @@ std::string NearBoundaryColumn(const NearMisses& m, int hole) {
     for (const NearBoundary& nb : m.near_boundary)
         if (nb.hole == hole) out += (out.empty() ? "" : "; ") + std::string(ValueKey(nb.what)) + " " + hostsim::ShortestText(nb.value);
     return out;
+}
+
+nlohmann::ordered_json NearBoundaryJson(const NearMisses& m, int hole) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const NearBoundary& nb : m.near_boundary)
+        if (nb.hole == hole) list.push_back(NearBoundaryEntry(nb, m.rounding.digits));
+    return list;
 }
 
 }  // namespace orvelt

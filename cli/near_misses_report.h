@@ -1,6 +1,7 @@
-// The near misses of a count as the command shows them: a short section of
-// the transcript (nothing at all when there is nothing to say) and a member
-// of the JSON record.
+// The near misses of a count as the command shows them: found over the
+// result model and kept with it, a short section of the transcript (nothing
+// at all when there is nothing to say), JSON for the record and the table,
+// and the table's column.
 #ifndef ORVELT_CLI_NEAR_MISSES_REPORT_H
 #define ORVELT_CLI_NEAR_MISSES_REPORT_H
 
@@ -9,23 +10,36 @@
 
 #include <nlohmann/json.hpp>
 
+#include "count_result.h"
 #include "near_misses.h"
 
 namespace orvelt {
 
+// The counted circles of a result as the analyses take them.
+std::vector<MeasuredCircle> MeasuredCircles(const CountResult& count);
+
+// Finds the near misses of `count` and keeps them in it.
+void AttachNearMisses(CountResult* count, const NearFraction& near);
+
 // The section "Near misses", one line each, with the tags; writes nothing
-// when `m` is empty. Values print with the count's decimals, and unrounded
-// ones as the shortest text that reads back as the same double.
-void WriteNearMisses(std::ostream& out, const NearMisses& m, const CountRounding& rounding, const NearFraction& near);
+// when `m` is empty. Values print as the report prints them, distances with
+// two decimals more, unrounded values as the shortest text that reads back
+// as the same double.
+void WriteNearMisses(std::ostream& out, const NearMisses& m);
 
 // {"fraction", "near_boundary", "near_equal_groups", "split_holes",
-// "merged_sizes"}: every list, empty ones included, numbers unrounded.
-nlohmann::json NearMissesToJson(const NearMisses& m, const CountRounding& rounding, const NearFraction& near);
+// "merged_sizes"}: every list, empty ones included; printed values as the
+// report's texts, unrounded ones as numbers.
+nlohmann::ordered_json NearMissesJson(const NearMisses& m);
 
 // The near-boundary values of one hole for its row of a table: "x", or
 // "diameter 5.0005; y" when a diameter is among them (several circles of a
 // hole can have different ones); empty when there are none.
 std::string NearBoundaryColumn(const NearMisses& m, int hole);
+
+// The same for the hole's entry in JSON: [{"value", "unrounded", "between",
+// "distance"}], empty when there are none.
+nlohmann::ordered_json NearBoundaryJson(const NearMisses& m, int hole);
 
 }  // namespace orvelt
 

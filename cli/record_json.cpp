@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hole_table.h"
+#include "near_misses_report.h"
 #include "hostsim/sjis.h"
 
 namespace orvelt {
@@ -74,6 +75,7 @@ std::string RecordToJson(const hostsim::Record& r, const CountResult* count) {
     if (count) {
         j["unit"] = count->unit.empty() ? Json(nullptr) : Json(count->unit);
         j["groups"] = GroupsJson(*count);
+        j["near_misses"] = NearMissesJson(count->near_misses);
     }
     // Texts are decoded already; replace rather than throw should a byte slip through.
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -191,9 +191,9 @@ TEST_F(NearMissesTest, NearEqualGroupsNeedAMatchingWithinOneUnit) {
     EXPECT_EQ(g45.tags_a, (std::vector<int>{4, 5}));
     EXPECT_EQ(g45.tags_b, (std::vector<int>{6, 7}));
     // Only the pairs that differ, as matched: 5.001 ~ 5.002 (5.000 = 5.000).
-    ASSERT_EQ(g45.pairs_a.size(), 1u);
-    EXPECT_EQ(Printed(g45.pairs_a[0].diameter, 3), "5.001");
-    EXPECT_EQ(Printed(g45.pairs_b[0].diameter, 3), "5.002");
+    ASSERT_EQ(g45.differing.size(), 1u);
+    EXPECT_EQ(Printed(g45.differing[0].diameter_a, 3), "5.001");
+    EXPECT_EQ(Printed(g45.differing[0].diameter_b, 3), "5.002");
 
     // With Z on, a Z one unit apart is near too; two units apart is not.
     CountRounding z_on;
@@ -231,26 +231,33 @@ TEST_F(NearMissesTest, SplitHolesAreCirclesOfTwoHolesCloserThanAUnit) {
                     .split_holes.empty());
 }
 
-TEST_F(NearMissesTest, MergedSizesAreDistinctDiametersFarApartInOnePrintedValue) {
+TEST_F(NearMissesTest, MergedSizesAreDistinctDiametersInOnePrintedValue) {
     CountRounding two;
     two.digits = 2;
     std::vector<MeasuredCircle> circles = {
         Circle(1, 3, 1, 0.242, 0, 0),
         Circle(2, 3, 2, 0.238, 10, 0),
         Circle(3, 3, 3, 0.242, 20, 0),
-        Circle(4, 4, 4, 0.5, 30, 0),                 // noise at the 16th decimal: one size
-        Circle(5, 4, 5, 0.5000000000000001, 40, 0),
-        Circle(6, 5, 6, 0.7001, 50, 0),              // 0.0002 apart: within 5 % of 0.01
+        Circle(4, 4, 4, 0.5, 30, 0),                 // noise of the model's arithmetic: one size
+        Circle(5, 4, 5, 0.50000000001, 40, 0),
+        Circle(6, 5, 6, 0.7001, 50, 0),              // 0.0002 apart: two sizes
         Circle(7, 5, 7, 0.7003, 60, 0),
+        Circle(8, 6, 8, 0.9, 70, 0),                 // 0.91 and 0.90: two printed values
+        Circle(9, 6, 8, 0.91, 70, 0),
     };
     NearMisses m = FindNearMisses(circles, two, NearFraction());
-    ASSERT_EQ(m.merged_sizes.size(), 1u);
+    ASSERT_EQ(m.merged_sizes.size(), 2u);
     EXPECT_EQ(m.merged_sizes[0].group, 3);
     EXPECT_EQ(Printed(m.merged_sizes[0].printed, 2), "0.24");
     EXPECT_EQ(m.merged_sizes[0].diameters, (std::vector<double>{0.242, 0.238}));
     EXPECT_EQ(m.merged_sizes[0].tags, (std::vector<int>{1, 2, 3}));
-    // A smaller accuracy tells 0.7001 and 0.7003 apart.
-    EXPECT_EQ(FindNearMisses(circles, two, Near("0.01")).merged_sizes.size(), 2u);
+    EXPECT_EQ(m.merged_sizes[1].group, 5);
+    // At 0 decimals the whole set is one value per group, whatever its size.
+    CountRounding zero;
+    zero.digits = 0;
+    std::vector<MeasuredCircle> small = {Circle(1, 1, 1, 0.213, 0, 0), Circle(2, 1, 2, 0.25, 10, 0)};
+    ASSERT_EQ(FindNearMisses(small, zero, NearFraction()).merged_sizes.size(), 1u);
+    EXPECT_EQ(Printed(FindNearMisses(small, zero, NearFraction()).merged_sizes[0].printed, 0), "0");
 }
 
 TEST_F(NearMissesTest, NothingToSayForAPlainCount) {
@@ -271,7 +278,7 @@ TEST_F(NearMissesTest, TranscriptSection) {
     };
     NearMisses m = FindNearMisses(circles, CountRounding(), NearFraction());
     std::ostringstream out;
-    WriteNearMisses(out, m, CountRounding(), NearFraction());
+    WriteNearMisses(out, m);
     EXPECT_EQ(out.str(),
               "\n"
               "Near misses: where rounding to 3 decimals decided the count\n"
@@ -285,7 +292,7 @@ TEST_F(NearMissesTest, TranscriptSection) {
               "    --digits 3 merges \u00d80.24240 and \u00d80.24160 into 0.242 (group 6)\n");
 
     std::ostringstream nothing;
-    WriteNearMisses(nothing, NearMisses(), CountRounding(), NearFraction());
+    WriteNearMisses(nothing, NearMisses());
     EXPECT_EQ(nothing.str(), "");
 }
 
@@ -293,7 +300,7 @@ TEST_F(NearMissesTest, LongTagListsAreCut) {
     std::vector<MeasuredCircle> circles;
     for (int i = 0; i < 10; ++i) circles.push_back(Circle(100 + i, 1, 1, 6.6, k30_0005, 10.0));
     std::ostringstream out;
-    WriteNearMisses(out, FindNearMisses(circles, CountRounding(), NearFraction()), CountRounding(), NearFraction());
+    WriteNearMisses(out, FindNearMisses(circles, CountRounding(), NearFraction()));
     EXPECT_NE(out.str().find("hole 1 (tags 100, 101, 102, 103, 104, 105, 106, 107 and 2 more): centre X"),
               std::string::npos)
         << out.str();
