@@ -203,4 +203,32 @@ nlohmann::ordered_json NearBoundaryJson(const NearMisses& m, int hole) {
     return list;
 }
 
+std::vector<std::string> NearMissLegend(const NearMisses& m) {
+    std::vector<std::string> lines;
+    if (m.empty()) return lines;
+    const std::string unit = Fixed(std::strtod(("1e-" + std::to_string(m.rounding.digits)).c_str(), nullptr),
+                                   m.rounding.digits);
+    std::vector<int> holes;
+    for (const NearBoundary& nb : m.near_boundary)
+        if (std::find(holes.begin(), holes.end(), nb.hole) == holes.end()) holes.push_back(nb.hole);
+    if (!holes.empty())
+        lines.push_back("highlighted: " + std::string(holes.size() == 1 ? "a hole" : std::to_string(holes.size()) + " holes") +
+                        " with a value within " + hostsim::ShortestText(m.near.value) + " of a unit (" + unit +
+                        ") of a rounding boundary");
+    if (!m.split_holes.empty())
+        lines.push_back("dashed red: " +
+                        std::string(m.split_holes.size() == 1 ? "two holes" : std::to_string(m.split_holes.size()) + " pairs of holes") +
+                        " closer than one unit (" + unit + "), split by the rounding");
+    std::vector<std::string> rest;
+    if (!m.near_equal_groups.empty())
+        rest.push_back(std::to_string(m.near_equal_groups.size()) +
+                       (m.near_equal_groups.size() == 1 ? " pair of groups" : " pairs of groups") + " one unit apart");
+    if (!m.merged_sizes.empty())
+        rest.push_back(std::to_string(m.merged_sizes.size()) + (m.merged_sizes.size() == 1 ? " merged size" : " merged sizes"));
+    if (!rest.empty())
+        lines.push_back("also " + (rest.size() == 2 ? rest[0] + " and " + rest[1] : rest[0]) +
+                        " (listed under Near misses by orvelt count)");
+    return lines;
+}
+
 }  // namespace orvelt

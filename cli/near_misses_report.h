@@ -32,6 +32,11 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m);
 // report's texts, unrounded ones as numbers.
 nlohmann::ordered_json NearMissesJson(const NearMisses& m);
 
+// What the picture's legend says of the near misses, one line each: the
+// highlighted holes ("highlighted: ..."), the split ones ("dashed red: ..."),
+// and the rest to be read in the transcript. None when there are none.
+std::vector<std::string> NearMissLegend(const NearMisses& m);
+
 // The near-boundary values of one hole for its row of a table: "x", or
 // "diameter 5.0005; y" when a diameter is among them (several circles of a
 // hole can have different ones); empty when there are none.

@@ -11,6 +11,7 @@
 
 #include "hostsim/part_geometry.h"
 #include "hostsim/sjis.h"
+#include "near_misses_report.h"
 #include "result_text.h"
 
 namespace orvelt {
@@ -192,6 +193,10 @@ Placed Place(Placer& placer, double x, double y, const std::string& text, double
     return {x, y, text, colour, false, x, y};
 }
 
+// The near-miss marks: a highlighter's yellow, and a red no group uses.
+const char kHalo[] = "#f5c400";
+const char kSplitRing[] = "#e0001b";
+
 const char kFonts[] =
     "DejaVu Sans, Liberation Sans, Arial, Helvetica, Noto Sans CJK JP, IPAGothic, Yu Gothic, Meiryo, sans-serif";
 
@@ -301,10 +306,42 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
             }
     }
 
-    // Legend: the groups in English, or as the report prints them.
+    // Marks of the near misses that have a place: a halo around each hole
+    // with a value at a rounding boundary, a dashed ring around each pair of
+    // holes the rounding split (their centres a fraction of a unit apart, so
+    // one ring holds both).
+    struct Ring {
+        double cx, cy, r;
+    };
+    std::vector<Ring> halos, split_rings;
+    if (result) {
+        std::map<int, Ring> hole_rings;  // hole number -> centre and outer radius, in the picture
+        for (const auto& g : result->groups)
+            for (const auto& hole : g.holes) {
+                auto c = wcs_point(hole.founder().centre_absolute);
+                double outer = 0;
+                for (const auto& circle : hole.circles) outer = std::max(outer, circle.diameter_exact / 2 * scale);
+                hole_rings[hole.number] = {X(c.first), Y(c.second), std::max(outer, 3.0)};
+            }
+        const NearMisses& m = result->near_misses;
+        for (const auto& nb : m.near_boundary)
+            if (halos.empty() || hole_rings[nb.hole].cx != halos.back().cx || hole_rings[nb.hole].cy != halos.back().cy)
+                halos.push_back(hole_rings[nb.hole]);
+        for (const auto& s : m.split_holes) {
+            const Ring &a = hole_rings[s.hole_a], &b = hole_rings[s.hole_b];
+            double cx = (a.cx + b.cx) / 2, cy = (a.cy + b.cy) / 2;
+            double r = std::max(std::hypot(a.cx - cx, a.cy - cy) + a.r, std::hypot(b.cx - cx, b.cy - cy) + b.r);
+            split_rings.push_back({cx, cy, r});
+        }
+    }
+
+    // Legend: the groups in English, or as the report prints them; then
+    // what the near-miss marks mean.
+    enum class Swatch { None, Group, Halo, SplitRing };
     struct LegendLine {
         int group;
         std::string text;
+        Swatch swatch = Swatch::Group;
     };
     std::vector<LegendLine> legend;
     if (result && text.report_text) {
@@ -323,6 +360,14 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
         legend.push_back({0, TotalsLine(*result)});
         legend.push_back({0, UnitLine(*result)});
     }
+    if (result) {
+        for (const std::string& line : NearMissLegend(result->near_misses)) {
+            Swatch swatch = line.rfind("highlighted", 0) == 0 ? Swatch::Halo
+                            : line.rfind("dashed red", 0) == 0 ? Swatch::SplitRing
+                                                               : Swatch::None;
+            legend.push_back({0, line, swatch});
+        }
+    }
     double legend_top = kTop + draw_h + 48;
     double height = legend_top + 22.0 * legend.size() + 36 + kMargin;
 
@@ -334,6 +379,15 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
         << "<text x=\"" << kMargin << "\" y=\"30\" font-size=\"17\" font-weight=\"bold\">" << Xml(text.title) << "</text>\n"
         << "<text x=\"" << kMargin << "\" y=\"50\" font-size=\"12\" fill=\"#555\">" << Xml(text.subtitle) << "</text>\n";
 
+    // Under the circles and labels, so that the marks frame them.
+    svg << "<g class=\"split-holes\" fill=\"none\" stroke=\"" << kSplitRing << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\">\n";
+    for (const Ring& s : split_rings)
+        svg << "<circle cx=\"" << Px(s.cx) << "\" cy=\"" << Px(s.cy) << "\" r=\"" << Px(s.r + font + 6) << "\"/>\n";
+    svg << "</g>\n";
+    svg << "<g class=\"near-boundary\" fill=\"none\" stroke=\"" << kHalo << "\" stroke-opacity=\"0.6\" stroke-width=\"6\">\n";
+    for (const Ring& h : halos)
+        svg << "<circle cx=\"" << Px(h.cx) << "\" cy=\"" << Px(h.cy) << "\" r=\"" << Px(h.r + 5) << "\"/>\n";
+    svg << "</g>\n";
     svg << "<g fill=\"none\">\n";
     for (int pass = 0; pass < 3; ++pass) {
         // Faint first, so the counted circles are drawn on top.
@@ -382,9 +436,13 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     svg << "<g class=\"legend\" font-size=\"14\">\n";
     for (size_t i = 0; i < legend.size(); ++i) {
         double y = legend_top + 22.0 * i + 14;
-        if (legend[i].group > 0)
-            svg << "<circle cx=\"" << kMargin + 6 << "\" cy=\"" << Px(y - 5) << "\" r=\"6\" fill=\"none\" stroke=\""
-                << GroupColour(legend[i].group) << "\" stroke-width=\"2\"/>\n";
+        std::string swatch = "<circle cx=\"" + Px(kMargin + 6) + "\" cy=\"" + Px(y - 5) + "\" r=\"6\" fill=\"none\" ";
+        if (legend[i].swatch == Swatch::Group && legend[i].group > 0)
+            svg << swatch << "stroke=\"" << GroupColour(legend[i].group) << "\" stroke-width=\"2\"/>\n";
+        else if (legend[i].swatch == Swatch::Halo)
+            svg << swatch << "stroke=\"" << kHalo << "\" stroke-opacity=\"0.6\" stroke-width=\"5\"/>\n";
+        else if (legend[i].swatch == Swatch::SplitRing)
+            svg << swatch << "stroke=\"" << kSplitRing << "\" stroke-width=\"1.5\" stroke-dasharray=\"3 2\"/>\n";
         svg << "<text x=\"" << kMargin + 20 << "\" y=\"" << Px(y) << "\">" << Xml(legend[i].text) << "</text>\n";
     }
     svg << "</g>\n";
