@@ -382,7 +382,7 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     // Under the circles and labels, so that the marks frame them.
     svg << "<g class=\"split-holes\" fill=\"none\" stroke=\"" << kSplitRing << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\">\n";
     for (const Ring& s : split_rings)
-        svg << "<circle cx=\"" << Px(s.cx) << "\" cy=\"" << Px(s.cy) << "\" r=\"" << Px(s.r + font + 6) << "\"/>\n";
+        svg << "<circle cx=\"" << Px(s.cx) << "\" cy=\"" << Px(s.cy) << "\" r=\"" << Px(s.r + 9) << "\"/>\n";
     svg << "</g>\n";
     svg << "<g class=\"near-boundary\" fill=\"none\" stroke=\"" << kHalo << "\" stroke-opacity=\"0.6\" stroke-width=\"6\">\n";
     for (const Ring& h : halos)
