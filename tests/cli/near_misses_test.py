@@ -105,7 +105,7 @@ class Files(unittest.TestCase):
         self.assertEqual(holes[1]["near_boundary"], [])
 
         with open(record, encoding="utf-8") as f:
-            near = json.load(f)["near_misses"]
+            near = json.load(f)["runs"][0]["near_misses"]
         self.assertEqual(near["fraction"], 0.05)
         self.assertEqual([e["hole"] for e in near["near_boundary"]], [5])
         self.assertEqual(near["near_equal_groups"], [{
