@@ -42,13 +42,15 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
 }
 
 hostsim::Session LoadInput(const Options& o, Progress& progress, std::string* unit) {
-    unit->clear();
-    if (!hostsim::IsModelFile(o.input)) return LoadSession(o.input, o.max_input_size);
     hostsim::Session session;
-    hostsim::ImportStats stats;
-    session.part = ImportPart(o, progress, &stats);
-    if (session.part.name.empty()) session.part.name = o.input;
-    *unit = stats.unit;
+    if (hostsim::IsModelFile(o.input)) {
+        hostsim::ImportStats stats;
+        session.part = ImportPart(o, progress, &stats);
+        if (session.part.name.empty()) session.part.name = o.input;
+    } else {
+        session = LoadSession(o.input, o.max_input_size);
+    }
+    *unit = session.part.unit;
     return session;
 }
 

@@ -312,6 +312,7 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
                        ReadText(in, &part.name) && in.ReadAll(&part.wcs, sizeof part.wcs) &&
                        ReadArray(in, &part.objects) && ReadArray(in, &part.rimless_holes) &&
                        ReadTexts(in, &got.warnings));
+            part.unit = got.unit;
             got.solids = counts[0];
             got.edges = counts[1];
             got.circular_edges = counts[2];

@@ -15,7 +15,8 @@ int RunCommand(const Options& o) {
 
     std::string heading = "orvelt run " + o.input + ": ";
     if (session.has_part)
-        heading += "part \"" + session.part.name + "\", " + Plural(session.part.objects.size(), "object", "objects");
+        heading += "part \"" + session.part.name + "\", " + Plural(session.part.objects.size(), "object", "objects") +
+                   (session.part.unit.empty() ? ", unit not stated" : ", lengths in " + session.part.unit);
     else
         heading += "no part open";
     heading += ", " + Plural(session.script.size(), "scripted answer", "scripted answers");
@@ -25,9 +26,8 @@ int RunCommand(const Options& o) {
         FinishStandardOutput();
     }
 
-    // The part file states no unit; the picture and the record say so.
     std::vector<CountResult> results;
-    bool agreed = CheckedResults(session.part, r, "", &results);
+    bool agreed = CheckedResults(session.part, r, session.part.unit, &results);
     if (agreed) {
         std::string subtitle = "orvelt run " + o.input + ": the session as scripted";
         if (results.size() > 1) subtitle += "; the last of its " + std::to_string(results.size()) + " counts";

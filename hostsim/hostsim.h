@@ -84,8 +84,19 @@ struct Wcs {
     double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rows: WCS X, Y, Z axes in absolute coordinates
 };
 
+// The length units a part states its lengths in, by the names a part file,
+// the importer and the command use for them.
+const char* const kLengthUnits[] = {"mm", "inch", "ft", "mi", "m", "km", "mil", "um", "cm", "uin"};
+
+inline bool IsLengthUnit(const std::string& name) {
+    for (const char* u : kLengthUnits)
+        if (name == u) return true;
+    return false;
+}
+
 struct Part {
     std::string name;
+    std::string unit;                 // one of kLengthUnits; "" when the part does not say
     Wcs wcs;
     std::vector<Object> objects;
     std::vector<RimlessHole> rimless_holes;  // imported parts only

@@ -429,6 +429,7 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
 
     Part part;
     part.name = fs::path(path).stem().string();
+    part.unit = st.unit;
     if (!model.shape.IsNull()) {
         try {
             AddShapeObjects(model.shape, scale, model.precision, options, &part, &st);

@@ -53,6 +53,10 @@ std::string PartToJson(const Part& part) {
     Writer w;
     w.out += "{\n  \"part\": {\n    \"name\": ";
     w.Text(part.name);
+    if (!part.unit.empty()) {
+        w.out += ",\n    \"unit\": ";
+        w.Text(part.unit);
+    }
     w.out += ",\n    \"wcs\": { \"origin\": ";
     w.Numbers(part.wcs.origin, 3, "part.wcs.origin");
     w.out += ", \"matrix\": ";

@@ -479,7 +479,7 @@ void ReadRimlessHole(const Reader& r, const json& j, const std::string& path, Ri
 
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
-    r.Members(j, path, {"name", "wcs", "objects", "rimless_holes"});
+    r.Members(j, path, {"name", "unit", "wcs", "objects", "rimless_holes"});
     if (const json* holes = Find(j, "rimless_holes")) {
         std::string at = Child(path, "rimless_holes");
         r.Array(*holes, at, "rimless holes");
@@ -490,6 +490,15 @@ void ReadPart(const Reader& r, const json& j, const std::string& path, Part& par
         }
     }
     if (const json* name = Find(j, "name")) part.name = r.String(*name, Child(path, "name"));
+    if (const json* unit = Find(j, "unit")) {
+        std::string at = Child(path, "unit");
+        part.unit = r.String(*unit, at);
+        if (!IsLengthUnit(part.unit)) {
+            std::string names;
+            for (const char* u : kLengthUnits) names += std::string(names.empty() ? "" : ", ") + u;
+            r.Fail(at, "expected a length unit (" + names + "), got " + Describe(*unit));
+        }
+    }
     if (const json* w = Find(j, "wcs")) {
         std::string at = Child(path, "wcs");
         r.Members(*w, at, {"origin", "matrix"});

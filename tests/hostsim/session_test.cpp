@@ -202,6 +202,8 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             "bounds": "shaft"}]}})",
          "bad.json: part.objects[0].bounds: expected \"hole\", \"boss\", \"blend\", \"other\" or "
          "\"nothing\", got the string \"shaft\""},
+        {"unknown unit", R"({"part": {"unit": "furlong"}})",
+         "bad.json: part.unit: expected a length unit (mm, inch, ft, mi, m, km, mil, um, cm, uin), got the string \"furlong\""},
         {"rimless hole without its axis", R"({"part": {"rimless_holes": [{"surface": "cylinder",
             "diameter": 8, "at": [0, 0, 0], "why": "rim not circular"}]}})",
          "bad.json: part.rimless_holes[0]: missing member \"axis\""},
@@ -263,7 +265,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             {"tag": 1, "kind": "circle", "radius": 1e307, "arc_center": [1.7e308, 0, 0]}]}})",
          "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
         {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
-         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"wcs\", \"objects\", \"rimless_holes\")"},
+         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"wcs\", \"objects\", \"rimless_holes\")"},
         {"tags leave no room", R"({"part": {"objects": [{"tag": 2147483646, "kind": "circle", "radius": 1,
             "center": [0, 0, 0]}]}})",
          "bad.json: part.objects: tags up to 2147483643 leave the host room for its own 4 tags; the largest "

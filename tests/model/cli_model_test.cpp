@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 
@@ -79,6 +80,29 @@ TEST_F(CliModel, RawEdgesAndUnits) {
     Result mm = Orvelt("count '" + kFtc08 + "' --units mm");
     EXPECT_EQ(mm.status, 0) << mm.err;
     EXPECT_TRUE(Has(mm.out, "同形数 10 重複数 10 同心数 1 直径 5.410 \n")) << mm.out;  // .213 in
+}
+
+// The model's unit travels with its part: into the part file, and from it
+// into the transcript's heading, the record and the picture's legend.
+TEST_F(CliModel, TheUnitGoesWithThePartFile) {
+    const std::string part = Path("ftc08_unit.json");
+    Result import = Orvelt("import '" + kFtc08 + "' -o '" + part + "'");
+    ASSERT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(nlohmann::json::parse(Slurp(part))["part"]["unit"], "inch");
+
+    Result run = Orvelt("run '" + part + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              "orvelt run " + part + ": part \"nist_ftc_08_asme1_rc\", 685 objects, lengths in inch, 0 scripted answers");
+
+    for (const std::string& input : {kFtc08, part}) {
+        const std::string record = Path("unit.json"), picture = Path("unit.svg");
+        Result count = Orvelt("count '" + input + "' --json '" + record + "' --svg '" + picture + "'");
+        ASSERT_EQ(count.status, 0) << count.err;
+        EXPECT_TRUE(Has(count.out, "  unit: inch\n")) << input << "\n" << count.out;
+        EXPECT_EQ(nlohmann::json::parse(Slurp(record))["runs"][0]["unit"], "inch") << input;
+        EXPECT_TRUE(Has(Slurp(picture), ">unit: inch</text>")) << input;
+    }
 }
 
 // An AP242 export whose tolerances and styles the reader does not accept:
