@@ -83,7 +83,9 @@ std::string ElfProblem(Bytes& b) {
 }
 
 // PE: the DOS stub's pointer, the COFF and optional headers, the section
-// table and every section's raw data.
+// table, every section's raw data, and the COFF symbol and string tables
+// when the file has them (an image built with symbols ends with them, so a
+// file cut short by a little loses only those).
 std::string PeProblem(const Bytes& b) {
     if (!b.Has(0, 0x40)) return PastTheEnd("the DOS header", 0x40, b.size());
     std::uint64_t pe = b.U(0x3C, 4);
@@ -97,6 +99,13 @@ std::string PeProblem(const Bytes& b) {
         std::uint64_t at = table + i * 40;
         std::uint64_t raw_size = b.U(at + 16, 4), raw_at = b.U(at + 20, 4);
         if (raw_size > 0 && !b.Has(raw_at, raw_size)) return PastTheEnd("a section", raw_at + raw_size, b.size());
+    }
+    std::uint64_t symbols_at = b.U(pe + 12, 4), symbols = b.U(pe + 16, 4);
+    if (symbols_at != 0) {
+        std::uint64_t strings_at = symbols_at + symbols * 18;  // 18 bytes a symbol, then the strings' size
+        if (!b.Has(strings_at, 4)) return PastTheEnd("the symbol table", strings_at + 4, b.size());
+        std::uint64_t strings = b.U(strings_at, 4);  // counts its own 4 bytes
+        if (!b.Has(strings_at, strings)) return PastTheEnd("the string table", strings_at + strings, b.size());
     }
     return std::string();
 }
