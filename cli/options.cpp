@@ -193,7 +193,7 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, const std::string&) { o.raw_edges = true; }},
     {"--plugin", nullptr, "PATH", kCount | kRun, "the plug-in library (default: vesmar beside orvelt)",
      [](Options& o, const std::string&, const std::string& v) { o.plugin = v; }},
-    {"--trace", nullptr, nullptr, kCount | kRun, "keep and show every host call",
+    {"--trace", nullptr, nullptr, kCount | kRun, "keep and show the host calls (the first million)",
      [](Options& o, const std::string&, const std::string&) { o.trace = true; }},
     {"--max-input-size", nullptr, "SIZE", kCount | kRun | kImport,
      "refuse an input file larger than SIZE (bytes, or with K, M, G;\ndefault 2G)",
