@@ -5,8 +5,9 @@
 #include <map>
 #include <set>
 
-#include "hostsim/session.h"
+#include "commands.h"
 #include "hostsim/part_geometry.h"
+#include "hostsim/session.h"
 
 namespace orvelt {
 
@@ -29,10 +30,6 @@ std::string Short(double v) {
 
 std::string Point(const double p[3]) { return "(" + Short(p[0]) + ", " + Short(p[1]) + ", " + Short(p[2]) + ")"; }
 
-std::string Count(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // What a circle that bounds no hole is, in words.
 const char* BoundsWords(hostsim::Bounds b, size_t n) {
     switch (b) {
@@ -45,7 +42,7 @@ const char* BoundsWords(hostsim::Bounds b, size_t n) {
 }
 
 std::string Describe(const NotCounted& m) {
-    std::string s = m.tag ? "#" + std::to_string(m.tag) + " " : "";
+    std::string s = m.tag ? "tag " + std::to_string(m.tag) + ": " : "";
     s += "Ø" + Short(m.diameter);
     if (!m.tag) s += " " + DirectionName(m.axis);
     return s + " at " + Point(m.at);
@@ -124,7 +121,7 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
 void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
     size_t total = 0;
     for (const CountRun& run : runs) total += run.counted;
-    out << "\nIn all: " << Count(total, "circle", "circles") << " counted";
+    out << "\nIn all: " << Plural(total, "circle", "circles") << " counted";
     if (runs.size() > 1) out << " along " << runs.size() << " directions";
     out << "\n";
     for (const CountRun& run : runs) {
@@ -155,7 +152,7 @@ void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const st
         }
     }
     if (n_not_holes) {
-        out << "  " << Count(n_not_holes, "full circle bounds", "full circles bound") << " no hole (not a hole): ";
+        out << "  " << Plural(n_not_holes, "full circle bounds", "full circles bound") << " no hole (not a hole): ";
         bool first = true;
         for (const auto& b : not_holes) {
             out << (first ? "" : ", ") << b.second << " " << BoundsWords(b.first, b.second);
@@ -164,25 +161,25 @@ void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const st
         out << "\n";
     }
     if (!partial.empty()) {
-        out << "  " << Count(partial.size(), "hole has", "holes have")
+        out << "  " << Plural(partial.size(), "hole has", "holes have")
             << " no full circular rim, only arcs (partial arc):\n";
         ListItems(out, partial);
     }
     if (!not_circular.empty()) {
-        out << "  " << Count(not_circular.size(), "hole has", "holes have")
+        out << "  " << Plural(not_circular.size(), "hole has", "holes have")
             << " no circular rim (rim not circular):\n";
         ListItems(out, not_circular);
     }
     for (const auto& t : turned_away) {
         bool direction = t.first.rfind("along ", 0) == 0;
-        out << "  " << Count(t.second.size(), "circle", "circles") << " "
+        out << "  " << Plural(t.second.size(), "circle", "circles") << " "
             << (direction ? t.first : "along the WCS Z axis of " + t.first) << " turned away by the matrix decimals:\n";
         ListItems(out, t.second);
     }
     for (const auto& o : off) {
         size_t n = 0;
         for (const auto& d : o.second) n += d.second;
-        out << "  " << Count(n, "circle", "circles") << " off the WCS Z axis of " << o.first << ": ";
+        out << "  " << Plural(n, "circle", "circles") << " off the WCS Z axis of " << o.first << ": ";
         bool first = true;
         for (const auto& d : o.second) {
             out << (first ? "" : ", ") << d.first << " (" << d.second << ")";
