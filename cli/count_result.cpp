@@ -245,21 +245,22 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
             group.concentric = static_cast<int>(row.size() / 2 - 1);
             for (size_t p = 2; p + 1 < row.size(); p += 2) group.pattern.push_back({row[p], row[p + 1]});
         }
+        // A hole is every circle at its quantised X, Y: the tool's founder
+        // takes them all into its cluster.
+        std::map<std::pair<double, double>, size_t> hole_at;  // (x, y) -> index in its group
         for (size_t i = 0; i < d.admitted.size(); ++i) {
             if (d.admitted[i] == 0) continue;
             ResultGroup& group = result.groups[i_grp[i]];
             const CircleMeasure& m = source.measures[i];
-            ResultHole* hole = nullptr;
-            for (auto& h : group.holes)
-                if (h.x == m.x && h.y == m.y) hole = &h;
-            if (!hole) {
-                group.holes.emplace_back();
-                hole = &group.holes.back();
-                hole->x = m.x;
-                hole->y = m.y;
-                hole->z = RoundDigits(circles[i].centre_wcs[2], i_val_digits);
+            auto found = hole_at.emplace(std::make_pair(m.x, m.y), group.holes.size());
+            if (found.second) {
+                ResultHole hole;
+                hole.x = m.x;
+                hole.y = m.y;
+                hole.z = RoundDigits(circles[i].centre_wcs[2], i_val_digits);
+                group.holes.push_back(hole);
             }
-            hole->circles.push_back(circles[i]);
+            group.holes[found.first->second].circles.push_back(circles[i]);
         }
         int number = 0;
         for (auto& g : result.groups)
