@@ -191,7 +191,7 @@ const OptionSpec kOptions[] = {
      }},
     {"--raw-edges", nullptr, nullptr, kCount | kImport, "keep circles a model stores split into arcs as they are",
      [](Options& o, const std::string&, const std::string&) { o.raw_edges = true; }},
-    {"--plugin", nullptr, "PATH", kCount | kRun, "the plug-in library (default: vesmar beside orvelt)",
+    {"--plugin", nullptr, "PATH", kCount | kRun, "the plug-in library (default: the vesmar installed with orvelt)",
      [](Options& o, const std::string&, const std::string& v) { o.plugin = v; }},
     {"--trace", nullptr, nullptr, kCount | kRun, "keep and show the host calls (the first million)",
      [](Options& o, const std::string&, const std::string&) { o.trace = true; }},

@@ -80,7 +80,7 @@ struct Options {
     std::uint64_t max_input_size = hostsim::kDefaultMaxInputSize;
 
     // count, run: the plug-in and its host.
-    std::optional<std::string> plugin;  // not given: vesmar beside orvelt
+    std::optional<std::string> plugin;  // not given: the vesmar installed with orvelt (DefaultPluginPath)
     bool trace = false;
 };
 
