@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -63,7 +62,6 @@ bool ParseNearFraction(const std::string& text, NearFraction* out, std::string* 
     size_t point = fixed.find('.');
     out->value = v;
     out->decimals = point == std::string::npos ? "" : StripTrailingZeros(fixed.substr(point + 1));
-    if (v == 0.5) out->decimals = "5";
     return true;
 }
 
@@ -248,22 +246,37 @@ void FindNearEqualGroups(const std::vector<MeasuredCircle>& circles, const Count
 void FindSplitHoles(const std::vector<MeasuredCircle>& circles, const CountRounding& rounding, NearMisses* out) {
     const double unit = Unit(rounding.digits);
     std::map<int, std::vector<int>> tags_of_hole;
-    for (const MeasuredCircle& c : circles) tags_of_hole[c.hole].push_back(c.tag);
-    // Sorted by X, each circle needs comparing only with those less than a
-    // unit further along.
-    std::vector<const MeasuredCircle*> by_x;
-    for (const MeasuredCircle& c : circles) by_x.push_back(&c);
-    std::sort(by_x.begin(), by_x.end(), [](const MeasuredCircle* a, const MeasuredCircle* b) { return a->x < b->x; });
+    // Each hole once per distinct centre: the circles of a hole mostly share it.
+    std::vector<const MeasuredCircle*> centres;
+    std::map<std::tuple<int, double, double>, bool> seen;
+    for (const MeasuredCircle& c : circles) {
+        tags_of_hole[c.hole].push_back(c.tag);
+        if (seen.emplace(std::make_tuple(c.hole, c.x, c.y), true).second) centres.push_back(&c);
+    }
+    // Cells one unit square: two centres closer than a unit lie in the same
+    // cell or in neighbouring ones, so a column of holes at one X costs no
+    // more than any other layout.
+    auto cell_of = [unit](const MeasuredCircle& c) { return std::make_pair(std::floor(c.x / unit), std::floor(c.y / unit)); };
+    std::map<std::pair<double, double>, std::vector<size_t>> cells;
+    for (size_t i = 0; i < centres.size(); ++i) cells[cell_of(*centres[i])].push_back(i);
     std::map<std::pair<int, int>, double> closest;
-    for (size_t i = 0; i < by_x.size(); ++i) {
-        for (size_t j = i + 1; j < by_x.size() && by_x[j]->x - by_x[i]->x < unit; ++j) {
-            const MeasuredCircle &a = *by_x[i], &b = *by_x[j];
-            if (a.hole == b.hole) continue;
-            double d = std::hypot(a.x - b.x, a.y - b.y);
-            if (!(d < unit)) continue;
-            auto key = std::minmax(a.hole, b.hole);
-            auto it = closest.find(key);
-            if (it == closest.end() || d < it->second) closest[key] = d;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        const MeasuredCircle& a = *centres[i];
+        auto cell = cell_of(a);
+        for (double dx = -1; dx <= 1; ++dx) {
+            for (double dy = -1; dy <= 1; ++dy) {
+                auto found = cells.find({cell.first + dx, cell.second + dy});
+                if (found == cells.end()) continue;
+                for (size_t j : found->second) {
+                    const MeasuredCircle& b = *centres[j];
+                    if (j <= i || a.hole == b.hole) continue;
+                    double d = std::hypot(a.x - b.x, a.y - b.y);
+                    if (!(d < unit)) continue;
+                    auto key = std::minmax(a.hole, b.hole);
+                    auto it = closest.find(key);
+                    if (it == closest.end() || d < it->second) closest[key] = d;
+                }
+            }
         }
     }
     for (const auto& [holes, distance] : closest) {

@@ -54,6 +54,25 @@ void BM_FindNearMisses(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(circles.size()));
 }
 
+// 10,000 holes of one circle in a single column at one X, 1 mm apart: every
+// centre shares its X with all the others.
+void BM_FindNearMissesColumn(benchmark::State& state) {
+    std::vector<orvelt::MeasuredCircle> circles;
+    for (int h = 0; h < 10000; ++h) {
+        orvelt::MeasuredCircle c;
+        c.tag = h + 1;
+        c.group = 1;
+        c.hole = h + 1;
+        c.diameter = 5.0;
+        c.x = 12.0;
+        c.y = 1.0 * h;
+        circles.push_back(c);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(orvelt::FindNearMisses(circles, {}, {}).split_holes.size());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(circles.size()));
+}
+BENCHMARK(BM_FindNearMissesColumn)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FindNearMisses)
     ->ArgNames({"holes", "groups"})
     ->Args({500, 1})      // 1,000 circles
