@@ -15,6 +15,7 @@
 //   AppendFixed(t, digits+1)  == FixedTextReference(t, digits+1), t being the
 //                                value RoundDigits formats, so the report's
 //                                conversion is checked on the same inputs
+//   CutOfRoundDigits(x, digits): where it cuts, as CutDifference defines it
 #include "round_digits.h"
 #include "round_digits_reference.h"
 #include "settings.h"
@@ -104,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double n = std::strtod(nudge_text, 0);
     double t = (x >= 0.0 ? x + n : x - n) / 10.0;
     CheckFixed(t, static_cast<long long>(digits) + 1);
+
+    std::string difference = CutDifference(x, digits);
+    if (!difference.empty()) Mismatch("CutOfRoundDigits", x, digits, difference, "(the definition)");
 
     ResetSettings();
     return 0;

@@ -1,5 +1,6 @@
 #include "round_digits_reference.h"
 
+#include "round_digits.h"
 #include "settings.h"
 
 #include <gmp.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -22,6 +24,28 @@ bool IncrementDigits(std::string& digits, size_t len) {
         digits[i] = '0';
     }
     return true;
+}
+
+// The decimal text one unit of its last digit further from zero.
+std::string OneUnitMore(std::string text) {
+    size_t i = text.size();
+    while (i-- > 0) {
+        if (text[i] == '.') continue;
+        if (text[i] == '-') break;
+        if (text[i] != '9') {
+            ++text[i];
+            return text;
+        }
+        text[i] = '0';
+    }
+    text.insert(text[0] == '-' ? 1 : 0, 1, '1');
+    return text;
+}
+
+std::string Bits(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a", v);
+    return buf;
 }
 
 }  // namespace
@@ -116,4 +140,32 @@ double RoundDigitsReference(double x, int digits) {
     double t = y / 10.0;
     std::string text = FixedTextReference(t, static_cast<long long>(digits) + 1);
     return std::strtod(text.c_str(), 0) * 10.0;
+}
+
+std::string CutDifference(double x, int digits) {
+    RoundingCut cut = CutOfRoundDigits(x, digits);
+    double exact = RoundDigitsReference(x, digits);
+    double side = cut.rounds_up ? cut.upper : cut.lower;
+    if (std::memcmp(&side, &exact, sizeof side) != 0)
+        return "the side it rounds to is " + Bits(side) + ", RoundDigits gives " + Bits(exact);
+    if (digits < 0 || digits > kMaxCutDigits) return cut.cut ? "a cut outside 0 .. kMaxCutDigits" : "";
+    char nudge_text[32];
+    std::snprintf(nudge_text, sizeof nudge_text, "1e%lld", -static_cast<long long>(i_mtx_digits) - 1);
+    double n = std::strtod(nudge_text, 0);
+    double t = (x >= 0.0 ? x + n : x - n) / 10.0;
+    if (!std::isfinite(t)) return cut.cut ? "a cut of a value that is not finite" : "";
+    size_t precision = static_cast<size_t>(digits) + 1;
+    std::string text = FixedTextReference(t, static_cast<long long>(precision) + 400, true);
+    size_t at = text.find('.') + 1 + precision;
+    std::string kept = text.substr(0, at), dropped = text.substr(at);
+    dropped.erase(dropped.find_last_not_of('0') + 1);
+    std::string why = "fraction " + cut.fraction + ", lower " + Bits(cut.lower) + ", upper " + Bits(cut.upper) +
+                      "; the definition keeps " + kept + " and drops " + dropped;
+    if (cut.fraction != dropped) return why;
+    // Nothing dropped but zeros: either a cut with a zero fraction or none.
+    if (!cut.cut) return dropped.empty() ? "" : why;
+    double lower = std::strtod(kept.c_str(), 0) * 10.0, upper = std::strtod(OneUnitMore(kept).c_str(), 0) * 10.0;
+    bool ok = cut.rounds_up == (!dropped.empty() && dropped[0] >= '5') && std::memcmp(&lower, &cut.lower, sizeof lower) == 0 &&
+              std::memcmp(&upper, &cut.upper, sizeof upper) == 0;
+    return ok ? "" : why;
 }

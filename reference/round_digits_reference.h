@@ -17,6 +17,15 @@ std::string FixedTextReference(double t, long long precision, bool exact_length 
 // RoundDigits through FixedTextReference and strtod. Reads i_mtx_digits.
 double RoundDigitsReference(double x, int digits);
 
+// Where CutOfRoundDigits(x, digits) differs from the definition, in words;
+// empty when it agrees. The definition: RoundDigits' result is the side the
+// cut rounds to; and for digits 0 .. kMaxCutDigits, the reference's text of t
+// with every digit of its expansion, split after digits + 1 decimals, gives
+// the kept digits (lower is their value, upper one unit more, each read back
+// and times ten as RoundDigits does) and the dropped ones (the fraction).
+// Reads i_mtx_digits.
+std::string CutDifference(double x, int digits);
+
 // A tie of the 17-digit rounding: a double whose exact expansion has exactly
 // 18 significant digits, the last a 5. Such a t is m * 2^-k with m odd and
 // m * 5^k of 18 digits (t then has k decimals). `pick` chooses the m; false

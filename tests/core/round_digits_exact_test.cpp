@@ -81,7 +81,7 @@ public:
         double fast = RoundDigits(x, digits);
         double exact = RoundDigitsReference(x, digits);
         if (Bits(fast) != Bits(exact)) Report("RoundDigits", x, digits, mtx, fast, exact);
-        Cut(x, digits, mtx, exact);
+        Cut(x, digits, mtx);
     }
 
     void Text(double t, int precision) {
@@ -96,54 +96,11 @@ public:
     int checked() const { return checked_; }
 
 private:
-    // CutOfRoundDigits against the reference's text of t with every digit of
-    // its 17-digit expansion: the kept and dropped digits, and the values on
-    // either side, one of them RoundDigits' result.
-    void Cut(double x, int digits, int mtx, double exact) {
-        RoundingCut cut = CutOfRoundDigits(x, digits);
-        double side = cut.rounds_up ? cut.upper : cut.lower;
-        if (Bits(side) != Bits(exact)) return Report("CutOfRoundDigits side", x, digits, mtx, side, exact);
-        if (digits < 0 || digits > kMaxCutDigits) {
-            if (cut.cut) Report("CutOfRoundDigits out of range", x, digits, mtx, side, exact);
-            return;
-        }
-        char nudge_text[32];
-        std::snprintf(nudge_text, sizeof nudge_text, "1e%d", -mtx - 1);
-        double n = std::strtod(nudge_text, nullptr);
-        double t = (x >= 0.0 ? x + n : x - n) / 10.0;
-        if (!std::isfinite(t)) return;
-        size_t precision = static_cast<size_t>(digits) + 1;
-        std::string text = FixedTextReference(t, static_cast<long long>(precision) + 400, true);
-        size_t cut_at = text.find('.') + 1 + precision;
-        std::string kept = text.substr(0, cut_at), dropped = text.substr(cut_at);
-        dropped.erase(dropped.find_last_not_of('0') + 1);
-        bool ok = cut.fraction == dropped;
-        if (!cut.cut) {
-            ok = ok || dropped.empty();
-        } else {
-            ok = ok && cut.rounds_up == (!dropped.empty() && dropped[0] >= '5') &&
-                 Bits(cut.lower) == Bits(std::strtod(kept.c_str(), nullptr) * 10.0) &&
-                 Bits(cut.upper) == Bits(std::strtod(OneUnitMore(kept).c_str(), nullptr) * 10.0);
-        }
-        if (!ok && ++failures_ <= 10)
+    void Cut(double x, int digits, int mtx) {
+        std::string difference = CutDifference(x, digits);
+        if (!difference.empty() && ++failures_ <= 10)
             ADD_FAILURE() << name_ << ": CutOfRoundDigits(" << Hex(x) << ", " << digits << ") with i_mtx_digits "
-                          << mtx << ": fraction " << cut.fraction << ", lower " << Hex(cut.lower) << ", upper "
-                          << Hex(cut.upper) << "; the reference keeps " << kept << " and drops " << dropped;
-    }
-    // The decimal text one unit of its last digit further from zero.
-    static std::string OneUnitMore(std::string text) {
-        size_t i = text.size();
-        while (i-- > 0) {
-            if (text[i] == '.') continue;
-            if (text[i] == '-') break;
-            if (text[i] != '9') {
-                ++text[i];
-                return text;
-            }
-            text[i] = '0';
-        }
-        text.insert(text[0] == '-' ? 1 : 0, 1, '1');
-        return text;
+                          << mtx << ": " << difference;
     }
     static std::string Hex(double v) {
         char buf[64];
