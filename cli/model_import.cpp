@@ -223,6 +223,7 @@ std::string DurationText(double seconds) {
 [[noreturn]] void ImportInChild(int fd, ImportModelFn import, const std::string& path,
                                 const hostsim::ImportOptions& options) {
     hostsim::ImportOptions child_options = options;
+    child_options.keep_reader_memory = true;  // the child ends with the import
     child_options.progress = [fd](const std::string& text) {
         char tag = kProgress;
         WriteAll(fd, &tag, 1) && WriteText(fd, text);

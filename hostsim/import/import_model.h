@@ -16,6 +16,14 @@ namespace hostsim {
 struct ImportOptions {
     enum class Units { Model, Millimetre, Inch } units = Units::Model;  // Model: the file's own unit
     bool raw_edges = false;            // keep split circles as the file stores them
+    // OpenCASCADE's fix of the wires' orientation in each face, which the
+    // importer leaves out (it costs the square of a face's wires and changes
+    // no edge); for comparisons.
+    bool fix_face_orientation = false;
+    // Leave the memory of the STEP or IGES reader and of the shape read to
+    // the end of the process, unfreed: for a process that ends right after
+    // the import (orvelt's model reader).
+    bool keep_reader_memory = false;
     // A private directory (mode 0700) for the readers' scratch files, which
     // are removed when the read ends; empty: each read makes its own.
     std::string scratch_dir;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -185,24 +186,30 @@ const UnitEntry* UnitByCode(int code) {
 // through a link someone left there) and removed when the read ends. When
 // any of that fails the readers keep their defaults: slower on such plates,
 // same result.
-const char kHealingResource[] = "OrveltRead";
-const char kHealingSettings[] =
-    "FromSTEP.exec.op : FixShape\n"
-    "FromSTEP.FixShape.Tolerance3d : &Runtime.Tolerance\n"
-    "FromSTEP.FixShape.MaxTolerance3d : &Runtime.MaxTolerance\n"
-    "FromSTEP.FixShape.MinTolerance3d : 1.e-7\n"
-    "FromSTEP.FixShape.FixSameParameterMode : 0\n"
-    "FromSTEP.FixShape.CreateOpenSolidMode : 0\n"
-    "FromSTEP.FixShape.FixSelfIntersectionMode : 0\n"
-    "FromSTEP.FixShape.FixIntersectingWiresMode : 0\n"
-    "FromIGES.exec.op : FixShape\n"
-    "FromIGES.FixShape.Tolerance3d : &Runtime.Tolerance\n"
-    "FromIGES.FixShape.MaxTolerance3d : &Runtime.MaxTolerance\n"
-    "FromIGES.FixShape.MinTolerance3d : 1.e-7\n"
-    "FromIGES.FixShape.FixSameParameterMode : 0\n"
-    "FromIGES.FixShape.CreateOpenSolidMode : 1\n"
-    "FromIGES.FixShape.FixSelfIntersectionMode : 0\n"
-    "FromIGES.FixShape.FixIntersectingWiresMode : 0\n";
+//
+// Its fix of each face's wire orientation (ShapeFix_Face::FixOrientation)
+// classifies every wire of a face against the others, again at the square
+// of the wires: on a plate with 2,000 holes it was 18 % of the import. It
+// changed no edge of any model tried (the public models and plates of 500 to
+// 4,000 holes, tested), and it is left out too unless asked for
+// (ImportOptions::fix_face_orientation).
+std::string HealingText(bool fix_orientation) {
+    std::string text;
+    for (const char* format : {"FromSTEP", "FromIGES"}) {
+        std::string f = format;
+        text += f + ".exec.op : FixShape\n" + f + ".FixShape.Tolerance3d : &Runtime.Tolerance\n" + f +
+                ".FixShape.MaxTolerance3d : &Runtime.MaxTolerance\n" + f + ".FixShape.MinTolerance3d : 1.e-7\n" + f +
+                ".FixShape.FixSameParameterMode : 0\n" + f + ".FixShape.CreateOpenSolidMode : " +
+                (f == "FromIGES" ? "1" : "0") + "\n" + f + ".FixShape.FixSelfIntersectionMode : 0\n" + f +
+                ".FixShape.FixIntersectingWiresMode : 0\n";
+        if (!fix_orientation) text += f + ".FixShape.FixOrientationMode : 0\n";
+    }
+    return text;
+}
+
+// OpenCASCADE keeps a resource it loaded by name (and file time, to the
+// second), so each set of settings has a name of its own.
+const char* HealingResourceName(bool fix_orientation) { return fix_orientation ? "OrveltReadOriented" : "OrveltRead"; }
 
 const char* const kResourceParameters[] = {"read.step.resource.name", "read.iges.resource.name"};
 
@@ -210,7 +217,8 @@ const char* const kResourceParameters[] = {"read.step.resource.name", "read.iges
 // their directory (when made here) on destruction.
 class HealingSettings {
 public:
-    explicit HealingSettings(const std::string& scratch_dir) {
+    HealingSettings(const std::string& scratch_dir, bool fix_orientation)
+        : name_(HealingResourceName(fix_orientation)), text_(HealingText(fix_orientation)) {
         std::string dir = scratch_dir;
         if (dir.empty()) {
             std::error_code ec;
@@ -221,14 +229,14 @@ public:
             dir = own_dir_ = pattern;
         }
         if (!WriteResource(dir)) return;
-        ::setenv((std::string("CSF_") + kHealingResource + "Defaults").c_str(), dir.c_str(), 1);
+        ::setenv(("CSF_" + name_ + "Defaults").c_str(), dir.c_str(), 1);
         // Interface_Static holds the readers' process-wide parameters; they
         // exist once a reader was made. The readers' own resources come back
         // when the read ends, with our file gone.
         for (const char* name : kResourceParameters) {
             const char* value = Interface_Static::CVal(name);
             saved_.push_back(value ? value : "");
-            Interface_Static::SetCVal(name, kHealingResource);
+            Interface_Static::SetCVal(name, name_.c_str());
         }
     }
     ~HealingSettings() {
@@ -241,15 +249,15 @@ public:
 
 private:
     bool WriteResource(const std::string& dir) {
-        std::string file = (fs::path(dir) / kHealingResource).string();
+        std::string file = (fs::path(dir) / name_).string();
         int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         file_ = file;
-        size_t n = sizeof kHealingSettings - 1;
-        bool written = ::write(fd, kHealingSettings, n) == static_cast<ssize_t>(n);
+        bool written = ::write(fd, text_.data(), text_.size()) == static_cast<ssize_t>(text_.size());
         return ::close(fd) == 0 && written;
     }
 
+    std::string name_, text_;  // of the resource
     std::string own_dir_;  // made for this read
     std::string file_;     // the resource file, once created
     std::vector<std::string> saved_;  // the parameters' values before the read
@@ -283,9 +291,19 @@ private:
     std::streambuf* saved_cout_;
 };
 
+// A reader holds the whole parsed file and what its entities became, and
+// the shape they make is as large; freeing them piece by piece takes a good
+// part of a second on a large model, which a process about to end can leave
+// to its end (ImportOptions::keep_reader_memory).
+template <class Reader>
+void KeepIfAsked(const ImportOptions& options, std::unique_ptr<Reader>& reader) {
+    if (options.keep_reader_memory) reader.release();
+}
+
 ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
-    STEPControl_Reader reader;
-    HealingSettings healing(options.scratch_dir);
+    std::unique_ptr<STEPControl_Reader> owned(new STEPControl_Reader);
+    STEPControl_Reader& reader = *owned;
+    HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
         Fail(path, "not a readable STEP file (the STEP reader rejected its contents)");
     // The reader goes on past syntax errors and unresolved references and
@@ -319,12 +337,14 @@ ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
     if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
     reader.TransferRoots();
     model.shape = reader.OneShape();
+    KeepIfAsked(options, owned);
     return model;
 }
 
 ModelShape ReadIges(const std::string& path, const ImportOptions& options) {
-    IGESControl_Reader reader;
-    HealingSettings healing(options.scratch_dir);
+    std::unique_ptr<IGESControl_Reader> owned(new IGESControl_Reader);
+    IGESControl_Reader& reader = *owned;
+    HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
         Fail(path, "not a readable IGES file (the IGES reader rejected its contents)");
     ModelShape model;
@@ -340,6 +360,7 @@ ModelShape ReadIges(const std::string& path, const ImportOptions& options) {
     if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
     reader.TransferRoots();
     model.shape = reader.OneShape();
+    KeepIfAsked(options, owned);
     return model;
 }
 
@@ -443,6 +464,9 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     }
     if (faces == 0 && st.free_circles == 0)
         Fail(path, "the model holds no solids (no faces or circles to count)");
+    // The shape too is left to the process's end (a counted reference that
+    // is never released).
+    if (options.keep_reader_memory) new TopoDS_Shape(model.shape);
     return part;
 }
 

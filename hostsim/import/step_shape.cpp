@@ -65,8 +65,10 @@ bool Is(const Handle(Standard_Transient)& e) {
 
 class ShapeReach {
 public:
-    ShapeReach(const Handle(Interface_InterfaceModel)& model, const Interface_Graph& graph)
-        : model_(model), graph_(graph), reached_(model->NbEntities() + 1, false) {}
+    // Without `with_items` only the structure down to the representations
+    // is followed (their precision), not what their items refer to.
+    ShapeReach(const Handle(Interface_InterfaceModel)& model, const Interface_Graph& graph, bool with_items)
+        : model_(model), graph_(graph), with_items_(with_items), reached_(model->NbEntities() + 1, false) {}
 
     // Marks everything the translation of `root` reads. An explicit stack:
     // a file's chains of references can be deeper than the call stack.
@@ -131,7 +133,8 @@ private:
             // Its items (the context is left out in Push), and the
             // representations related to it.
             NoteUncertainty(Handle(StepRepr_Representation)::DownCast(e)->ContextOfItems());
-            for (Interface_EntityIterator s = graph_.Shareds(e); s.More(); s.Next()) Push(s.Value());
+            if (with_items_)
+                for (Interface_EntityIterator s = graph_.Shareds(e); s.More(); s.Next()) Push(s.Value());
             for (Interface_EntityIterator s = graph_.Sharings(e); s.More(); s.Next())
                 if (Is<StepRepr_ShapeRepresentationRelationship>(s.Value())) Push(s.Value());
         } else {
@@ -175,6 +178,7 @@ private:
 
     Handle(Interface_InterfaceModel) model_;
     const Interface_Graph& graph_;
+    bool with_items_;
     double uncertainty_ = 0;
     std::vector<bool> reached_;
     std::vector<Handle(Standard_Transient)> stack_;
@@ -205,10 +209,13 @@ StepShapeFacts InspectStepShape(STEPControl_Reader& reader) {
     // failure of its own: it is left to the test for shapes.
     if (model.IsNull() || model->NbEntities() == 0) return damage;
     Interface_CheckIterator checks = reader.WS()->ModelCheckList(Standard_False);
-    const Interface_Graph& graph = reader.WS()->Graph();
-    ShapeReach shape(model, graph);
+    bool damaged = false;
+    for (checks.Start(); checks.More() && !damaged; checks.Next()) damaged = checks.Value()->NbFails() > 0;
+    // What the items reach is followed only when there is damage to place:
+    // on a large model it is a walk through every entity of the shape.
+    ShapeReach shape(model, reader.WS()->Graph(), damaged);
     for (int i = 1; i <= reader.NbRootsForTransfer(); ++i) shape.From(reader.RootForTransfer(i));
-    for (checks.Start(); checks.More(); checks.Next()) {
+    for (checks.Start(); damaged && checks.More(); checks.Next()) {
         const Handle(Interface_Check)& check = checks.Value();
         if (check->NbFails() == 0) continue;
         // A failure of the model as a whole (no entity) is taken as the shape's.
