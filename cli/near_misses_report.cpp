@@ -36,9 +36,15 @@ double UnitsToLength(const std::string& decimals, int digits) {
                        nullptr);
 }
 
+// One unit of the last decimal as the report prints it ("0.001").
+std::string OneUnit(const CountRounding& r) {
+    return Fixed(std::strtod(("1e-" + std::to_string(r.digits)).c_str(), nullptr), r.digits);
+}
+
+// A pattern pair as the summary writes it: "Ø6.600", with Z "Ø6.600 at Z 4.000".
 std::string Pair(double diameter, double z, const CountRounding& r) {
     std::string out = "\xc3\x98" + Fixed(diameter, r.digits);  // Ø
-    if (r.use_z) out += " Z " + Fixed(z, r.digits);
+    if (r.use_z) out += " at Z " + Fixed(z, r.digits);
     return out;
 }
 
@@ -104,7 +110,7 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m) {
     if (m.empty()) return;
     const CountRounding& r = m.rounding;
     const NearFraction& near = m.near;
-    const std::string unit = Fixed(std::strtod(("1e-" + std::to_string(r.digits)).c_str(), nullptr), r.digits);
+    const std::string unit = OneUnit(r);
     out << "\nNear misses: where rounding to " << r.digits << (r.digits == 1 ? " decimal" : " decimals")
         << " decided the count\n";
     if (!m.near_boundary.empty()) {
@@ -203,31 +209,33 @@ nlohmann::ordered_json NearBoundaryJson(const NearMisses& m, int hole) {
     return list;
 }
 
-std::vector<std::string> NearMissLegend(const NearMisses& m) {
-    std::vector<std::string> lines;
+std::vector<NearMissLegendLine> NearMissLegend(const NearMisses& m) {
+    using Mark = NearMissLegendLine::Mark;
+    std::vector<NearMissLegendLine> lines;
     if (m.empty()) return lines;
-    const std::string unit = Fixed(std::strtod(("1e-" + std::to_string(m.rounding.digits)).c_str(), nullptr),
-                                   m.rounding.digits);
+    const std::string unit = OneUnit(m.rounding);
     std::vector<int> holes;
     for (const NearBoundary& nb : m.near_boundary)
         if (std::find(holes.begin(), holes.end(), nb.hole) == holes.end()) holes.push_back(nb.hole);
-    if (!holes.empty())
-        lines.push_back("highlighted: " + std::string(holes.size() == 1 ? "a hole" : std::to_string(holes.size()) + " holes") +
-                        " with a value within " + hostsim::ShortestText(m.near.value) + " of a unit (" + unit +
-                        ") of a rounding boundary");
-    if (!m.split_holes.empty())
-        lines.push_back("dashed red: " +
-                        std::string(m.split_holes.size() == 1 ? "two holes" : std::to_string(m.split_holes.size()) + " pairs of holes") +
-                        " closer than one unit (" + unit + "), split by the rounding");
+    if (!holes.empty()) {
+        std::string which = holes.size() == 1 ? "a hole" : std::to_string(holes.size()) + " holes";
+        lines.push_back({Mark::Halo, "highlighted: " + which + " with a value within " +
+                                         hostsim::ShortestText(m.near.value) + " of a unit (" + unit +
+                                         ") of a rounding boundary"});
+    }
+    if (!m.split_holes.empty()) {
+        size_t n = m.split_holes.size();
+        std::string which = n == 1 ? "two holes" : std::to_string(n) + " pairs of holes";
+        lines.push_back(
+            {Mark::SplitRing, "dashed red: " + which + " closer than one unit (" + unit + "), split by the rounding"});
+    }
     std::vector<std::string> rest;
-    if (!m.near_equal_groups.empty())
-        rest.push_back(std::to_string(m.near_equal_groups.size()) +
-                       (m.near_equal_groups.size() == 1 ? " pair of groups" : " pairs of groups") + " one unit apart");
-    if (!m.merged_sizes.empty())
-        rest.push_back(std::to_string(m.merged_sizes.size()) + (m.merged_sizes.size() == 1 ? " merged size" : " merged sizes"));
+    if (size_t n = m.near_equal_groups.size())
+        rest.push_back(std::to_string(n) + (n == 1 ? " pair of groups" : " pairs of groups") + " one unit apart");
+    if (size_t n = m.merged_sizes.size()) rest.push_back(std::to_string(n) + (n == 1 ? " merged size" : " merged sizes"));
     if (!rest.empty())
-        lines.push_back("also " + (rest.size() == 2 ? rest[0] + " and " + rest[1] : rest[0]) +
-                        " (listed under Near misses by orvelt count)");
+        lines.push_back({Mark::None, "also " + (rest.size() == 2 ? rest[0] + " and " + rest[1] : rest[0]) +
+                                         " (listed under Near misses by orvelt count)"});
     return lines;
 }
 

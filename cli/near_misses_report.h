@@ -32,10 +32,17 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m);
 // report's texts, unrounded ones as numbers.
 nlohmann::ordered_json NearMissesJson(const NearMisses& m);
 
-// What the picture's legend says of the near misses, one line each: the
-// highlighted holes ("highlighted: ..."), the split ones ("dashed red: ..."),
-// and the rest to be read in the transcript. None when there are none.
-std::vector<std::string> NearMissLegend(const NearMisses& m);
+// One line of the picture's legend on the near misses, and the mark it
+// explains: the halo of the holes at a boundary, the ring of split holes,
+// or none (the kinds that have no place, to be read in the transcript).
+struct NearMissLegendLine {
+    enum class Mark { None, Halo, SplitRing };
+    Mark mark = Mark::None;
+    std::string text;
+};
+
+// The legend's lines on the near misses; none when there are none.
+std::vector<NearMissLegendLine> NearMissLegend(const NearMisses& m);
 
 // The near-boundary values of one hole for its row of a table: "x", or
 // "diameter 5.0005; y" when a diameter is among them (several circles of a

@@ -361,11 +361,12 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
         legend.push_back({0, UnitLine(*result)});
     }
     if (result) {
-        for (const std::string& line : NearMissLegend(result->near_misses)) {
-            Swatch swatch = line.rfind("highlighted", 0) == 0 ? Swatch::Halo
-                            : line.rfind("dashed red", 0) == 0 ? Swatch::SplitRing
-                                                               : Swatch::None;
-            legend.push_back({0, line, swatch});
+        using Mark = NearMissLegendLine::Mark;
+        for (const NearMissLegendLine& line : NearMissLegend(result->near_misses)) {
+            Swatch swatch = line.mark == Mark::Halo ? Swatch::Halo
+                            : line.mark == Mark::SplitRing ? Swatch::SplitRing
+                                                           : Swatch::None;
+            legend.push_back({0, line.text, swatch});
         }
     }
     double legend_top = kTop + draw_h + 48;
