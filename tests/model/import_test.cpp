@@ -587,14 +587,17 @@ struct DamageCase {
     double diameter;
 };
 
+// A colour on the first face whose style is not one the reader accepts (a
+// point where the style belongs).
+std::string DamagedStyle(const std::string& t) {
+    return Append(t, "#900001 = STYLED_ITEM('color',(#900002)," + FirstOf(t, "ADVANCED_FACE") + ");\n"
+                     "#900002 = PRESENTATION_STYLE_ASSIGNMENT((#900003));\n"
+                     "#900003 = SURFACE_STYLE_USAGE(.BOTH.," + FirstOf(t, "CARTESIAN_POINT") + ");\n");
+}
+
 const DamageCase kDamage[] = {
-    // A colour on a face whose style is not one the reader accepts.
     {"StyleOfAFace", "MM",
-     [](const std::string& t) {
-         return Append(t, "#900001 = STYLED_ITEM('color',(#900002)," + FirstOf(t, "ADVANCED_FACE") + ");\n"
-                          "#900002 = PRESENTATION_STYLE_ASSIGNMENT((#900003));\n"
-                          "#900003 = SURFACE_STYLE_USAGE(.BOTH.," + FirstOf(t, "CARTESIAN_POINT") + ");\n");
-     },
+     DamagedStyle,
      "read with 1 damaged entity outside the shape, first #900003 SURFACE_STYLE_USAGE: ", nullptr, 6.6},
     // A tolerance on a shape aspect of the part, its magnitude not a measure.
     {"ToleranceOnAFeature", "MM",
@@ -636,11 +639,7 @@ const DamageCase kDamage[] = {
      },
      nullptr, "VERTEX_POINT: Parameter n0.2 (vertex_geometry) : Entity has illegal type", 0},
     {"StyleInAnAssembly", "ASSEMBLY",
-     [](const std::string& t) {
-         return Append(t, "#900001 = STYLED_ITEM('color',(#900002)," + FirstOf(t, "ADVANCED_FACE") + ");\n"
-                          "#900002 = PRESENTATION_STYLE_ASSIGNMENT((#900003));\n"
-                          "#900003 = SURFACE_STYLE_USAGE(.BOTH.," + FirstOf(t, "CARTESIAN_POINT") + ");\n");
-     },
+     DamagedStyle,
      "read with 1 damaged entity outside the shape, first #900003 SURFACE_STYLE_USAGE: ", nullptr, 6.6},
 };
 
