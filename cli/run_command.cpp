@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "commands.h"
+#include "near_misses_report.h"
 #include "transcript.h"
 
 namespace orvelt {
@@ -28,6 +29,8 @@ int RunCommand(const Options& o) {
 
     std::vector<CountResult> results;
     bool agreed = CheckedResults(session.part, r, session.part.unit, &results);
+    // The record and the picture mark the near misses as count's do.
+    for (auto& c : results) AttachNearMisses(&c, o.near);
     if (agreed) {
         std::string subtitle = "orvelt run " + o.input + ": the session as scripted";
         if (results.size() > 1) subtitle += "; the last of its " + std::to_string(results.size()) + " counts";

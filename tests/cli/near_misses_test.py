@@ -132,6 +132,17 @@ class Files(unittest.TestCase):
         if shutil.which("rsvg-convert"):
             subprocess.run(["rsvg-convert", svg, "-o", scratch("near.png")], check=True)
 
+    def test_a_played_session_marks_them_too(self):
+        record, svg = scratch("run.json"), scratch("run.svg")
+        run("run", EXAMPLE, "--json", record, "--svg", svg)
+        with open(record, encoding="utf-8") as f:
+            near = json.load(f)["near_misses"]
+        self.assertEqual([e["hole"] for e in near["near_boundary"]], [5])
+        self.assertEqual(len(near["split_holes"]), 1)
+        root = ET.parse(svg).getroot()
+        halos = [c for g in root.iter(SVG + "g") if g.get("class") == "near-boundary" for c in g.iter(SVG + "circle")]
+        self.assertEqual(len(halos), 1)
+
     def test_no_marks_without_near_misses(self):
         svg = scratch("plain.svg")
         run("count", os.path.join(SOURCE, "examples", "counterbored.json"), "-q", "--svg", svg)
