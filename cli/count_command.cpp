@@ -96,6 +96,24 @@ std::string StackPictures(const std::vector<std::string>& pictures) {
     return out.str();
 }
 
+// The members of a dumped JSON object, without its braces ("{\n  ...\n}").
+std::string MembersOf(const std::string& object) {
+    if (object.size() < 4) return std::string();  // "{}"
+    return object.substr(2, object.size() - 4);
+}
+
+// The count's record: `runs`, one record per run, then the account. A count
+// of one run also has that run's members at the top level, so its record reads
+// as the record of `orvelt run` does (`jq .labels`).
+std::string CountRecordText(const std::vector<std::string>& run_texts, const std::string& account) {
+    std::string out = "{\n";
+    if (run_texts.size() == 1 && !MembersOf(run_texts[0]).empty()) out += MembersOf(run_texts[0]) + ",\n";
+    out += "  \"runs\": [";
+    for (std::size_t i = 0; i < run_texts.size(); ++i) out += (i ? ", " : "") + run_texts[i];
+    out += "],\n" + MembersOf(account) + "\n}\n";
+    return out;
+}
+
 // The files asked for. The listing and system log hold every run's bytes in
 // turn; the record, the picture and the table one part per run.
 void WriteCountOutputs(OutputFiles& files, const Options& o, const hostsim::Part& part,
@@ -112,7 +130,9 @@ void WriteCountOutputs(OutputFiles& files, const Options& o, const hostsim::Part
     if (o.listing) files.Set("--listing", listing);
     if (o.syslog) files.Set("--syslog", syslog);
     if (o.json) {
-        Json list = Json::array();
+        // Each run's record is written out on its own, so the document of one
+        // run at a time is held, never the whole count's.
+        std::vector<std::string> run_texts;
         for (const CountRun& run : runs) {
             Json r;
             r["direction"] = run.heading;
@@ -120,13 +140,12 @@ void WriteCountOutputs(OutputFiles& files, const Options& o, const hostsim::Part
             r["offered"] = run.pick_all ? Json("all") : Json(run.offered);
             Json record = Json::parse(RecordToJson(run.result.record, run.results.empty() ? nullptr : &run.results.back()));
             for (auto& member : record.items()) r[member.key()] = std::move(member.value());
-            list.push_back(r);
+            run_texts.push_back(r.dump(2));
         }
-        Json j;
-        j["runs"] = list;
-        j["summary"] = SummaryJson(runs);
-        j["not_counted"] = NotCountedJson(missed);
-        files.Set("--json", j.dump(2) + "\n");
+        Json account;
+        account["summary"] = SummaryJson(runs);
+        account["not_counted"] = NotCountedJson(missed);
+        files.Set("--json", CountRecordText(run_texts, account.dump(2)));
     }
     if (o.svg) {
         std::vector<std::string> pictures;

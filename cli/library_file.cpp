@@ -126,12 +126,17 @@ std::string LibraryFileProblem(const std::string& path) {
         return "the file cannot be read";
     Bytes bytes(std::move(data));
 #if defined(_WIN32)
-    if (!bytes.StartsWith("MZ", 2)) return "not a Windows DLL (no MZ header)";
-    return PeProblem(bytes);
+    const bool windows = true;
 #else
+    const bool windows = false;
+#endif
+    // Both checks are built everywhere, so each is compiled (and warned about) on every platform.
+    if (windows) {
+        if (!bytes.StartsWith("MZ", 2)) return "not a Windows DLL (no MZ header)";
+        return PeProblem(bytes);
+    }
     if (!bytes.StartsWith("\x7f" "ELF", 4)) return "not a shared library (no ELF header)";
     return ElfProblem(bytes);
-#endif
 }
 
 }  // namespace orvelt

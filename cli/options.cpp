@@ -259,7 +259,7 @@ void CheckInputKind(const Options& o) {
     switch (o.command) {
     case Command::Count:
         if (!part && !model)
-            throw UsageError(o.input + ": not a part or model file (expected .json, " + hostsim::kModelExtensions + ")");
+            throw UsageError(o.input + ": not a part or model file (.json, " + hostsim::kModelExtensions + ")");
         if (!model && (o.units || o.raw_edges))
             throw UsageError(std::string(o.units ? "--units" : "--raw-edges") +
                              " applies to model files (STEP, IGES, BREP), not to " + o.input);
@@ -268,7 +268,7 @@ void CheckInputKind(const Options& o) {
         if (!part) throw UsageError(o.input + ": not a session file (.json)");
         break;
     case Command::Import:
-        if (!model) throw UsageError(o.input + ": not a model file (expected " + hostsim::kModelExtensions + ")");
+        if (!model) throw UsageError(o.input + ": not a model file (" + hostsim::kModelExtensions + ")");
         break;
     }
 }

@@ -12,7 +12,7 @@ namespace hostsim {
 enum class ModelFormat { None, Step, Iges, Brep };
 
 // The extensions as a message lists them.
-constexpr const char* kModelExtensions = ".step, .stp, .igs, .iges, .brep or .brp";
+constexpr const char* kModelExtensions = ".step, .stp, .iges, .igs, .brep, .brp";
 
 inline ModelFormat ModelFormatOf(const std::string& path) {
     std::size_t dot = path.find_last_of('.');

@@ -398,7 +398,7 @@ void Report(const ImportOptions& options, const std::string& text) {
 
 ModelShape ReadModelShape(const std::string& path, const ImportOptions& options) {
     ModelFormat format = ModelFormatOf(path);
-    if (format == ModelFormat::None) Fail(path, std::string("not a model file (expected ") + kModelExtensions + ")");
+    if (format == ModelFormat::None) Fail(path, std::string("not a model file (") + kModelExtensions + ")");
     FileEnds ends = CheckFile(path);
     switch (format) {
         case ModelFormat::Step: CheckStepText(path, ends); break;

@@ -430,7 +430,7 @@ const BadCase kBadFiles[] = {
          WriteText(Path("plate.json"), "{}");
          return Path("plate.json");
      },
-     "not a model file (expected .step, .stp, .igs, .iges, .brep or .brp)"},
+     "not a model file (.step, .stp, .iges, .igs, .brep, .brp)"},
     {"TextAsStep",
      [] {
          WriteText(Path("notes.step"), "these are my notes\n");

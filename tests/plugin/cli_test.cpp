@@ -96,6 +96,8 @@ TEST(Cli, CountWithSettingsAndFiles) {
     nlohmann::json whole = nlohmann::json::parse(Slurp(json));
     ASSERT_EQ(whole["runs"].size(), 1u);
     nlohmann::json record = whole["runs"][0];
+    // A count of one run reads at the top level as a run's record does.
+    for (const auto& member : record.items()) EXPECT_EQ(whole[member.key()], member.value()) << member.key();
     EXPECT_EQ(record["direction"], "WCS of the part");
     EXPECT_EQ(whole["summary"]["counted"], 8);
     for (const char* member : {"calls", "menus", "dialogs", "status", "messages", "labels", "listing", "syslog",

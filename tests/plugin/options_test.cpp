@@ -110,7 +110,7 @@ TEST(Options, MistakesAreRefusedByName) {
         {"count a.json --wcs 1,0,0", "--wcs takes 9 numbers"},
         {"count a.step --units cm", "--units must be mm or inch, not 'cm'"},
         {"count a.json --units mm", "--units applies to model files (STEP, IGES, BREP), not to a.json"},
-        {"count part.txt", "part.txt: not a part or model file (expected .json, .step, .stp, .igs, .iges, .brep or .brp)"},
+        {"count part.txt", "part.txt: not a part or model file (.json, .step, .stp, .iges, .igs, .brep, .brp)"},
         {"count part", "part: not a part or model file"},
         {"run model.step", "model.step: not a session file (.json)"},
         {"import part.json -o x.json", "part.json: not a model file"},

@@ -163,7 +163,7 @@ TEST_F(OutputFiles, SpecialFilesAreWrittenAsTheyStand) {
     char buf[4096];
     for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
     close(reader);
-    EXPECT_EQ(got.rfind("{\n  \"runs\"", 0), 0u) << got.substr(0, 80);
+    EXPECT_EQ(got.rfind("{\n  \"direction\"", 0), 0u) << got.substr(0, 80);
     EXPECT_EQ(got.back(), '\n');
 
     int pipe_fds[2];
@@ -190,7 +190,7 @@ TEST_F(OutputFiles, SpecialFilesAreWrittenAsTheyStand) {
     for (const char* to_stdout : {"-", "/proc/self/fd/1"}) {
         e = Orvelt(dir_, {"count", kExample, "--json", to_stdout});
         EXPECT_EQ(e.status, 0) << to_stdout << "\n" << e.err;
-        EXPECT_EQ(e.out.rfind("{\n  \"runs\"", 0), 0u) << to_stdout << "\n" << e.out.substr(0, 80);
+        EXPECT_EQ(e.out.rfind("{\n  \"direction\"", 0), 0u) << to_stdout << "\n" << e.out.substr(0, 80);
         EXPECT_FALSE(Has(e.out, kReportStart)) << to_stdout;
     }
 }
@@ -361,7 +361,7 @@ TEST_F(OutputFiles, StandardOutputIsChecked) {
     EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(e.err, "");
-    EXPECT_EQ(Slurp(json).rfind("{\n  \"runs\"", 0), 0u);
+    EXPECT_EQ(Slurp(json).rfind("{\n  \"direction\"", 0), 0u);
     EXPECT_TRUE(Has(Slurp(svg), "</svg>"));
 }
 
