@@ -4,6 +4,7 @@
 
 #include "near_misses_report.h"
 #include "result_text.h"
+#include "hostsim/ascii_case.h"
 #include "hostsim/number_text.h"
 
 namespace orvelt {
@@ -12,16 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Extension(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos) return "";
-    return Lower(path.substr(dot));
-}
 
 // A CSV field, quoted when it holds a separator, a quote or a line end.
 std::string Field(const std::string& text) {
@@ -47,7 +38,7 @@ const char* KindName(hostsim::ObjectKind kind) { return kind == hostsim::ObjectK
 }  // namespace
 
 std::optional<TableFormat> TableFormatOf(const std::string& path) {
-    std::string ext = Extension(path);
+    std::string ext = hostsim::LowerExtension(path);
     if (ext == ".csv") return TableFormat::Csv;
     if (ext == ".json") return TableFormat::Json;
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "hole_table.h"
+#include "hostsim/ascii_case.h"
 #include "model_import.h"
 #include "wcs_views.h"
 
@@ -73,10 +74,7 @@ double ParseDuration(const std::string& option, const std::string& text) {
     return value * unit;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using hostsim::AsciiLower;
 
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
     std::string match = ClosestMatch(word, candidates);
@@ -86,7 +84,7 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
 WcsChoice ParseWcsChoice(const std::string& text) {
     WcsChoice choice;
     choice.text = text;
-    std::string name = Lower(text);
+    std::string name = AsciiLower(text);
     if (name == "all") {
         choice.all = true;
         choice.text = name;
@@ -138,7 +136,7 @@ const OptionSpec kOptions[] = {
      "all: every object. Default: holes for model files and parts\n"
      "imported from them, else all",
      [](Options& o, const std::string& n, const std::string& v) {
-         std::string s = Lower(v);
+         std::string s = AsciiLower(v);
          if (s == "holes") o.select = Offer::Holes;
          else if (s == "all") o.select = Offer::All;
          else throw UsageError(n + " must be holes or all, not '" + v + "'" + DidYouMean(v, {"holes", "all"}));
@@ -184,7 +182,7 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, const std::string& v) { o.output = v; }},
     {"--units", nullptr, "mm|inch", kCount | kImport, "lengths of an imported model (default: the model's own)",
      [](Options& o, const std::string& n, const std::string& v) {
-         std::string u = Lower(v);
+         std::string u = AsciiLower(v);
          if (u == "mm") o.units = hostsim::ImportOptions::Units::Millimetre;
          else if (u == "inch") o.units = hostsim::ImportOptions::Units::Inch;
          else throw UsageError(n + " must be mm or inch, not '" + v + "'" + DidYouMean(v, {"mm", "inch"}));
@@ -250,7 +248,7 @@ std::vector<std::string> CommandNames() {
 }
 
 bool EndsWith(const std::string& path, const std::string& ext) {
-    return path.size() >= ext.size() && Lower(path.substr(path.size() - ext.size())) == ext;
+    return path.size() >= ext.size() && AsciiLower(path.substr(path.size() - ext.size())) == ext;
 }
 
 // The input must be a file the command can read; its extension says which kind.
@@ -297,11 +295,11 @@ std::string HelpEntry(std::string head, std::string help, size_t column);
 const char* CommandName(Command command) { return Spec(command).name; }
 
 std::string ClosestMatch(const std::string& word, const std::vector<std::string>& candidates) {
-    std::string w = Lower(word);
+    std::string w = AsciiLower(word);
     std::string best;
     size_t best_distance = 3;
     for (const std::string& candidate : candidates) {
-        std::string c = Lower(candidate);
+        std::string c = AsciiLower(candidate);
         // Levenshtein distance, one row at a time.
         std::vector<size_t> row(c.size() + 1);
         for (size_t j = 0; j <= c.size(); ++j) row[j] = j;

@@ -4,8 +4,9 @@
 #ifndef ORVELT_HOSTSIM_IMPORT_MODEL_FILES_H
 #define ORVELT_HOSTSIM_IMPORT_MODEL_FILES_H
 
-#include <cctype>
 #include <string>
+
+#include "hostsim/ascii_case.h"
 
 namespace hostsim {
 
@@ -15,13 +16,10 @@ enum class ModelFormat { None, Step, Iges, Brep };
 constexpr const char* kModelExtensions = ".step, .stp, .iges, .igs, .brep, .brp";
 
 inline ModelFormat ModelFormatOf(const std::string& path) {
-    std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos) return ModelFormat::None;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "step" || ext == "stp") return ModelFormat::Step;
-    if (ext == "igs" || ext == "iges") return ModelFormat::Iges;
-    if (ext == "brep" || ext == "brp") return ModelFormat::Brep;
+    std::string ext = LowerExtension(path);
+    if (ext == ".step" || ext == ".stp") return ModelFormat::Step;
+    if (ext == ".igs" || ext == ".iges") return ModelFormat::Iges;
+    if (ext == ".brep" || ext == ".brp") return ModelFormat::Brep;
     return ModelFormat::None;
 }
 

@@ -37,6 +37,7 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
+#include "hostsim/ascii_case.h"
 #include "model_shape.h"
 
 namespace hostsim {
@@ -45,10 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
     throw ImportError(path + ": " + what);
@@ -158,7 +155,7 @@ const UnitEntry kUnits[] = {
 };
 
 const UnitEntry* UnitByName(const std::string& name) {
-    std::string key = "|" + Lower(Trim(name)) + "|";
+    std::string key = "|" + AsciiLower(Trim(name)) + "|";
     for (const UnitEntry& u : kUnits)
         if (std::strstr(u.step_names, key.c_str())) return &u;
     return nullptr;
