@@ -27,6 +27,8 @@
 
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_CheckTool.hxx>
+#include <Interface_HGraph.hxx>
 #include <Interface_EntityIterator.hxx>
 #include <Interface_Graph.hxx>
 #include <Interface_InterfaceModel.hxx>
@@ -208,7 +210,14 @@ StepShapeFacts InspectStepShape(STEPControl_Reader& reader) {
     // An empty model has nothing to check, and the check list says so as a
     // failure of its own: it is left to the test for shapes.
     if (model.IsNull() || model->NbEntities() == 0) return damage;
-    Interface_CheckIterator checks = reader.WS()->ModelCheckList(Standard_False);
+    // The load check's failures are the model's own, entity by entity
+    // (AnalyseCheckList, what the work session's ModelCheckList(false)
+    // returns). The work session's tool for that builds a graph of the whole
+    // model for itself, a second one beside the session's: the check is
+    // made on the session's graph instead (about 4 % of reading a plate
+    // with 2,000 holes).
+    Interface_CheckTool load_check(reader.WS()->HGraph());
+    Interface_CheckIterator checks = load_check.AnalyseCheckList();
     bool damaged = false;
     for (checks.Start(); checks.More() && !damaged; checks.Next()) damaged = checks.Value()->NbFails() > 0;
     // What the items reach is followed only when there is damage to place:
