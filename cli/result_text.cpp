@@ -1,16 +1,9 @@
 #include "result_text.h"
 
+#include "commands.h"
 #include "round_digits.h"
 
 namespace orvelt {
-
-namespace {
-
-std::string Count(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
 
 std::string Printed(const CountResult& result, double value) {
     std::string text;
@@ -23,7 +16,7 @@ std::string UnitLine(const CountResult& result) {
 }
 
 std::string GroupLine(const CountResult& result, const ResultGroup& group) {
-    std::string line = "group " + std::to_string(group.number) + ": " + Count(group.holes.size(), "hole", "holes") + ", ";
+    std::string line = "group " + std::to_string(group.number) + ": " + Plural(group.holes.size(), "hole", "holes") + ", ";
     for (size_t p = 0; p < group.pattern.size(); ++p) {
         if (p > 0) line += " + ";
         line += "\u00d8" + Printed(result, group.pattern[p].diameter);
@@ -36,16 +29,16 @@ std::string GroupLine(const CountResult& result, const ResultGroup& group) {
         same = same && h.circles.size() == first;
     }
     line += " (";
-    if (same && group.holes.size() > 1) line += Count(first, "circle", "circles") + " each";
-    else line += Count(circles, "circle", "circles");
-    if (group.duplicates > 0) line += ", " + Count(group.duplicates, "duplicate", "duplicates");
+    if (same && group.holes.size() > 1) line += Plural(first, "circle", "circles") + " each";
+    else line += Plural(circles, "circle", "circles");
+    if (group.duplicates > 0) line += ", " + Plural(group.duplicates, "duplicate", "duplicates");
     line += ")";
     return line;
 }
 
 std::string TotalsLine(const CountResult& result) {
-    return "total: " + Count(result.HoleCount(), "hole", "holes") + " in " +
-           Count(result.groups.size(), "group", "groups") + ", " + Count(result.CircleCount(), "circle", "circles") +
+    return "total: " + Plural(result.HoleCount(), "hole", "holes") + " in " +
+           Plural(result.groups.size(), "group", "groups") + ", " + Plural(result.CircleCount(), "circle", "circles") +
            " (" + std::to_string(result.selected) + " selected, " + std::to_string(result.unprocessed) +
            " without a label)";
 }
