@@ -41,7 +41,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
     }
 }
 
-hostsim::Session LoadInput(const Options& o, Progress& progress, std::string* unit) {
+hostsim::Session LoadInput(const Options& o, Progress& progress) {
     hostsim::Session session;
     if (hostsim::IsModelFile(o.input)) {
         hostsim::ImportStats stats;
@@ -50,14 +50,12 @@ hostsim::Session LoadInput(const Options& o, Progress& progress, std::string* un
     } else {
         session = LoadSession(o.input, o.max_input_size);
     }
-    *unit = session.part.unit;
     return session;
 }
 
-bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, const std::string& unit,
-                    std::vector<CountResult>* results) {
+bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, std::vector<CountResult>* results) {
     std::vector<std::string> disagreements;
-    *results = CountResults(part, r, unit, &disagreements);
+    *results = CountResults(part, r, part.unit, &disagreements);
     for (const auto& d : disagreements)
         std::cerr << "orvelt: the tool's output disagrees with its count: " << d << "\n";
     return disagreements.empty();

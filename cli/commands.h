@@ -39,15 +39,13 @@ class Progress;
 hostsim::Session LoadSession(const std::string& path, std::uint64_t max_size);
 // The part of a model file, with progress on stderr. Throws InputError.
 hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportStats* stats);
-// A part or session file, or a model file made into a session; `unit` is
-// the model's length unit, empty when the file does not state it.
-hostsim::Session LoadInput(const Options& o, Progress& progress, std::string* unit);
+// A part or session file, or a model file made into a session.
+hostsim::Session LoadInput(const Options& o, Progress& progress);
 
 // The counts of a run as the model has them, each checked against the
 // plug-in's labels and listing; every disagreement is printed on stderr.
 // False when there was any: then nothing of the model may be shown.
-bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, const std::string& unit,
-                    std::vector<CountResult>* results);
+bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, std::vector<CountResult>* results);
 
 // What a run of the plug-in made, for the output files; the record and the
 // picture show the last of `results`.

@@ -195,8 +195,7 @@ int CountCommand(const Options& o) {
     OutputFiles files = PrepareOutputs(o);
     Plugin plugin(o.plugin.value_or(std::string()));
     Progress progress;
-    std::string unit;
-    hostsim::Session session = LoadInput(o, progress, &unit);
+    hostsim::Session session = LoadInput(o, progress);
     if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
     const hostsim::Part part = session.part;  // session.part takes each run's WCS
     const std::string name = part.name.empty() ? o.input : part.name;
@@ -238,7 +237,7 @@ int CountCommand(const Options& o) {
         progress.Done();
         const hostsim::Record& r = run.result.record;
         for (const auto& d : r.dialogs) run.counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
-        bool run_agreed = CheckedResults(session.part, r, unit, &run.results);
+        bool run_agreed = CheckedResults(session.part, r, &run.results);
         agreed = agreed && run_agreed;
         for (auto& c : run.results) {
             c.direction = TableDirection(o, run, all_directions);

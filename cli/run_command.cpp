@@ -28,7 +28,7 @@ int RunCommand(const Options& o) {
     }
 
     std::vector<CountResult> results;
-    bool agreed = CheckedResults(session.part, r, session.part.unit, &results);
+    bool agreed = CheckedResults(session.part, r, &results);
     // The record and the picture mark the near misses as count's do.
     for (auto& c : results) AttachNearMisses(&c, o.near);
     if (agreed) {
