@@ -35,21 +35,6 @@ namespace {
 // keeps most of its turn.
 constexpr double kHoleTurn = 0.75 * kTwoPi;
 
-// The facts of one face that tell a hole from a boss or a blend, and one
-// hole surface from another.
-struct RoundFace {
-    bool round = false;               // a cylinder or a cone
-    bool blend = false;               // a torus or a sphere
-    bool cone = false;
-    bool material_outside = false;
-    gp_Ax1 axis;
-    double radius = 0;                // at the middle of the face
-    gp_Pnt middle_on_axis;            // the axis point level with the middle of the face
-    double semi_angle = 0;            // cones
-    gp_Pnt apex;                      // cones
-    double turn = 0;                  // angle the face covers about its axis
-};
-
 // Whether a free-form face lies on a cylinder or a cone about `axis` (that
 // of one of its circular edges): the distance from the axis of a grid of its
 // points must follow their height along it in a straight line, within `tol`.
@@ -211,20 +196,17 @@ EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedM
             face_edges.push_back(index);
             if (!circle) circle = circle_of(index);
         }
-        Bounds b = BoundsOf(Examine(face, circle));
+        RoundFace f = Examine(face, circle);
+        Bounds b = BoundsOf(f);
         for (int index : face_edges) out.bounds[index - 1] = Stronger(out.bounds[index - 1], b);
-        if (b == Bounds::Hole) {
-            out.hole_faces.push_back(face);
-            out.hole_face_edges.push_back(face_edges);
-        }
+        if (b == Bounds::Hole) out.hole_faces.push_back({face, face_edges, f});
     }
     return out;
 }
 
 std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
-                                          const std::function<RimState(int edge_index)>& rim,
-                                          const std::function<const gp_Circ*(int edge_index)>& circle_of,
-                                          double scale, double tolerance) {
+                                          const std::function<RimState(int edge_index)>& rim, double scale,
+                                          double tolerance) {
     struct Surface {
         RoundFace first;
         double turn = 0;
@@ -232,19 +214,16 @@ std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
         bool arcs = false;
     };
     std::vector<Surface> surfaces;
-    for (size_t k = 0; k < bounds.hole_faces.size(); ++k) {
+    for (const HoleFace& hole : bounds.hole_faces) {
         bool full = false, arcs = false;
-        const gp_Circ* circle = nullptr;
-        for (int index : bounds.hole_face_edges[k]) {
-            if (!circle) circle = circle_of(index);
+        for (int index : hole.edges) {
             RimState state = rim(index);
             full = full || state == RimState::FullCircle;
             arcs = arcs || state == RimState::Arc;
         }
         if (full) continue;
-        const TopoDS_Face& face = TopoDS::Face(bounds.hole_faces[k]);
-        RoundFace f = Examine(face, circle);
-        double tol = std::max(tolerance, BRep_Tool::Tolerance(face));
+        const RoundFace& f = hole.surface;
+        double tol = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Face(hole.face)));
         auto same = std::find_if(surfaces.begin(), surfaces.end(),
                                  [&](const Surface& s) { return SameSurface(s.first, f, tol); });
         if (same == surfaces.end()) {

@@ -12,7 +12,9 @@
 
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Ax1.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Pnt.hxx>
 
 class STEPControl_Reader;
 
@@ -64,13 +66,33 @@ constexpr int kOtherEdge = 3009;      // parabola, hyperbola, offset, no 3D curv
 void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precision, const ImportOptions& options,
                      Part* part, ImportStats* stats);
 
+// The facts of one face that tell a hole from a boss or a blend, and one
+// hole surface from another (hole_faces.cpp).
+struct RoundFace {
+    bool round = false;               // a cylinder or a cone
+    bool blend = false;               // a torus or a sphere
+    bool cone = false;
+    bool material_outside = false;
+    gp_Ax1 axis;
+    double radius = 0;                // at the middle of the face
+    gp_Pnt middle_on_axis;            // the axis point level with the middle of the face
+    double semi_angle = 0;            // cones
+    gp_Pnt apex;                      // cones
+    double turn = 0;                  // angle the face covers about its axis
+};
+
+// A face that bounds a hole (a cylinder or cone with material outside), the
+// indices of its edges in the edge map, and its surface as examined.
+struct HoleFace {
+    TopoDS_Shape face;
+    std::vector<int> edges;
+    RoundFace surface;
+};
+
 // What the edges of a shape bound (hole_faces.cpp).
 struct EdgeBounds {
     std::vector<Bounds> bounds;             // by edge index - 1 in the shape's edge map
-    // Faces that bound a hole (cylinders and cones with material outside),
-    // each with the indices of its edges in the edge map.
-    std::vector<TopoDS_Shape> hole_faces;
-    std::vector<std::vector<int>> hole_face_edges;
+    std::vector<HoleFace> hole_faces;
 };
 
 // Classifies every edge of `edges` by the faces of `shape` it lies on.
@@ -88,9 +110,8 @@ enum class RimState { NotCircular, Arc, FullCircle };
 // when together they go at least three quarters of the way round their axis
 // (a corner fillet, a slot end or a notch is no hole). Lengths times `scale`.
 std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
-                                          const std::function<RimState(int edge_index)>& rim,
-                                          const std::function<const gp_Circ*(int edge_index)>& circle_of,
-                                          double scale, double tolerance);
+                                          const std::function<RimState(int edge_index)>& rim, double scale,
+                                          double tolerance);
 
 }  // namespace import_detail
 }  // namespace hostsim

@@ -132,7 +132,7 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
         if (it.edge_type != kCircularEdge) return RimState::NotCircular;
         return it.full || !it.keep ? RimState::FullCircle : RimState::Arc;
     };
-    part->rimless_holes = FindRimlessHoles(bounds, rim, circle_of, scale, 1e-6 * size);
+    part->rimless_holes = FindRimlessHoles(bounds, rim, scale, 1e-6 * size);
     stats->rimless_holes = static_cast<int>(part->rimless_holes.size());
 }
 
