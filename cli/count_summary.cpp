@@ -1,7 +1,6 @@
 #include "count_summary.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -18,17 +17,7 @@ using Json = nlohmann::ordered_json;
 // Items of one reason the transcript names one by one before "and N more".
 const size_t kListed = 10;
 
-// Up to three decimals, no trailing zeros: 6.6, 13.64, -68.104.
-std::string Short(double v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
-
-std::string Point(const double p[3]) { return "(" + Short(p[0]) + ", " + Short(p[1]) + ", " + Short(p[2]) + ")"; }
+std::string Point(const double p[3]) { return "(" + ShortNumber(p[0]) + ", " + ShortNumber(p[1]) + ", " + ShortNumber(p[2]) + ")"; }
 
 // What a circle that bounds no hole is, in words.
 const char* BoundsWords(hostsim::Bounds b, size_t n) {
@@ -43,7 +32,7 @@ const char* BoundsWords(hostsim::Bounds b, size_t n) {
 
 std::string Describe(const NotCounted& m) {
     std::string s = m.tag ? "tag " + std::to_string(m.tag) + ": " : "";
-    s += "Ø" + Short(m.diameter);
+    s += "Ø" + ShortNumber(m.diameter);
     if (!m.tag) s += " " + DirectionName(m.axis);
     return s + " at " + Point(m.at);
 }
@@ -56,7 +45,7 @@ void ListItems(std::ostream& out, const std::vector<const NotCounted*>& items) {
 }  // namespace
 
 std::string RimlessHoleText(const hostsim::RimlessHole& h) {
-    return "Ø" + Short(h.diameter) + " hole " + DirectionName(h.axis) + " at " + Point(h.at) + ", " +
+    return "Ø" + ShortNumber(h.diameter) + " hole " + DirectionName(h.axis) + " at " + Point(h.at) + ", " +
            hostsim::RimlessWhyName(h.why);
 }
 

@@ -173,22 +173,22 @@ std::vector<Direction> FindDirections(const std::vector<const hostsim::Object*>&
     return out;
 }
 
+std::string ShortNumber(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
 std::string DirectionName(const double axis[3]) {
     static const char* const kNames[] = {"X", "Y", "Z"};
     int k = Largest(axis);
     double sign = axis[k] < 0 ? -1 : 1;
     if (std::fabs(std::fabs(axis[k]) - 1) < 1e-9) return std::string("along +") + kNames[k];
     std::string out = "along (";
-    for (int i = 0; i < 3; ++i) {
-        char buf[32];
-        double v = sign * axis[i];
-        std::snprintf(buf, sizeof buf, "%.3f", v);
-        std::string s = buf;
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-        if (s == "-0") s = "0";
-        out += (i ? ", " : "") + s;
-    }
+    for (int i = 0; i < 3; ++i) out += (i ? ", " : "") + ShortNumber(sign * axis[i]);
     return out + ")";
 }
 
