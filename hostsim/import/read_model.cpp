@@ -391,6 +391,21 @@ void Report(const ImportOptions& options, const std::string& text) {
     if (options.progress) options.progress(text);
 }
 
+// Runs `work` on the model of `path`: an OpenCASCADE failure in it is the
+// file's, an ImportError saying `what` and why; running out of memory is not
+// a fault of the file, and the caller reports its memory limit.
+template <class Work>
+auto FailingAsFile(const std::string& path, const char* what, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const Standard_OutOfMemory&) {
+        throw std::bad_alloc();
+    } catch (const Standard_Failure& e) {
+        const char* msg = e.GetMessageString();
+        Fail(path, std::string(what) + " (" + (msg && *msg ? msg : e.DynamicType()->Name()) + ")");
+    }
+}
+
 }  // namespace
 
 ModelShape ReadModelShape(const std::string& path, const ImportOptions& options) {
@@ -404,19 +419,13 @@ ModelShape ReadModelShape(const std::string& path, const ImportOptions& options)
     }
     Report(options, "reading " + path);
     QuietOutput quiet;
-    try {
+    return FailingAsFile(path, "the model could not be read", [&] {
         switch (format) {
             case ModelFormat::Step: return ReadStep(path, options);
             case ModelFormat::Iges: return ReadIges(path, options);
             default: return ReadBrep(path);
         }
-    } catch (const Standard_OutOfMemory&) {
-        throw std::bad_alloc();  // not a fault of the file: the caller reports its memory limit
-    } catch (const Standard_Failure& e) {
-        const char* msg = e.GetMessageString();
-        Fail(path, std::string("the model could not be read (") +
-                       (msg && *msg ? msg : e.DynamicType()->Name()) + ")");
-    }
+    });
 }
 
 }  // namespace import_detail
@@ -448,17 +457,9 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     Part part;
     part.name = fs::path(path).stem().string();
     part.unit = st.unit;
-    if (!model.shape.IsNull()) {
-        try {
-            AddShapeObjects(model.shape, scale, model.precision, options, &part, &st);
-        } catch (const Standard_OutOfMemory&) {
-            throw std::bad_alloc();
-        } catch (const Standard_Failure& e) {
-            const char* msg = e.GetMessageString();
-            Fail(path, std::string("the model's edges could not be read (") +
-                           (msg && *msg ? msg : e.DynamicType()->Name()) + ")");
-        }
-    }
+    if (!model.shape.IsNull())
+        FailingAsFile(path, "the model's edges could not be read",
+                      [&] { AddShapeObjects(model.shape, scale, model.precision, options, &part, &st); });
     if (faces == 0 && st.free_circles == 0)
         Fail(path, "the model holds no solids (no faces or circles to count)");
     // The shape too is left to the process's end (a counted reference that
