@@ -73,7 +73,7 @@ bool OnOneCircle(const EdgeItem& a, const EdgeItem& b, double tol) {
 class Joiner {
 public:
     Joiner(std::vector<EdgeItem>& items, double tolerance, double file_precision)
-        : items_(items), tolerance_(tolerance), precision_(file_precision), used_(items.size(), false) {
+        : items_(items), tolerance_(tolerance), precision_(file_precision) {
         for (size_t i = 0; i < items.size(); ++i) {
             const EdgeItem& it = items[i];
             if (it.keep && it.edge_type == kCircularEdge && !it.full) arcs_.push_back(i);
@@ -125,11 +125,11 @@ public:
         std::sort(arcs.begin(), arcs.end(), [&](size_t a, size_t b) { return cx(a) != cx(b) ? cx(a) < cx(b) : a < b; });
         for (size_t n = 0; n < arcs.size(); ++n) {
             size_t i = arcs[n];
-            if (used_[i]) continue;
+            if (Joined(i)) continue;
             std::vector<size_t> group{i};
             for (size_t m = n + 1; m < arcs.size() && cx(arcs[m]) - cx(i) <= max_tol; ++m) {
                 size_t j = arcs[m];
-                if (used_[j] || items_[j].on_face != items_[i].on_face) continue;
+                if (Joined(j) || items_[j].on_face != items_[i].on_face) continue;
                 double tol = std::max({tolerance_, items_[i].tolerance, items_[j].tolerance});
                 if (OnOneCircle(items_[i], items_[j], tol)) group.push_back(j);
             }
@@ -138,6 +138,10 @@ public:
     }
 
 private:
+    // A partial arc (one of arcs_) that was joined into a circle: the
+    // circle's full edge, or one of its other parts, dropped.
+    bool Joined(size_t i) const { return items_[i].full || !items_[i].keep; }
+
     // Positions within which arcs that share vertices are taken as one
     // circle: the file's precision, or twice the vertices' tolerance (each
     // end lies within it of the vertex, on either side).
@@ -184,10 +188,8 @@ private:
         if (!CoversCircle(parts, gap)) return;
         if (ring && std::fabs(turn - kTwoPi) > gap * static_cast<double>(parts.size())) return;
         size_t keeper = *std::min_element(group.begin(), group.end());
-        for (size_t g : group) {
-            used_[g] = true;
+        for (size_t g : group)
             if (g != keeper) items_[g].keep = false;
-        }
         items_[keeper].full = true;
         joined_ += static_cast<int>(group.size());
         ++circles_;
@@ -196,7 +198,6 @@ private:
     std::vector<EdgeItem>& items_;
     double tolerance_, precision_;
     std::vector<size_t> arcs_;        // indices of the partial circular arcs
-    std::vector<bool> used_;          // by item index: joined into a circle
     int joined_ = 0, circles_ = 0;
 };
 
