@@ -24,6 +24,7 @@ using command_run::Result;
 using command_run::Slurp;
 using model_fixtures::At;
 using model_fixtures::Path;
+using model_fixtures::RotatedAboutX;
 
 Result Orvelt(const std::string& args) {
     return command_run::Run(std::string(ORVELT_COMMAND) + " " + args, model_fixtures::TempDir());
@@ -33,12 +34,6 @@ std::string Brep(const TopoDS_Shape& shape, const std::string& name) {
     std::string path = Path(name + ".brep");
     model_fixtures::WriteBrep(shape, path);
     return path;
-}
-
-TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double radians) {
-    gp_Trsf t;
-    t.SetRotation(gp::OX(), radians);
-    return BRepBuilderAPI_Transform(shape, t, true).Shape();
 }
 
 // 40 x 30 x 5 with two Ø4 holes and one Ø6: the same pattern in each test.
@@ -54,8 +49,8 @@ TopoDS_Shape Moved(const TopoDS_Shape& shape, double dx, double dy, double dz) {
 // another 1e-13 rad: its holes' axes are stored as (0, -0.5000000000000866,
 // 0.866...), which no 30° WCS typed by hand matches at 14 matrix decimals.
 TEST(HoleCount, EachDirectionOnceWithAWcsFromTheStoredAxis) {
-    std::string model = Brep(model_fixtures::Compound({SmallPlate(), Moved(RotatedAboutX(SmallPlate(), M_PI / 6 + 1e-13), 0, 0, 50)}),
-                             "tilted");
+    TopoDS_Shape tilted = RotatedAboutX(SmallPlate(), 30 + 1e-13 * 180 / M_PI);
+    std::string model = Brep(model_fixtures::Compound({SmallPlate(), Moved(tilted, 0, 0, 50)}), "tilted");
     Result r = Orvelt("count '" + model + "' --json '" + Path("tilted.json") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "== along +Z: 6 circles offered ==\n")) << r.out;
@@ -92,7 +87,7 @@ TEST(HoleCount, EachDirectionOnceWithAWcsFromTheStoredAxis) {
 // come down just far enough to admit them all in one report.
 TEST(HoleCount, AxesWithinTheAngleToleranceAreOneDirection) {
     std::string model =
-        Brep(model_fixtures::Compound({SmallPlate(), Moved(RotatedAboutX(SmallPlate(), 1e-8), 0, 0, 20)}), "hair");
+        Brep(model_fixtures::Compound({SmallPlate(), Moved(RotatedAboutX(SmallPlate(), 1e-8 * 180 / M_PI), 0, 0, 20)}), "hair");
     Result r = Orvelt("count '" + model + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "== along +Z: 12 circles offered, matrix decimals lowered to ")) << r.out;
