@@ -288,8 +288,13 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
         }
     }
     // A hole number sits at the centre when the hole's smallest circle has
-    // room for it, else under the hole's largest one.
+    // room for it, else under the hole's largest one. The same pass keeps
+    // each hole's centre and outer radius for the near-miss marks.
+    struct Ring {
+        double cx, cy, r;
+    };
     std::vector<Placed> hole_numbers;
+    std::map<int, Ring> hole_rings;  // hole number -> centre and outer radius, in the picture
     if (result) {
         for (const auto& g : result->groups)
             for (const auto& hole : g.holes) {
@@ -303,6 +308,7 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
                 double tw = TextWidth(n, hole_font);
                 double y = inner > tw / 2 + 2 ? Y(c.second) + hole_font * 0.35 : Y(c.second) + outer + hole_font + 1;
                 hole_numbers.push_back(Place(placer, X(c.first) - tw / 2, y, n, hole_font, "#444"));
+                hole_rings[hole.number] = {X(c.first), Y(c.second), std::max(outer, 3.0)};
             }
     }
 
@@ -310,19 +316,8 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     // with a value at a rounding boundary, a dashed ring around each pair of
     // holes the rounding split (their centres a fraction of a unit apart, so
     // one ring holds both).
-    struct Ring {
-        double cx, cy, r;
-    };
     std::vector<Ring> halos, split_rings;
     if (result) {
-        std::map<int, Ring> hole_rings;  // hole number -> centre and outer radius, in the picture
-        for (const auto& g : result->groups)
-            for (const auto& hole : g.holes) {
-                auto c = wcs_point(hole.founder().centre_absolute);
-                double outer = 0;
-                for (const auto& circle : hole.circles) outer = std::max(outer, circle.diameter_exact / 2 * scale);
-                hole_rings[hole.number] = {X(c.first), Y(c.second), std::max(outer, 3.0)};
-            }
         const NearMisses& m = result->near_misses;
         for (const auto& nb : m.near_boundary)
             if (halos.empty() || hole_rings[nb.hole].cx != halos.back().cx || hole_rings[nb.hole].cy != halos.back().cy)
