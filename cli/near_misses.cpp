@@ -21,9 +21,6 @@ std::string StripTrailingZeros(std::string digits) {
     return digits;
 }
 
-// One unit of the last decimal, as a double.
-double Unit(int digits) { return std::strtod(("1e-" + std::to_string(digits)).c_str(), nullptr); }
-
 // The printed value as a whole number of units (its text without the point),
 // false when it does not fit.
 bool PrintedUnits(double rounded, int digits, long long* units) {
@@ -88,6 +85,8 @@ bool DecimalsAtMost(const std::string& a, const std::string& b) {
     std::string pa = a + std::string(n - a.size(), '0'), pb = b + std::string(n - b.size(), '0');
     return pa <= pb;
 }
+
+double UnitLength(int digits) { return std::strtod(("1e-" + std::to_string(digits)).c_str(), nullptr); }
 
 bool SameSize(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
 
@@ -244,7 +243,7 @@ void FindNearEqualGroups(const std::vector<MeasuredCircle>& circles, const Count
 // ---- split holes ----
 
 void FindSplitHoles(const std::vector<MeasuredCircle>& circles, const CountRounding& rounding, NearMisses* out) {
-    const double unit = Unit(rounding.digits);
+    const double unit = UnitLength(rounding.digits);
     std::map<int, std::vector<int>> tags_of_hole;
     // Each hole once per distinct centre: the circles of a hole mostly share it.
     std::vector<const MeasuredCircle*> centres;

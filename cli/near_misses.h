@@ -44,6 +44,9 @@ struct NearFraction {
 // to 0.5.
 bool ParseNearFraction(const std::string& text, NearFraction* out, std::string* error);
 
+// One unit of the last of `digits` decimals as a length (1e-3 for 3).
+double UnitLength(int digits);
+
 // Whether two lengths are one size to a model: within a millionth of the
 // size, and at least a millionth of the length unit, about the resolution
 // CAD kernels model lengths with. Differences at the level of the model's

@@ -37,9 +37,7 @@ double UnitsToLength(const std::string& decimals, int digits) {
 }
 
 // One unit of the last decimal as the report prints it ("0.001").
-std::string OneUnit(const CountRounding& r) {
-    return Fixed(std::strtod(("1e-" + std::to_string(r.digits)).c_str(), nullptr), r.digits);
-}
+std::string OneUnit(const CountRounding& r) { return Fixed(UnitLength(r.digits), r.digits); }
 
 // A pattern pair as the summary writes it: "Ø6.600", with Z "Ø6.600 at Z 4.000".
 std::string Pair(double diameter, double z, const CountRounding& r) {
