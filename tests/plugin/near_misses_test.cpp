@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,21 +13,10 @@
 #include "cli/near_misses_report.h"
 #include "core/round_digits.h"
 #include "core/settings.h"
+#include "../core/double_bits.h"
 
 namespace orvelt {
 namespace {
-
-double FromBits(uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-std::string Printed(double v, int digits) {
-    std::string s;
-    AppendFixed(s, v, digits);
-    return s;
-}
 
 // 30.0005 as stored, a hair below the midpoint: t's 17 digits leave a
 // fraction of 0.499999999999 of a unit at 3 decimals.
@@ -115,8 +102,8 @@ TEST_F(NearMissesTest, ValueOnTheBoundaryIsMarkedWithBothNeighbours) {
     EXPECT_EQ(nb.what, MeasuredValue::X);
     EXPECT_EQ(nb.value, k30_0005);
     EXPECT_EQ(nb.distance, "000000000001");
-    EXPECT_EQ(Printed(nb.below, 3), "30.000");
-    EXPECT_EQ(Printed(nb.above, 3), "30.001");
+    EXPECT_EQ(Fixed(nb.below, 3), "30.000");
+    EXPECT_EQ(Fixed(nb.above, 3), "30.001");
     // The threshold is exact: a fraction equal to the distance still marks
     // it, one a digit smaller does not.
     EXPECT_EQ(FindNearMisses(circles, CountRounding(), Near("0.000000000001")).near_boundary.size(), 1u);
@@ -155,8 +142,8 @@ TEST_F(NearMissesTest, BoundaryCases) {
         NearMisses m = FindNearMisses({c.circle}, c.rounding, NearFraction());
         ASSERT_EQ(m.near_boundary.size(), 1u);
         EXPECT_EQ(m.near_boundary[0].what, c.what);
-        EXPECT_EQ(Printed(m.near_boundary[0].below, c.rounding.digits), c.below);
-        EXPECT_EQ(Printed(m.near_boundary[0].above, c.rounding.digits), c.above);
+        EXPECT_EQ(Fixed(m.near_boundary[0].below, c.rounding.digits), c.below);
+        EXPECT_EQ(Fixed(m.near_boundary[0].above, c.rounding.digits), c.above);
     }
     // Z on the boundary is no mark while Z takes no part.
     EXPECT_TRUE(FindNearMisses({Circle(1, 1, 1, 3.0, 1.0, 1.0, k30_0005)}, CountRounding(), NearFraction())
@@ -192,8 +179,8 @@ TEST_F(NearMissesTest, NearEqualGroupsNeedAMatchingWithinOneUnit) {
     EXPECT_EQ(g45.tags_b, (std::vector<int>{6, 7}));
     // Only the pairs that differ, as matched: 5.001 ~ 5.002 (5.000 = 5.000).
     ASSERT_EQ(g45.differing.size(), 1u);
-    EXPECT_EQ(Printed(g45.differing[0].diameter_a, 3), "5.001");
-    EXPECT_EQ(Printed(g45.differing[0].diameter_b, 3), "5.002");
+    EXPECT_EQ(Fixed(g45.differing[0].diameter_a, 3), "5.001");
+    EXPECT_EQ(Fixed(g45.differing[0].diameter_b, 3), "5.002");
 
     // With Z on, a Z one unit apart is near too; two units apart is not.
     CountRounding z_on;
@@ -248,7 +235,7 @@ TEST_F(NearMissesTest, MergedSizesAreDistinctDiametersInOnePrintedValue) {
     NearMisses m = FindNearMisses(circles, two, NearFraction());
     ASSERT_EQ(m.merged_sizes.size(), 2u);
     EXPECT_EQ(m.merged_sizes[0].group, 3);
-    EXPECT_EQ(Printed(m.merged_sizes[0].printed, 2), "0.24");
+    EXPECT_EQ(Fixed(m.merged_sizes[0].printed, 2), "0.24");
     EXPECT_EQ(m.merged_sizes[0].diameters, (std::vector<double>{0.242, 0.238}));
     EXPECT_EQ(m.merged_sizes[0].tags, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(m.merged_sizes[1].group, 5);
@@ -257,7 +244,7 @@ TEST_F(NearMissesTest, MergedSizesAreDistinctDiametersInOnePrintedValue) {
     zero.digits = 0;
     std::vector<MeasuredCircle> small = {Circle(1, 1, 1, 0.213, 0, 0), Circle(2, 1, 2, 0.25, 10, 0)};
     ASSERT_EQ(FindNearMisses(small, zero, NearFraction()).merged_sizes.size(), 1u);
-    EXPECT_EQ(Printed(FindNearMisses(small, zero, NearFraction()).merged_sizes[0].printed, 0), "0");
+    EXPECT_EQ(Fixed(FindNearMisses(small, zero, NearFraction()).merged_sizes[0].printed, 0), "0");
 }
 
 TEST_F(NearMissesTest, NothingToSayForAPlainCount) {
