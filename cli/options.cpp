@@ -22,11 +22,8 @@ namespace orvelt {
 namespace {
 
 // Bit masks of the commands an option belongs to.
-const unsigned kCount = 1u << static_cast<int>(Command::Count);
-const unsigned kRun = 1u << static_cast<int>(Command::Run);
-const unsigned kImport = 1u << static_cast<int>(Command::Import);
-
-unsigned Bit(Command c) { return 1u << static_cast<int>(c); }
+constexpr unsigned Bit(Command c) { return 1u << static_cast<int>(c); }
+constexpr unsigned kCount = Bit(Command::Count), kRun = Bit(Command::Run), kImport = Bit(Command::Import);
 
 int ParseInt(const std::string& option, const std::string& text) {
     int value = 0;
