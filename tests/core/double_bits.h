@@ -1,11 +1,12 @@
-// Small helpers shared by the conversion tests: a double's bit pattern and
-// the AppendFixed text as a value.
+// Small helpers shared by the conversion tests: a double's bit pattern, the
+// AppendFixed text of a value, and a value as failure messages show it.
 #ifndef ORVELT_TESTS_CORE_DOUBLE_BITS_H
 #define ORVELT_TESTS_CORE_DOUBLE_BITS_H
 
 #include "round_digits.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,13 @@ inline std::string Fixed(double t, int precision) {
     std::string s;
     AppendFixed(s, t, precision);
     return s;
+}
+
+// "%a (%.17g)": the exact bits and the decimal, for failure messages.
+inline std::string Hex(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a (%.17g)", v, v);
+    return buf;
 }
 
 #endif

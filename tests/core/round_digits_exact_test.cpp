@@ -102,11 +102,6 @@ private:
             ADD_FAILURE() << name_ << ": CutOfRoundDigits(" << Hex(x) << ", " << digits << ") with i_mtx_digits "
                           << mtx << ": " << difference;
     }
-    static std::string Hex(double v) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%a (%.17g)", v, v);
-        return buf;
-    }
     void Report(const char* what, double x, int digits, int mtx, double fast, double exact) {
         if (++failures_ > 10) return;
         ADD_FAILURE() << name_ << ": " << what << "(" << Hex(x) << ", " << digits << ") with i_mtx_digits "

@@ -9,16 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <string>
 
 namespace {
-
-std::string Describe(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%a (%.17g)", v, v);
-    return buf;
-}
 
 TEST(RoundDigitsTable, EveryHardCaseIsTheExactResult) {
     int failures = 0;
@@ -29,9 +21,9 @@ TEST(RoundDigitsTable, EveryHardCaseIsTheExactResult) {
         double got = RoundDigits(x, c.digits);
         bool same = std::isnan(want) ? std::isnan(got) : Bits(got) == c.result;
         if (!same && ++failures <= 10)
-            ADD_FAILURE() << "row " << i << ": RoundDigits(" << Describe(x) << ", " << c.digits
-                          << ") with i_mtx_digits " << c.mtx_digits << " = " << Describe(got) << ", exact "
-                          << Describe(want);
+            ADD_FAILURE() << "row " << i << ": RoundDigits(" << Hex(x) << ", " << c.digits
+                          << ") with i_mtx_digits " << c.mtx_digits << " = " << Hex(got) << ", exact "
+                          << Hex(want);
     }
     ResetSettings();
     EXPECT_EQ(failures, 0) << "of " << kRoundDigitsCaseCount << " rows";
