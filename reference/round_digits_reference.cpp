@@ -48,6 +48,16 @@ std::string Bits(double v) {
     return buf;
 }
 
+// The value RoundDigits formats: t = (x +/- 10^-(i_mtx_digits + 1)) / 10,
+// the nudge away from zero and read by strtod.
+double Intermediate(double x) {
+    char nudge_text[32];
+    std::snprintf(nudge_text, sizeof nudge_text, "1e%lld", -static_cast<long long>(i_mtx_digits) - 1);
+    double n = std::strtod(nudge_text, 0);
+    double y = x >= 0.0 ? x + n : x - n;
+    return y / 10.0;
+}
+
 }  // namespace
 
 std::string FixedTextReference(double t, long long precision, bool exact_length) {
@@ -133,11 +143,7 @@ bool EighteenthDigitTie(int k, std::uint64_t pick, double* t) {
 }
 
 double RoundDigitsReference(double x, int digits) {
-    char nudge_text[32];
-    std::snprintf(nudge_text, sizeof nudge_text, "1e%lld", -static_cast<long long>(i_mtx_digits) - 1);
-    double n = std::strtod(nudge_text, 0);
-    double y = x >= 0.0 ? x + n : x - n;
-    double t = y / 10.0;
+    double t = Intermediate(x);
     std::string text = FixedTextReference(t, static_cast<long long>(digits) + 1);
     return std::strtod(text.c_str(), 0) * 10.0;
 }
@@ -149,10 +155,7 @@ std::string CutDifference(double x, int digits) {
     if (std::memcmp(&side, &exact, sizeof side) != 0)
         return "the side it rounds to is " + Bits(side) + ", RoundDigits gives " + Bits(exact);
     if (digits < 0 || digits > kMaxCutDigits) return cut.cut ? "a cut outside 0 .. kMaxCutDigits" : "";
-    char nudge_text[32];
-    std::snprintf(nudge_text, sizeof nudge_text, "1e%lld", -static_cast<long long>(i_mtx_digits) - 1);
-    double n = std::strtod(nudge_text, 0);
-    double t = (x >= 0.0 ? x + n : x - n) / 10.0;
+    double t = Intermediate(x);
     if (!std::isfinite(t)) return cut.cut ? "a cut of a value that is not finite" : "";
     size_t precision = static_cast<size_t>(digits) + 1;
     std::string text = FixedTextReference(t, static_cast<long long>(precision) + 400, true);
