@@ -57,6 +57,13 @@ protected:
         return found;
     }
 
+    // Waits (up to 20 s) until the running child has made `n` temporaries.
+    void WaitForTemporaries(size_t n) const {
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Temporaries().size() < n && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
     std::string dir_;
 };
 
@@ -290,9 +297,7 @@ TEST_F(OutputFiles, ARenameFailingHalfWayPutsBackTheFilesBeforeIt) {
     Spit(json, "old json");
     Spit(svg, "old svg");
     Child c = Start(dir_, {"count", kExample, "--json", json, "--svg", svg, "--listing", fifo});
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Temporaries().size() < 2 && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitForTemporaries(2);
     ASSERT_EQ(fs::remove(svg), true);
     ASSERT_TRUE(fs::create_directory(svg));
     int reader = open(fifo.c_str(), O_RDONLY);  // lets the run go on
@@ -319,9 +324,7 @@ TEST_F(OutputFiles, ASignalLeavesNoTemporaryAndNoChangedFile) {
         Spit(svg, "old svg");
         Child c = Start(dir_, {"count", kExample, "--json", json, "--svg", svg, "--listing", fifo});
         // The temporaries exist from the start of the run: wait for them.
-        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Temporaries().size() < 2 && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitForTemporaries(2);
         EXPECT_EQ(Temporaries().size(), 2u) << strsignal(sig);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the wait for the FIFO
         kill(c.pid, sig);
