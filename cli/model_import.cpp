@@ -45,17 +45,8 @@ static_assert(std::is_trivially_copyable<hostsim::RimlessHole>::value, "so do ri
 enum : char { kProgress = 'P', kError = 'E', kResult = 'R', kOutOfMemory = 'M' };
 const int kOutOfMemoryStatus = 3;  // the module's return, and the child's exit status, for out of memory
 
-bool WriteAll(int fd, const void* data, size_t n) {
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
+// Writes all of it to the pipe; true when it went.
+bool Send(int fd, const void* data, size_t n) { return WriteAll(fd, static_cast<const char*>(data), n) == 0; }
 
 // The parent's end of the pipe, read until a deadline: a reader that takes
 // longer than its time is not waited for.
@@ -99,7 +90,7 @@ private:
 
 bool WriteText(int fd, const std::string& text) {
     uint64_t n = text.size();
-    return WriteAll(fd, &n, sizeof n) && WriteAll(fd, text.data(), text.size());
+    return Send(fd, &n, sizeof n) && Send(fd, text.data(), text.size());
 }
 
 bool ReadText(ChildPipe& in, std::string* text) {
@@ -112,7 +103,7 @@ bool ReadText(ChildPipe& in, std::string* text) {
 template <typename T>
 bool WriteArray(int fd, const std::vector<T>& v) {
     uint64_t n = v.size();
-    return WriteAll(fd, &n, sizeof n) && WriteAll(fd, v.data(), n * sizeof(T));
+    return Send(fd, &n, sizeof n) && Send(fd, v.data(), n * sizeof(T));
 }
 
 template <typename T>
@@ -125,7 +116,7 @@ bool ReadArray(ChildPipe& in, std::vector<T>* v) {
 
 bool WriteTexts(int fd, const std::vector<std::string>& texts) {
     uint64_t n = texts.size();
-    bool ok = WriteAll(fd, &n, sizeof n);
+    bool ok = Send(fd, &n, sizeof n);
     for (const std::string& t : texts) ok = ok && WriteText(fd, t);
     return ok;
 }
@@ -172,7 +163,7 @@ int g_child_fd = -1;
 // reader's state is no longer to be trusted.
 void OutOfMemoryInChild() {
     char tag = kOutOfMemory;
-    WriteAll(g_child_fd, &tag, 1);
+    Send(g_child_fd, &tag, 1);
     _exit(kOutOfMemoryStatus);
 }
 
@@ -226,7 +217,7 @@ std::string DurationText(double seconds) {
     child_options.keep_reader_memory = true;  // the child ends with the import
     child_options.progress = [fd](const std::string& text) {
         char tag = kProgress;
-        WriteAll(fd, &tag, 1) && WriteText(fd, text);
+        Send(fd, &tag, 1) && WriteText(fd, text);
     };
     hostsim::Part part;
     hostsim::ImportStats stats;
@@ -241,14 +232,14 @@ std::string DurationText(double seconds) {
         OutOfMemoryInChild();
     if (status != 0) {
         char tag = kError;
-        ok = WriteAll(fd, &tag, 1) && WriteText(fd, error);
+        ok = Send(fd, &tag, 1) && WriteText(fd, error);
     } else {
         char tag = kResult;
         int32_t counts[9] = {stats.solids,      stats.edges,       stats.circular_edges,     stats.free_circles,
                              stats.arcs_joined, stats.hole_rims,   stats.rimless_holes,      stats.splines_as_circles,
                              stats.ellipses_as_circles};
-        ok = WriteAll(fd, &tag, 1) && WriteText(fd, stats.unit) && WriteAll(fd, counts, sizeof counts) &&
-             WriteText(fd, part.name) && WriteAll(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
+        ok = Send(fd, &tag, 1) && WriteText(fd, stats.unit) && Send(fd, counts, sizeof counts) &&
+             WriteText(fd, part.name) && Send(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
              WriteArray(fd, part.rimless_holes) && WriteTexts(fd, stats.warnings);
     }
     _exit(ok ? 0 : 1);  // no atexit handlers or destructors of the parent's state

@@ -43,7 +43,8 @@ int CloseFile(int fd) { return ::close(fd); }
 int SyncFile(int fd) { return ::fsync(fd); }
 #endif
 
-// Writes all of `bytes`; returns 0 or the errno of the failure.
+}  // namespace
+
 int WriteAll(int fd, const char* p, size_t n) {
     while (n > 0) {
         auto w = WriteSome(fd, p, n);
@@ -54,6 +55,8 @@ int WriteAll(int fd, const char* p, size_t n) {
     }
     return 0;
 }
+
+namespace {
 
 // Creates `<pattern>XXXXXX` exclusively (never through an existing name or
 // link), readable and writable by the owner only; returns the descriptor

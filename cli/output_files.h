@@ -44,6 +44,11 @@ void RestoreSignalsInChild();
 std::string MakeTemporaryDirectory(const std::string& prefix);
 void RemoveTemporaryDirectory(const std::string& directory);
 
+// Writes all `n` bytes at `p` to `fd`, again after an interrupted write;
+// returns 0 or the errno of the failure (EIO for a write that wrote nothing).
+// Uses nothing but write, so it may be called from a signal handler.
+int WriteAll(int fd, const char* p, size_t n);
+
 // Flushes std::cout. Throws OutputError when standard output could not be
 // written (a reader that went away is not an error: the rest is dropped).
 void FinishStandardOutput();
