@@ -80,18 +80,6 @@ int AnyDigits() { return static_cast<int>(rng() % 15); }  // 0 .. 14: values and
 int AnyMtx() { return 3 + static_cast<int>(rng() % 12); } // 3 .. 14
 double Signed(double v) { return (rng() & 1) ? -v : v; }
 
-double Nudge(int mtx) {
-    char text[32];
-    std::snprintf(text, sizeof text, "1e%d", -mtx - 1);
-    return std::strtod(text, nullptr);
-}
-
-// The value RoundDigits formats for x, in IEEE double as it computes it.
-double Intermediate(double x, int mtx) {
-    double n = Nudge(mtx);
-    return (x >= 0.0 ? x + n : x - n) / 10.0;
-}
-
 // Inputs x for which RoundDigits formats exactly t, when there are any near
 // 10 t; else 10 t itself. Either way the neighbours follow.
 void AddFormatting(Cases& cases, double t, int digits, int mtx) {
@@ -100,7 +88,7 @@ void AddFormatting(Cases& cases, double t, int digits, int mtx) {
     double v = x;
     for (int i = 0; i < 6; ++i) v = std::nextafter(v, -HUGE_VAL);
     for (int i = 0; i < 13; ++i, v = std::nextafter(v, HUGE_VAL)) {
-        if (Intermediate(v, mtx) == t) {
+        if (IntermediateReference(v, mtx) == t) {
             cases.AddAround(v, 1, digits, mtx);
             hit = true;
         }

@@ -48,17 +48,17 @@ std::string Bits(double v) {
     return buf;
 }
 
-// The value RoundDigits formats: t = (x +/- 10^-(i_mtx_digits + 1)) / 10,
-// the nudge away from zero and read by strtod.
-double Intermediate(double x) {
+double Intermediate(double x) { return IntermediateReference(x, i_mtx_digits); }
+
+}  // namespace
+
+double IntermediateReference(double x, int mtx_digits) {
     char nudge_text[32];
-    std::snprintf(nudge_text, sizeof nudge_text, "1e%lld", -static_cast<long long>(i_mtx_digits) - 1);
+    std::snprintf(nudge_text, sizeof nudge_text, "1e%lld", -static_cast<long long>(mtx_digits) - 1);
     double n = std::strtod(nudge_text, 0);
     double y = x >= 0.0 ? x + n : x - n;
     return y / 10.0;
 }
-
-}  // namespace
 
 std::string FixedTextReference(double t, long long precision, bool exact_length) {
     if (precision < 0) precision = 6;

@@ -14,6 +14,11 @@
 // of a double; they are cut to 1100 unless `exact_length` is set.
 std::string FixedTextReference(double t, long long precision, bool exact_length = false);
 
+// The value RoundDigits formats for x with i_mtx_digits `mtx_digits`:
+// t = (x +/- 10^-(mtx_digits + 1)) / 10, the nudge away from zero and read
+// by strtod.
+double IntermediateReference(double x, int mtx_digits);
+
 // RoundDigits through FixedTextReference and strtod. Reads i_mtx_digits.
 double RoundDigitsReference(double x, int digits);
 
