@@ -85,10 +85,11 @@ bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 std::string CompanionFile(const std::string& name) {
     namespace fs = std::filesystem;
-    fs::path beside = fs::path(ExecutableDir()) / name;
+    const fs::path dir = ExecutableDir();
+    fs::path beside = dir / name;
     std::error_code ec;
     if (fs::exists(beside, ec)) return beside.string();
-    fs::path installed = fs::path(ExecutableDir()) / ".." / "lib" / "orvelt" / name;
+    fs::path installed = dir / ".." / "lib" / "orvelt" / name;
     if (fs::exists(installed, ec)) return installed.lexically_normal().string();
     return beside.string();
 }
