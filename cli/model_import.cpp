@@ -346,16 +346,16 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
 
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
                               hostsim::ImportStats* stats, const ReaderLimits& limits) {
+    // Found, loaded and looked up once, and kept for the life of the process.
 #if defined(_WIN32)
-    const std::string module = CompanionFile("orvelt_model.dll");
+    static const std::string module = CompanionFile("orvelt_model.dll");
 #else
-    const std::string module = CompanionFile("orvelt_model.so");
+    static const std::string module = CompanionFile("orvelt_model.so");
 #endif
     std::string error;
-    // Loaded once and kept for the life of the process.
     static void* library = OpenLibrary(module, &error);
-    ImportModelFn import = library ? reinterpret_cast<ImportModelFn>(FindSymbol(library, ORVELT_IMPORT_MODEL_SYMBOL))
-                                   : nullptr;
+    static ImportModelFn import =
+        library ? reinterpret_cast<ImportModelFn>(FindSymbol(library, ORVELT_IMPORT_MODEL_SYMBOL)) : nullptr;
     if (!import)
         throw ModelError(path + ": this build cannot read model files (it was built without OpenCASCADE, "
                          "or " + module + " is missing); an orvelt built with it can convert the model: "
