@@ -457,24 +457,25 @@ private:
 };
 
 void ReadRimlessHole(const Reader& r, const json& j, const std::string& path, RimlessHole& h) {
-    r.Members(j, path, {"surface", "faces", "diameter", "axis", "at", "why"});
-    for (const char* key : {"surface", "diameter", "axis", "at", "why"})
-        if (!Find(j, key)) r.Fail(path, std::string("missing member \"") + key + "\"");
-    const json& surface_member = *Find(j, "surface");
-    std::string surface = r.String(surface_member, Child(path, "surface"));
+    enum Member { kSurface, kFaces, kDiameter, kHoleAxis, kAt, kWhy, kHoleMembers };
+    static const char* const kNames[kHoleMembers] = {"surface", "faces", "diameter", "axis", "at", "why"};
+    const json* m[kHoleMembers];
+    r.Members(j, path, kNames, kHoleMembers, m);
+    for (int k : {kSurface, kDiameter, kHoleAxis, kAt, kWhy})
+        if (!m[k]) r.Fail(path, std::string("missing member \"") + kNames[k] + "\"");
+    std::string surface = r.String(*m[kSurface], Child(path, "surface"));
     if (surface != "cylinder" && surface != "cone")
-        r.Fail(Child(path, "surface"), "expected \"cylinder\" or \"cone\", got " + Describe(surface_member));
+        r.Fail(Child(path, "surface"), "expected \"cylinder\" or \"cone\", got " + Describe(*m[kSurface]));
     h.cone = surface == "cone";
-    if (const json* faces = Find(j, "faces"))
+    if (const json* faces = m[kFaces])
         h.faces = static_cast<int>(r.Integer(*faces, Child(path, "faces"), 1, INT_MAX, "a positive integer"));
-    h.diameter = r.Number(*Find(j, "diameter"), Child(path, "diameter"));
-    r.Numbers(*Find(j, "axis"), Child(path, "axis"), h.axis, 3);
-    r.Numbers(*Find(j, "at"), Child(path, "at"), h.at, 3);
-    const json& why_member = *Find(j, "why");
-    if (!ParseRimlessWhy(r.String(why_member, Child(path, "why")), &h.why))
+    h.diameter = r.Number(*m[kDiameter], Child(path, "diameter"));
+    r.Numbers(*m[kHoleAxis], Child(path, "axis"), h.axis, 3);
+    r.Numbers(*m[kAt], Child(path, "at"), h.at, 3);
+    if (!ParseRimlessWhy(r.String(*m[kWhy], Child(path, "why")), &h.why))
         r.Fail(Child(path, "why"), std::string("expected \"") + RimlessWhyName(RimlessHole::Why::PartialArc) +
                                        "\" or \"" + RimlessWhyName(RimlessHole::Why::NotCircular) + "\", got " +
-                                       Describe(why_member));
+                                       Describe(*m[kWhy]));
 }
 
 // The part's members other than its objects, which ObjectsReader has read.
