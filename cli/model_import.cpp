@@ -43,7 +43,7 @@ static_assert(std::is_trivially_copyable<hostsim::RimlessHole>::value, "so do ri
 
 
 enum : char { kProgress = 'P', kError = 'E', kResult = 'R', kOutOfMemory = 'M' };
-const int kOutOfMemoryStatus = 3;  // the module's return, and the child's exit status, for out of memory
+const int kOutOfMemoryStatus = kImportOutOfMemory;  // the child's exit status for out of memory too
 
 // Writes all of it to the pipe; true when it went.
 bool Send(int fd, const void* data, size_t n) { return WriteAll(fd, static_cast<const char*>(data), n) == 0; }
@@ -227,7 +227,7 @@ std::string DurationText(double seconds) {
     // OpenCASCADE's readers catch their own failed allocations and report a
     // file they cannot read; a reader that failed at its memory limit (within
     // 1/32 of what it may take, or 16 MiB) ran out of memory.
-    if (status == kOutOfMemoryStatus ||
+    if (status == kImportOutOfMemory ||
         (status != 0 && g_child_limit != 0 && PeakAddressSpace() >= g_child_limit - g_child_margin))
         OutOfMemoryInChild();
     if (status != 0) {
@@ -365,7 +365,7 @@ hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOpti
     // Read in this process, without the limits (no reader child on Windows).
     (void)limits;
     int status = import(path.c_str(), &options, &part, stats, &error);
-    if (status == 3) throw ModelError(path + ": not enough memory to read this file");
+    if (status == kImportOutOfMemory) throw ModelError(path + ": not enough memory to read this file");
     if (status != 0) throw ModelError(error);
     return part;
 #else

@@ -36,6 +36,9 @@ hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOpti
 typedef int (*ImportModelFn)(const char* path, const hostsim::ImportOptions* options, hostsim::Part* part,
                              hostsim::ImportStats* stats, std::string* error);
 #define ORVELT_IMPORT_MODEL_SYMBOL "orvelt_import_model"
+// What the entry point returns when the reader ran out of memory (0 is a
+// part read, anything else an error with its text).
+const int kImportOutOfMemory = 3;
 
 }  // namespace orvelt
 

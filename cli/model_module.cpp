@@ -22,7 +22,7 @@ extern "C" ORVELT_MODULE_EXPORT int orvelt_import_model(const char* path, const 
         *part = hostsim::ImportModel(path, *options, stats);
         return 0;
     } catch (const std::bad_alloc&) {
-        return 3;  // out of memory: the caller knows its limit and says so
+        return orvelt::kImportOutOfMemory;  // out of memory: the caller knows its limit and says so
     } catch (const std::exception& e) {
         *error = e.what();
         return 2;
