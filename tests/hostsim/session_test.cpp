@@ -21,6 +21,16 @@ using namespace hostsim_test;
 using hostsim::ParseSession;
 using hostsim::SessionError;
 
+// The message ParseSession refuses `text` with, or "(accepted)".
+std::string Refusal(const std::string& text, const std::string& file) {
+    try {
+        ParseSession(text, file);
+    } catch (const SessionError& e) {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
 const char* const kExample = R"({
   "part": {
     "name": "plate",
@@ -271,14 +281,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
          "bad.json: part.objects: tags up to 2147483643 leave the host room for its own 4 tags; the largest "
          "here is 2147483646"},
     };
-    for (const Case& c : cases) {
-        try {
-            ParseSession(c.text, "bad.json");
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const SessionError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-        }
-    }
+    for (const Case& c : cases) EXPECT_EQ(Refusal(c.text, "bad.json"), c.message) << c.what;
 }
 
 // Input that would flood the terminal is cut at 80 characters, wherever it
@@ -298,26 +301,17 @@ TEST(SessionFile, QuotedInputIsCutAt80Characters) {
          "the number 1" + std::string(79, '0') + "... is out of range"},
     };
     for (const Case& c : cases) {
-        try {
-            ParseSession(c.text, "big.json");
-            ADD_FAILURE() << c.piece << ": accepted";
-        } catch (const SessionError& e) {
-            std::string message = e.what();
-            EXPECT_NE(message.find(c.piece), std::string::npos) << message.substr(0, 400);
-            EXPECT_LT(message.size(), 300u) << c.piece;
-        }
+        std::string message = Refusal(c.text, "big.json");
+        EXPECT_NE(message.find(c.piece), std::string::npos) << message.substr(0, 400);
+        EXPECT_LT(message.size(), 300u) << c.piece;
     }
     // Characters, not bytes: a cut never splits a UTF-8 sequence.
     std::string kanji;
     for (int i = 0; i < 100; ++i) kanji += "\xE7\x82\xB9";  // 点
-    try {
-        ParseSession("{\"" + kanji + "\": 1}", "big.json");
-        ADD_FAILURE() << "accepted";
-    } catch (const SessionError& e) {
-        std::string expected;
-        for (int i = 0; i < 80; ++i) expected += "\xE7\x82\xB9";
-        EXPECT_NE(std::string(e.what()).find("\"" + expected + "...\""), std::string::npos) << e.what();
-    }
+    std::string expected;
+    for (int i = 0; i < 80; ++i) expected += "\xE7\x82\xB9";
+    std::string message = Refusal("{\"" + kanji + "\": 1}", "big.json");
+    EXPECT_NE(message.find("\"" + expected + "...\""), std::string::npos) << message;
 }
 
 TEST(SessionFile, NulBytesAreRefused) {
@@ -326,14 +320,9 @@ TEST(SessionFile, NulBytesAreRefused) {
     const char inside_a_string[] = "{\"part\":\n {\"name\": \"a\0b\"}}";
     for (std::string text : {std::string(after_the_document, sizeof after_the_document - 1),
                              std::string(inside_a_string, sizeof inside_a_string - 1)}) {
-        try {
-            ParseSession(text, "nul.json");
-            ADD_FAILURE() << "accepted";
-        } catch (const SessionError& e) {
-            std::string m = e.what();
-            EXPECT_NE(m.find(": a NUL byte: a session or part file is JSON text"), std::string::npos) << m;
-            EXPECT_TRUE(m.rfind("nul.json:1:15:", 0) == 0 || m.rfind("nul.json:2:13:", 0) == 0) << m;
-        }
+        std::string m = Refusal(text, "nul.json");
+        EXPECT_NE(m.find(": a NUL byte: a session or part file is JSON text"), std::string::npos) << m;
+        EXPECT_TRUE(m.rfind("nul.json:1:15:", 0) == 0 || m.rfind("nul.json:2:13:", 0) == 0) << m;
     }
 }
 
@@ -378,14 +367,9 @@ TEST(SessionFile, EveryMemberOfEveryKindIsReadOrRefused) {
             std::string text = R"({"part": {"objects": [)" + object + "]}}";
             std::string what = std::string(k.name) + " with " + name;
             if (m.arc_only && !k.arc) {
-                try {
-                    ParseSession(text, "kinds.json");
-                    ADD_FAILURE() << what << ": accepted";
-                } catch (const SessionError& e) {
-                    EXPECT_EQ(std::string(e.what()), "kinds.json: part.objects[0]." + name +
-                                                         ": only circles and circular edges have arc geometry")
-                        << what;
-                }
+                EXPECT_EQ(Refusal(text, "kinds.json"),
+                          "kinds.json: part.objects[0]." + name + ": only circles and circular edges have arc geometry")
+                    << what;
                 continue;
             }
             hostsim::Session s = ParseSession(text, "kinds.json");
