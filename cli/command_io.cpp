@@ -1,15 +1,15 @@
 #include <filesystem>
 #include <iostream>
 
-#include "commands.h"
-#include "hole_table.h"
+#include "cli/commands.h"
+#include "report/hole_table.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
-#include "model_import.h"
-#include "output_files.h"
-#include "progress.h"
-#include "record_json.h"
-#include "svg_writer.h"
+#include "cli/model_import.h"
+#include "cli/output_files.h"
+#include "cli/progress.h"
+#include "report/record_json.h"
+#include "report/svg_writer.h"
 
 namespace orvelt {
 
@@ -111,10 +111,6 @@ RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o
 
 void PrintAudit(const hostsim::Record& r) {
     for (const auto& a : r.audit) std::cerr << "orvelt: audit: " << hostsim::EscapeControls(a, false) << "\n";
-}
-
-std::string Plural(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace orvelt

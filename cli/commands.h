@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "count_result.h"
+#include "count/count_result.h"
 #include "hostsim/hostsim.h"
-#include "options.h"
-#include "output_files.h"
-#include "runner.h"
-#include "svg_writer.h"
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/runner.h"
+#include "report/svg_writer.h"
 
 namespace orvelt {
 
@@ -67,8 +67,6 @@ void WriteOutputs(OutputFiles& files, const Options& o, const RunProducts& made)
 RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o);
 
 void PrintAudit(const hostsim::Record& r);
-// "1 circle", "2 circles".
-std::string Plural(size_t n, const char* one, const char* many);
 
 }  // namespace orvelt
 

@@ -7,20 +7,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands.h"
-#include "count_plan.h"
-#include "count_summary.h"
-#include "hole_directions.h"
-#include "hole_table.h"
+#include "cli/commands.h"
+#include "count/count_plan.h"
+#include "report/count_summary.h"
+#include "count/hole_directions.h"
+#include "report/hole_table.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
-#include "near_misses_report.h"
-#include "output_files.h"
-#include "progress.h"
-#include "record_json.h"
-#include "result_text.h"
-#include "svg_writer.h"
-#include "transcript.h"
+#include "report/near_misses_report.h"
+#include "cli/output_files.h"
+#include "cli/progress.h"
+#include "report/record_json.h"
+#include "report/result_text.h"
+#include "report/svg_writer.h"
+#include "report/transcript.h"
 
 namespace orvelt {
 

@@ -1,4 +1,4 @@
-#include "dynamic_library.h"
+#include "cli/dynamic_library.h"
 
 #include <filesystem>
 

@@ -1,11 +1,12 @@
 // orvelt import: a model file's part written as a part file.
 #include <iostream>
 
-#include "commands.h"
-#include "count_summary.h"
+#include "cli/commands.h"
+#include "report/result_text.h"
+#include "report/count_summary.h"
 #include "hostsim/session.h"
-#include "output_files.h"
-#include "progress.h"
+#include "cli/output_files.h"
+#include "cli/progress.h"
 
 namespace orvelt {
 

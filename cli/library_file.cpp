@@ -1,4 +1,4 @@
-#include "library_file.h"
+#include "cli/library_file.h"
 
 #include <cstdint>
 #include <fstream>

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "options.h"
-#include "output_files.h"
-#include "runner.h"
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/runner.h"
 
 namespace orvelt {
 namespace {

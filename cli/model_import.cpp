@@ -1,4 +1,4 @@
-#include "model_import.h"
+#include "cli/model_import.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,8 +24,8 @@
 #  endif
 #endif
 
-#include "dynamic_library.h"
-#include "output_files.h"
+#include "cli/dynamic_library.h"
+#include "cli/output_files.h"
 
 namespace orvelt {
 

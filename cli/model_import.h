@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 
 namespace orvelt {
 

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "cli/options.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <set>
 
-#include "hole_table.h"
+#include "report/hole_table.h"
 #include "hostsim/ascii_case.h"
-#include "model_import.h"
-#include "wcs_views.h"
+#include "cli/model_import.h"
+#include "count/wcs_views.h"
 
 #ifndef ORVELT_VERSION
 #  define ORVELT_VERSION "unknown"

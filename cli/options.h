@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "count_plan.h"
-#include "hole_directions.h"
+#include "count/count_plan.h"
+#include "count/hole_directions.h"
 #include "hostsim/hostsim.h"
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 #include "hostsim/session.h"
-#include "model_import.h"
-#include "near_misses.h"
+#include "cli/model_import.h"
+#include "count/near_misses.h"
 
 namespace orvelt {
 

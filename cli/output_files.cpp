@@ -1,6 +1,6 @@
 // Sections: file primitives; what a signal removes; checked standard output;
 // OutputFiles.
-#include "output_files.h"
+#include "cli/output_files.h"
 
 #include <cerrno>
 #include <cstdio>

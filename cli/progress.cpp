@@ -1,8 +1,8 @@
-#include "progress.h"
+#include "cli/progress.h"
 
 #include <cstdio>
 
-#include "dynamic_library.h"
+#include "cli/dynamic_library.h"
 
 namespace orvelt {
 

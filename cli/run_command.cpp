@@ -1,9 +1,10 @@
 // orvelt run: a session played exactly as scripted, shown as a transcript.
 #include <iostream>
 
-#include "commands.h"
-#include "near_misses_report.h"
-#include "transcript.h"
+#include "cli/commands.h"
+#include "report/result_text.h"
+#include "report/near_misses_report.h"
+#include "report/transcript.h"
 
 namespace orvelt {
 

@@ -1,7 +1,7 @@
-#include "runner.h"
+#include "cli/runner.h"
 
-#include "dynamic_library.h"
-#include "library_file.h"
+#include "cli/dynamic_library.h"
+#include "cli/library_file.h"
 
 namespace orvelt {
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "count/run_result.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {
@@ -19,11 +20,6 @@ struct PluginLoadError : std::runtime_error {
 // vesmar.so (vesmar.dll on Windows) beside the running program, or where an
 // installed orvelt keeps it (CompanionFile).
 std::string DefaultPluginPath();
-
-struct RunResult {
-    hostsim::Record record;   // what the plug-in did, audit included
-    int unload_answer = 0;    // what ufusr_ask_unload returned
-};
 
 // One loaded plug-in library. Each Run is one tool run from the host's side:
 // hostsim::Begin(session), ufusr, ufusr_ask_unload, hostsim::End.

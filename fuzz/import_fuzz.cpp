@@ -3,7 +3,7 @@
 // not disk) with a .step name; a process that crashed leaves its file behind,
 // and the next one removes it. Bad input must end in an ImportError, never in
 // another exception or a sanitizer report.
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 
 #include <dirent.h>
 #include <signal.h>

@@ -8,11 +8,11 @@
 
 #include <map>
 
-#include "cli/count_plan.h"
-#include "cli/count_result.h"
-#include "cli/hole_table.h"
+#include "count/count_plan.h"
+#include "count/count_result.h"
+#include "report/hole_table.h"
 #include "cli/runner.h"
-#include "cli/svg_writer.h"
+#include "report/svg_writer.h"
 
 namespace {
 

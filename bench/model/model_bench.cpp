@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 #include "model_fixtures.h"
 
 extern char** environ;

@@ -1,6 +1,6 @@
 // FindNearMisses over counted plates held in memory: the cost the near-miss
 // section adds to a count, by number of circles and of groups.
-#include "cli/near_misses.h"
+#include "count/near_misses.h"
 
 #include <benchmark/benchmark.h>
 

@@ -22,7 +22,7 @@
 #include <gp_Circ.hxx>
 #include <gp_Elips.hxx>
 
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 #include "model_fixtures.h"
 #include "part_census.h"
 

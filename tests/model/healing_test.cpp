@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 #include "hostsim/session.h"
 #include "model_fixtures.h"
 

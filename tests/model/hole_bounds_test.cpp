@@ -12,7 +12,7 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <gp_Circ.hxx>
 
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 #include "hostsim/session.h"
 #include "model_fixtures.h"
 #include "part_census.h"

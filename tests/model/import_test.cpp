@@ -21,7 +21,7 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Circ.hxx>
 
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 #include "model_fixtures.h"
 #include "part_census.h"
 

@@ -19,8 +19,8 @@
 #include <TopoDS_Vertex.hxx>
 #include <gp_Circ.hxx>
 
-#include "hostsim/import/circle_edges.h"
-#include "hostsim/import/import_model.h"
+#include "model/circle_edges.h"
+#include "model/import_model.h"
 #include "model_fixtures.h"
 #include "part_census.h"
 

@@ -18,11 +18,11 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/command_run.h"
-#include "cli/count_plan.h"
+#include "count/count_plan.h"
 #include "cli/runner.h"
-#include "cli/wcs_views.h"
+#include "count/wcs_views.h"
 #include "core/texts.h"
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 #include "hostsim/sjis.h"
 #include "../support/shared_plugin.h"
 

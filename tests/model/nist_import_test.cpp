@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 #include "part_census.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include <gp_Trsf.hxx>
 
-#include "cli/count_plan.h"
+#include "count/count_plan.h"
 #include "cli/runner.h"
 #include "core/texts.h"
-#include "hostsim/import/import_model.h"
+#include "model/import_model.h"
 #include "model_fixtures.h"
 #include "../support/report_text.h"
 #include "../support/shared_plugin.h"

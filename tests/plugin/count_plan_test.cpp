@@ -3,7 +3,7 @@
 // count) must show exactly the asked settings, and the report must use them.
 #include <gtest/gtest.h>
 
-#include "cli/count_plan.h"
+#include "count/count_plan.h"
 #include "plugin_fixture.h"
 
 using namespace fixture;

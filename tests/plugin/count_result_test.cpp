@@ -2,9 +2,9 @@
 // its check against the plug-in's labels and listing.
 #include <gtest/gtest.h>
 
-#include "cli/count_plan.h"
-#include "cli/count_result.h"
-#include "cli/result_text.h"
+#include "count/count_plan.h"
+#include "count/count_result.h"
+#include "report/result_text.h"
 #include "plugin_fixture.h"
 
 using namespace fixture;

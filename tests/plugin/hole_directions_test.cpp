@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/hole_directions.h"
+#include "count/hole_directions.h"
 #include "hostsim/part_geometry.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // boundary built from their bits, the exact distance and threshold
 // arithmetic, near-equal groups that need a matching, split holes and merged
 // sizes.
-#include "cli/near_misses.h"
+#include "count/near_misses.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/near_misses_report.h"
+#include "report/near_misses_report.h"
 #include "core/round_digits.h"
 #include "core/settings.h"
 #include "../core/double_bits.h"

@@ -1,0 +1,69 @@
+#include "count/account.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "hostsim/part_geometry.h"
+
+namespace orvelt {
+
+const char* WhyName(NotCounted::Why why) {
+    switch (why) {
+        case NotCounted::Why::NotAHole: return "not a hole";
+        case NotCounted::Why::OffDirection: return "off every direction counted";
+        case NotCounted::Why::MatrixDecimals: return "turned away by the matrix decimals";
+        case NotCounted::Why::PartialArc: return "partial arc";
+        case NotCounted::Why::RimNotCircular: return "rim not circular";
+    }
+    return "";
+}
+
+std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<CountRun>& runs,
+                                       double angle_tolerance) {
+    // The run each circle was offered in, and the circles counted.
+    std::map<int, const CountRun*> offered_in;
+    std::set<int> counted;
+    for (const CountRun& run : runs) {
+        for (int tag : run.offered) offered_in[tag] = &run;
+        for (const auto& d : run.result.record.dialogs) counted.insert(d.admitted.begin(), d.admitted.end());
+    }
+    std::vector<NotCounted> out;
+    for (const hostsim::Object& o : part.objects) {
+        if (!CanBeCounted(o) || counted.count(o.tag)) continue;
+        NotCounted m;
+        m.tag = o.tag;
+        m.bounds = o.bounds;
+        m.diameter = 2 * std::fabs(o.radius);
+        AxisOf(o, m.axis);
+        hostsim::ArcCentre(o, m.at);
+        const CountRun* run = nullptr;
+        if (offered_in.count(o.tag)) run = offered_in[o.tag];
+        else if (!runs.empty() && runs.front().pick_all) run = &runs.front();
+        if (offer == Offer::Holes && o.bounds != hostsim::Bounds::Hole) {
+            m.why = NotCounted::Why::NotAHole;
+        } else if (run) {
+            m.run = run->heading;
+            m.why = AxisAngle(run->wcs.matrix + 6, m.axis) < angle_tolerance ? NotCounted::Why::MatrixDecimals
+                                                                             : NotCounted::Why::OffDirection;
+        } else {
+            m.why = NotCounted::Why::OffDirection;
+        }
+        out.push_back(m);
+    }
+    for (const hostsim::RimlessHole& h : part.rimless_holes) {
+        NotCounted m;
+        m.why = h.why == hostsim::RimlessHole::Why::PartialArc ? NotCounted::Why::PartialArc
+                                                                : NotCounted::Why::RimNotCircular;
+        m.bounds = hostsim::Bounds::Hole;
+        m.diameter = h.diameter;
+        for (int k = 0; k < 3; ++k) {
+            m.axis[k] = h.axis[k];
+            m.at[k] = h.at[k];
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+}  // namespace orvelt

@@ -1,0 +1,58 @@
+// The account of a count: per run (direction) what was offered and counted,
+// and every full circle and every hole that was not counted, with the reason,
+// so that a user can see that each hole of the part is accounted for.
+#ifndef ORVELT_COUNT_ACCOUNT_H
+#define ORVELT_COUNT_ACCOUNT_H
+
+#include <string>
+#include <vector>
+
+#include "count/count_plan.h"
+#include "count/count_result.h"
+#include "count/hole_directions.h"
+#include "count/run_result.h"
+#include "hostsim/hostsim.h"
+
+namespace orvelt {
+
+// One run of the plug-in within a count: plain data, one per direction.
+struct CountRun {
+    std::string heading;          // "along +Z", "WCS top view", "WCS of the part", ...
+    hostsim::Wcs wcs;
+    ToolSettings settings;
+    bool lowered = false;         // matrix decimals lowered for this direction
+    bool pick_all = false;        // the user selected every object (else `offered`)
+    std::vector<int> offered;     // tags picked
+    RunResult result;
+    std::vector<CountResult> results;  // the result model of the run (empty when the tool failed)
+    size_t counted = 0;           // objects the selection returned
+};
+
+struct NotCounted {
+    enum class Why {
+        NotAHole,        // a full circle that bounds no hole (--select holes)
+        OffDirection,    // offered, but its axis is not along the run's WCS Z
+        MatrixDecimals,  // along the run's WCS Z, but the rounded axes differ
+        PartialArc,      // a hole whose circular edges make no whole circle
+        RimNotCircular,  // a hole none of whose edges is circular
+    } why = Why::NotAHole;
+    int tag = 0;                  // circles; 0 for a hole without a rim
+    hostsim::Bounds bounds = hostsim::Bounds::Unknown;
+    double diameter = 0;
+    double axis[3] = {0, 0, 1};
+    double at[3] = {0, 0, 0};     // centre (circles) or point on the axis (holes)
+    std::string run;              // OffDirection, MatrixDecimals: the run's heading
+};
+
+// Every full circle of the part that no run counted, and the holes the part
+// lists as having no full circular rim. `angle_tolerance` tells circles along
+// a run's WCS Z from those off it.
+std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<CountRun>& runs,
+                                       double angle_tolerance);
+
+// The reason as the JSON `not_counted` member writes it ("not a hole", ...).
+const char* WhyName(NotCounted::Why why);
+
+}  // namespace orvelt
+
+#endif

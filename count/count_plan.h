@@ -1,0 +1,63 @@
+// Planning the user's side of `orvelt count`: which settings-menu picks lead
+// from the tool's defaults to the settings asked for on the command line.
+//
+// The settings menu has no direct entry for a value: each pick of a digit item
+// counts that setting down by one and wraps around, and lowering the matrix
+// decimals drags the value decimals along (value decimals <= matrix decimals
+// - 3 always holds). ApplyMenuPick is that rule as the command sees it (the
+// plug-in has its own, in tool/menu.cpp); the planner searches over it, and
+// the tests play each plan through the real plug-in and compare the menu it
+// shows last, so a plan reaches only what the real menu reaches.
+#ifndef ORVELT_COUNT_COUNT_PLAN_H
+#define ORVELT_COUNT_COUNT_PLAN_H
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hostsim/hostsim.h"
+
+namespace orvelt {
+
+struct ToolSettings {
+    int use_z = 0;        // 0 or 1
+    int val_digits = 3;   // 0 .. 11
+    int mtx_digits = 14;  // 3 .. 14
+    bool operator==(const ToolSettings& o) const {
+        return use_z == o.use_z && val_digits == o.val_digits && mtx_digits == o.mtx_digits;
+    }
+};
+
+// Menu responses of the settings menu's four items, in order.
+enum MenuPick { kPickZ = 5, kPickValueDigits = 6, kPickMatrixDigits = 7, kPickOk = 8 };
+
+// The settings after one pick of item `pick` (kPickZ .. kPickMatrixDigits).
+ToolSettings ApplyMenuPick(ToolSettings s, int pick);
+
+// A command-line request that cannot be met.
+struct PlanError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// The settings the command asks for. Value decimals not given follow the
+// menu's own rule: the default 3, lowered to mtx_digits - 3 when the matrix
+// decimals leave no room for it.
+// Throws PlanError with a message fit for the user when out of range or when
+// the value decimals exceed matrix decimals - 3.
+ToolSettings RequestedSettings(bool use_z, std::optional<int> val_digits, int mtx_digits);
+
+// The shortest sequence of picks from the defaults (0, 3, 14) to `wanted`;
+// among equally short ones, the first in item order. Empty for the defaults.
+std::vector<int> PlanMenuPicks(const ToolSettings& wanted);
+
+// The whole scripted user of a count: the planned picks, "OK", a selection of
+// every object of the part, and leaving the menu (answer 2).
+std::vector<hostsim::ScriptStep> CountScript(const ToolSettings& wanted);
+
+// The same user, selecting only `tags`, in this order.
+std::vector<hostsim::ScriptStep> CountScript(const ToolSettings& wanted, const std::vector<int>& tags);
+
+}  // namespace orvelt
+
+#endif

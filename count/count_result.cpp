@@ -1,0 +1,276 @@
+// Sections: the settings of each count; measuring and grouping as the tool
+// does; the model from the groups; the check against labels and listing.
+#include "count/count_result.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "core/grouping.h"
+#include "core/report.h"
+#include "core/round_digits.h"
+#include "core/settings.h"
+#include "hostsim/sjis.h"
+#include "hostsim/part_geometry.h"
+
+namespace orvelt {
+
+size_t CountResult::HoleCount() const {
+    size_t n = 0;
+    for (const auto& g : groups) n += g.holes.size();
+    return n;
+}
+
+size_t CountResult::CircleCount() const {
+    size_t n = 0;
+    for (const auto& g : groups)
+        for (const auto& h : g.holes) n += h.circles.size();
+    return n;
+}
+
+namespace {
+
+// ---- the settings of each count ----
+
+// A selection the tool went on to count, with the settings it counted with.
+struct CountedSelection {
+    const hostsim::DialogShown* dialog;
+    ToolSettings settings;
+};
+
+// The menu answers replayed with the menu's own rule: each "OK" (8) opens the
+// next selection dialog, which the tool counts unless its response was 3 or
+// 4 or it returned nothing.
+std::vector<CountedSelection> CountedSelections(const hostsim::Record& r) {
+    std::vector<CountedSelection> counted;
+    ToolSettings s;
+    size_t next_dialog = 0;
+    for (const auto& menu : r.menus) {
+        if (menu.answer != kPickOk) {
+            s = ApplyMenuPick(s, menu.answer);
+            continue;
+        }
+        if (next_dialog >= r.dialogs.size()) break;
+        const hostsim::DialogShown& d = r.dialogs[next_dialog++];
+        if (d.response == 3 || d.response == 4 || d.count < 1) continue;
+        counted.push_back({&d, s});
+    }
+    return counted;
+}
+
+// The core's settings are process globals: set them for one count, and put
+// back what was there.
+class CoreSettings {
+public:
+    explicit CoreSettings(const ToolSettings& s) : use_z_(i_use_z), val_(i_val_digits), mtx_(i_mtx_digits) {
+        i_use_z = s.use_z;
+        i_val_digits = s.val_digits;
+        i_mtx_digits = s.mtx_digits;
+    }
+    ~CoreSettings() {
+        i_use_z = use_z_;
+        i_val_digits = val_;
+        i_mtx_digits = mtx_;
+    }
+    CoreSettings(const CoreSettings&) = delete;
+    CoreSettings& operator=(const CoreSettings&) = delete;
+
+private:
+    int use_z_, val_, mtx_;
+};
+
+// ---- measuring and grouping as the tool does ----
+
+// The circle of one entry, measured with the host's arithmetic (the same
+// products in the same order) and quantised as the tool quantises it.
+bool Measure(const hostsim::Object& o, const hostsim::Wcs& wcs, ResultCircle* c, CircleMeasure* m) {
+    if (!o.has_arc) return false;
+    c->tag = o.tag;
+    c->kind = o.kind;
+    double r = std::fabs(o.radius);
+    c->diameter_exact = r + r;
+    hostsim::ArcCentre(o, c->centre_absolute);
+    hostsim::AbsoluteToWcs(wcs, c->centre_absolute, c->centre_wcs);
+    for (int i = 0; i < 3; ++i) c->axis[i] = o.matrix[6 + i];
+    double local[3] = {o.arc_center[0] + r, o.arc_center[1], o.arc_center[2]};
+    hostsim::LocalToAbsolute(o.matrix, local, c->label_at);
+
+    m->diameter = RoundDigits(c->diameter_exact, i_val_digits);
+    m->x = RoundDigits(c->centre_wcs[0], i_val_digits);
+    m->y = RoundDigits(c->centre_wcs[1], i_val_digits);
+    m->z = i_use_z < 1 ? 0.0 : RoundDigits(c->centre_wcs[2], i_val_digits);
+    c->diameter = m->diameter;
+    c->z = m->z;
+    return true;
+}
+
+struct Measured : CircleSource {
+    std::vector<int> tags;
+    std::vector<CircleMeasure> measures;
+    bool IsNull(int i) override { return tags[i] == 0; }
+    bool Unhighlight(int) override { return true; }
+    bool MeasureFounder(int i, CircleMeasure* out) override { return *out = measures[i], true; }
+    bool MeasureCandidate(int i, CircleMeasure* out) override { return *out = measures[i], true; }
+};
+
+void AppendChunk(const char* chunk, void* context) { static_cast<std::string*>(context)->append(chunk); }
+
+// ---- the check against labels and listing ----
+
+std::string Point(const double p[3]) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.17g, %.17g, %.17g)", p[0], p[1], p[2]);
+    return buf;
+}
+
+bool SamePoint(const double a[3], const double b[3]) {
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-9 * (1 + std::fabs(a[i]))) return false;
+    return true;
+}
+
+// The lines of `report` (Shift-JIS) as UTF-8, for messages.
+std::vector<std::string> Lines(const std::string& sjis) {
+    std::vector<std::string> lines;
+    std::istringstream in(hostsim::SjisToUtf8(sjis));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Why `found` (the listing from where the report should start) does not
+// begin with `expected`: the first line that differs.
+std::string ReportDifference(const std::string& expected, const std::string& found) {
+    std::vector<std::string> want = Lines(expected), got = Lines(found.substr(0, expected.size() + 200));
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (i >= got.size()) return "the listing ends where the report's line \"" + want[i] + "\" belongs";
+        if (want[i] != got[i]) return "the listing has \"" + got[i] + "\" where the report has \"" + want[i] + "\"";
+    }
+    return "the listing differs from the report";
+}
+
+}  // namespace
+
+std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::Record& record,
+                                      const std::string& unit, std::vector<std::string>* disagreements) {
+    std::map<int, const hostsim::Object*> by_tag;
+    for (const auto& o : part.objects) by_tag[o.tag] = &o;
+    // A count the tool abandons is reported in the system log and ends the
+    // run: only the last count can be missing its labels and report. A host
+    // made to fail (faults injected) may also have dropped what the tool
+    // wrote to the listing window: that report is then not the tool's.
+    const bool tool_failed = !record.syslog.empty();
+    const bool host_failed = tool_failed || record.faults_injected > 0;
+
+    std::vector<CountResult> results;
+    std::vector<CountedSelection> counted = CountedSelections(record);
+    size_t next_label = 0, listing_at = 0;
+    for (size_t k = 0; k < counted.size(); ++k) {
+        const hostsim::DialogShown& d = *counted[k].dialog;
+        std::string count_name = counted.size() == 1 ? "the count" : "count " + std::to_string(k + 1);
+        auto disagree = [&](const std::string& what) { disagreements->push_back(count_name + ": " + what); };
+        CoreSettings core(counted[k].settings);
+
+        CountResult result;
+        result.settings = counted[k].settings;
+        result.wcs = part.wcs;
+        result.unit = unit;
+        result.selected = static_cast<int>(d.admitted.size());
+
+        // Measure every entry; one the host cannot measure makes the tool fail.
+        Measured source;
+        source.tags = d.admitted;
+        source.measures.resize(d.admitted.size());
+        std::vector<ResultCircle> circles(d.admitted.size());
+        bool measurable = true;
+        for (size_t i = 0; i < d.admitted.size() && measurable; ++i) {
+            circles[i].entry = i;
+            if (d.admitted[i] == 0) continue;
+            auto it = by_tag.find(d.admitted[i]);
+            measurable = it != by_tag.end() && Measure(*it->second, part.wcs, &circles[i], &source.measures[i]);
+        }
+        if (!measurable) {
+            if (!tool_failed) disagree("the selection holds an object without arc data, yet the tool reported no error");
+            break;
+        }
+        GroupTable d_grp;
+        std::vector<int> i_grp;
+        GroupCircles(static_cast<int>(d.admitted.size()), source, d_grp, i_grp);
+
+        // Labels: one per non-null entry, in selection order.
+        bool complete = true;
+        for (size_t i = 0; i < d.admitted.size(); ++i) {
+            if (d.admitted[i] == 0) {
+                ++result.unprocessed;
+                continue;
+            }
+            if (next_label >= record.labels.size()) {
+                complete = false;
+                break;
+            }
+            const hostsim::LabelShown& label = record.labels[next_label++];
+            std::string text = " " + std::to_string(i_grp[i] + 1);
+            std::string tag = "tag " + std::to_string(d.admitted[i]);
+            if (label.text != text)
+                disagree("the label of " + tag + " reads \"" + hostsim::SjisToUtf8(label.text) +
+                         "\", its group is " + std::to_string(i_grp[i] + 1));
+            else if (!SamePoint(label.at, circles[i].label_at))
+                disagree("the label of " + tag + " is at " + Point(label.at) + ", its circle's label point is " +
+                         Point(circles[i].label_at));
+        }
+        WriteReport(d_grp, result.selected, result.unprocessed, AppendChunk, &result.report);
+        size_t at = complete ? record.listing.find(result.report, listing_at) : std::string::npos;
+        if (at == std::string::npos) {
+            if (host_failed && (k + 1 == counted.size() || !tool_failed)) break;  // abandoned, or the host lost it
+            if (!complete) {
+                disagree("the tool showed fewer labels than the selection has circles");
+            } else {
+                size_t header = record.listing.find("\nOrvelt ===", listing_at);
+                disagree(header == std::string::npos ? "the listing holds no report"
+                                                     : ReportDifference(result.report, record.listing.substr(header)));
+            }
+            break;
+        }
+        listing_at = at + result.report.size();
+
+        // The model: groups in table order, holes in the order they were
+        // founded (the first entry at a new WCS X, Y within the group).
+        result.groups.resize(d_grp.size());
+        for (size_t g = 0; g < d_grp.size(); ++g) {
+            const GroupRow& row = d_grp[g];
+            ResultGroup& group = result.groups[g];
+            group.number = static_cast<int>(g) + 1;
+            group.same_shape = static_cast<int>(row[0]);
+            group.duplicates = static_cast<int>(row[1]);
+            group.concentric = static_cast<int>(row.size() / 2 - 1);
+            for (size_t p = 2; p + 1 < row.size(); p += 2) group.pattern.push_back({row[p], row[p + 1]});
+        }
+        // A hole is every circle at its quantised X, Y: the tool's founder
+        // takes them all into its cluster.
+        std::map<std::pair<double, double>, size_t> hole_at;  // (x, y) -> index in its group
+        for (size_t i = 0; i < d.admitted.size(); ++i) {
+            if (d.admitted[i] == 0) continue;
+            ResultGroup& group = result.groups[i_grp[i]];
+            const CircleMeasure& m = source.measures[i];
+            auto found = hole_at.emplace(std::make_pair(m.x, m.y), group.holes.size());
+            if (found.second) {
+                ResultHole hole;
+                hole.x = m.x;
+                hole.y = m.y;
+                hole.z = RoundDigits(circles[i].centre_wcs[2], i_val_digits);
+                group.holes.push_back(hole);
+            }
+            group.holes[found.first->second].circles.push_back(circles[i]);
+        }
+        int number = 0;
+        for (auto& g : result.groups)
+            for (auto& h : g.holes) h.number = ++number;
+        results.push_back(std::move(result));
+    }
+    if (disagreements->empty() && next_label < record.labels.size() && !tool_failed)
+        disagreements->push_back("the tool showed more labels (" + std::to_string(record.labels.size()) +
+                                 ") than its counted selections have circles (" + std::to_string(next_label) + ")");
+    return results;
+}
+
+}  // namespace orvelt

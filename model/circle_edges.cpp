@@ -1,0 +1,136 @@
+// The curve type of an edge, and the circle a circular edge lies on.
+//
+//   EdgeTypeOf      OpenCASCADE's curve type -> the part model's edge type
+//   CircleOfCurve   the circle a B-spline, Bezier or ellipse lies on, if any
+//   ClassifyEdge    both, for one edge
+//
+// Many exporters write every curve as a B-spline (a NURBS circle is exact),
+// some a circle as an ellipse with equal axes. The host shows such an edge
+// as what it is, a circle, so the importer does too: a curve that keeps
+// within the edge's tolerance of one circle, turning one way round it, is
+// taken as that circle, and the edge as circular (whole or an arc).
+#include <algorithm>
+#include <cmath>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRep_Tool.hxx>
+#include <ElCLib.hxx>
+#include <Precision.hxx>
+#include <TopExp.hxx>
+#include <gce_MakeCirc.hxx>
+#include <gp_Elips.hxx>
+
+#include "model/circle_edges.h"
+
+namespace hostsim {
+namespace import_detail {
+namespace {
+
+int EdgeTypeOf(GeomAbs_CurveType type) {
+    switch (type) {
+        case GeomAbs_Line: return kLinearEdge;
+        case GeomAbs_Circle: return kCircularEdge;
+        case GeomAbs_Ellipse: return kEllipticalEdge;
+        case GeomAbs_BezierCurve:
+        case GeomAbs_BSplineCurve: return kSplineEdge;
+        default: return kOtherEdge;
+    }
+}
+
+// Angle `a` brought into (-pi, pi].
+double Wrapped(double a) {
+    while (a > M_PI) a -= kTwoPi;
+    while (a <= -M_PI) a += kTwoPi;
+    return a;
+}
+
+// Points tested along a spline: a few in each span between knots (or per
+// pole of a Bezier curve), enough that a curve leaving the circle between two
+// of them cannot hide; bounded, since a circle needs few knots.
+int SamplesOf(const BRepAdaptor_Curve& curve) {
+    int spans = curve.GetType() == GeomAbs_BSplineCurve ? curve.NbKnots() - 1 : curve.NbPoles();
+    return std::min(std::max(4 * spans * std::max(curve.Degree(), 1), 32), 1024);
+}
+
+// The circle the curve of `curve` lies on within `tol`, turning one way
+// round it (its axis set so that the curve runs counter-clockwise), with the
+// angles of the curve's ends on it. False when the curve lies on no circle.
+bool CircleOfCurve(const BRepAdaptor_Curve& curve, double tol, gp_Circ* circ, double* first, double* last) {
+    const double t0 = curve.FirstParameter(), t1 = curve.LastParameter();
+    if (!(t1 > t0)) return false;
+    if (curve.GetType() == GeomAbs_Ellipse) {
+        gp_Elips e = curve.Ellipse();
+        if (e.MajorRadius() - e.MinorRadius() > tol) return false;
+        // Its parameter is the angle on its own placement, as a circle's.
+        *circ = gp_Circ(e.Position(), (e.MajorRadius() + e.MinorRadius()) / 2);
+        *first = t0;
+        *last = t1;
+        return true;
+    }
+    // Three points the circle must pass through: the ends and the middle of
+    // an open curve, three points a third of the way apart on a closed one.
+    gp_Pnt a = curve.Value(t0), b = curve.Value(t1);
+    bool closed = a.Distance(b) <= tol;
+    gp_Pnt p2 = curve.Value(t0 + (t1 - t0) / (closed ? 3 : 2));
+    gp_Pnt p3 = closed ? curve.Value(t0 + 2 * (t1 - t0) / 3) : b;
+    gce_MakeCirc make(a, p2, p3);
+    if (!make.IsDone()) return false;  // the points are on one line
+    gp_Circ c = make.Value();
+    gp_Vec turn = gp_Vec(a, p2).Crossed(gp_Vec(p2, p3));
+    if (turn.Dot(gp_Vec(c.Axis().Direction())) < 0)
+        c = gp_Circ(gp_Ax2(c.Location(), c.Axis().Direction().Reversed(), c.XAxis().Direction()), c.Radius());
+    // Every sample on the circle, each a step further round it.
+    const int n = SamplesOf(curve);
+    const double start = ElCLib::Parameter(c, a);
+    double angle = start, turned = 0;
+    for (int k = 1; k <= n; ++k) {
+        gp_Pnt p = curve.Value(t0 + (t1 - t0) * k / n);
+        if (c.Distance(p) > tol) return false;
+        double next = ElCLib::Parameter(c, p);
+        double step = Wrapped(next - angle);
+        if (step * c.Radius() < -tol) return false;  // turns back
+        turned += step;
+        angle = next;
+    }
+    if (turned > kTwoPi + tol / c.Radius()) return false;  // more than once round
+    *circ = c;
+    *first = start;
+    *last = start + (closed ? kTwoPi : turned);
+    return true;
+}
+
+}  // namespace
+
+void ClassifyEdge(const TopoDS_Edge& edge, bool recognise_circles, EdgeItem* item) {
+    if (BRep_Tool::Degenerated(edge) || !BRep_Tool::IsGeometric(edge)) {
+        item->edge_type = kOtherEdge;
+        return;
+    }
+    BRepAdaptor_Curve curve(edge);
+    item->edge_type = EdgeTypeOf(curve.GetType());
+    item->tolerance = BRep_Tool::Tolerance(edge);
+    if (item->edge_type == kCircularEdge) {
+        item->circ = curve.Circle();
+        item->first = curve.FirstParameter();
+        item->last = curve.LastParameter();
+    } else if ((item->edge_type == kSplineEdge || item->edge_type == kEllipticalEdge) && recognise_circles) {
+        double tol = std::max(item->tolerance, Precision::Confusion());
+        if (!CircleOfCurve(curve, tol, &item->circ, &item->first, &item->last)) return;
+        item->stored_as = item->edge_type;
+        item->edge_type = kCircularEdge;
+    } else {
+        return;
+    }
+    TopExp::Vertices(edge, item->ends[0], item->ends[1]);
+    for (const TopoDS_Vertex& v : item->ends)
+        if (!v.IsNull()) item->tolerance = std::max(item->tolerance, BRep_Tool::Tolerance(v));
+    // Whole circle: the gap left between the ends is within the tolerance,
+    // or the edge starts and ends on one vertex.
+    double span = item->last - item->first;
+    double r = item->circ.Radius();
+    bool closed = !item->ends[0].IsNull() && item->ends[0].IsSame(item->ends[1]) && span > M_PI;
+    item->full = closed || (kTwoPi - span) * r <= item->tolerance;
+}
+
+}  // namespace import_detail
+}  // namespace hostsim

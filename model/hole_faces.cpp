@@ -1,0 +1,259 @@
+// What the edges of a shape bound: holes, bosses, blends or nothing.
+//
+// A hole is a cylindrical or conical face whose material lies outside it:
+// the face's outward normal (the surface normal, reversed with the face)
+// points towards the axis. That takes in plain holes, counterbores, spot
+// faces, countersinks and chamfers of holes, and leaves out outside
+// diameters, bosses and pins, whose normal points away from the axis.
+//
+//   ClassifyEdgeBounds  each edge by the faces it lies on
+//   FindRimlessHoles    holes no full circle bounds, one per hole surface
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Cylinder.hxx>
+
+#include "model/model_shape.h"
+
+namespace hostsim {
+namespace import_detail {
+namespace {
+
+// How far round its axis a hole surface goes at least. Slot ends, corner
+// fillets and notches at an edge go half a turn or a little more, with the
+// noise of the file; a hole cut along its length by a keyway or a split
+// keeps most of its turn.
+constexpr double kHoleTurn = 0.75 * kTwoPi;
+
+// Whether a free-form face lies on a cylinder or a cone about `axis` (that
+// of one of its circular edges): the distance from the axis of a grid of its
+// points must follow their height along it in a straight line, within `tol`.
+// Fills the surface of `f` when it does.
+bool FitsRoundSurface(const BRepAdaptor_Surface& surface, const gp_Ax1& axis, double u0, double u1, double v0,
+                      double v1, double tol, RoundFace* f) {
+    const int kSteps = 6;
+    std::vector<double> h, r;
+    gp_Vec along(axis.Direction());
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j) {
+            gp_Vec from_axis(axis.Location(), surface.Value(u0 + (u1 - u0) * i / kSteps, v0 + (v1 - v0) * j / kSteps));
+            double height = from_axis.Dot(along);
+            h.push_back(height);
+            r.push_back((from_axis - along * height).Magnitude());
+        }
+    // r = a + b h by least squares.
+    double n = static_cast<double>(h.size()), sh = 0, sr = 0, shh = 0, shr = 0;
+    for (size_t k = 0; k < h.size(); ++k) {
+        sh += h[k];
+        sr += r[k];
+        shh += h[k] * h[k];
+        shr += h[k] * r[k];
+    }
+    double spread = n * shh - sh * sh;
+    double b = spread > 1e-12 * n * n * (1 + shh / n) ? (n * shr - sh * sr) / spread : 0;
+    double a = (sr - b * sh) / n;
+    for (size_t k = 0; k < h.size(); ++k)
+        if (std::fabs(r[k] - (a + b * h[k])) > tol) return false;
+    f->axis = axis;
+    f->cone = std::fabs(b) > 1e-9;
+    if (f->cone) {
+        f->semi_angle = std::atan(std::fabs(b));
+        f->apex = axis.Location().Translated(along * (-a / b));
+    }
+    return true;
+}
+
+// The angle a face of a free-form surface covers about `axis`: its points
+// along one parameter (`along_u`: the first) through the middle of the other,
+// unwrapped.
+double TurnAbout(const BRepAdaptor_Surface& surface, const gp_Ax1& axis, double u0, double u1, double v0, double v1,
+                 bool along_u) {
+    gp_Dir z = axis.Direction();
+    gp_Dir x = std::fabs(z.X()) < 0.9 ? gp_Dir(gp_Vec(z).Crossed(gp::DX())) : gp_Dir(gp_Vec(z).Crossed(gp::DY()));
+    gp_Dir y = z.Crossed(x);
+    const int kSteps = 32;
+    double turn = 0, last = 0;
+    for (int k = 0; k <= kSteps; ++k) {
+        double t = double(k) / kSteps;
+        gp_Pnt p = along_u ? surface.Value(u0 + (u1 - u0) * t, (v0 + v1) / 2)
+                           : surface.Value((u0 + u1) / 2, v0 + (v1 - v0) * t);
+        gp_Vec r(axis.Location(), p);
+        double angle = std::atan2(r.Dot(gp_Vec(y)), r.Dot(gp_Vec(x)));
+        if (k > 0) {
+            double step = angle - last;
+            if (step > M_PI) step -= kTwoPi;
+            if (step < -M_PI) step += kTwoPi;
+            turn += step;
+        }
+        last = angle;
+    }
+    return std::fabs(turn);
+}
+
+// `circle`: one of the face's circular edges, or null.
+RoundFace Examine(const TopoDS_Face& face, const gp_Circ* circle) {
+    RoundFace f;
+    BRepAdaptor_Surface surface(face);
+    GeomAbs_SurfaceType type = surface.GetType();
+    gp_Cylinder cylinder;
+    gp_Cone cone;
+    bool free_form = type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface;
+    if (type == GeomAbs_Cylinder) {
+        cylinder = surface.Cylinder();
+    } else if (type == GeomAbs_Cone) {
+        cone = surface.Cone();
+    } else if (free_form && circle) {
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        RoundFace fit;
+        double tol = std::max(BRep_Tool::Tolerance(face), 1e-6 * circle->Radius());
+        if (FitsRoundSurface(surface, circle->Axis(), u0, u1, v0, v1, tol, &fit)) {
+            type = fit.cone ? GeomAbs_Cone : GeomAbs_Cylinder;
+            if (fit.cone)
+                cone = gp_Cone(gp_Ax3(fit.apex, fit.axis.Direction()), fit.semi_angle, 0);
+            else
+                cylinder = gp_Cylinder(gp_Ax3(fit.axis.Location(), fit.axis.Direction()), circle->Radius());
+        }
+    }
+    f.blend = type == GeomAbs_Torus || type == GeomAbs_Sphere;
+    if (type != GeomAbs_Cylinder && type != GeomAbs_Cone) return f;
+    f.round = true;
+    f.cone = type == GeomAbs_Cone;
+    if (f.cone) {
+        f.axis = cone.Axis();
+        f.semi_angle = std::fabs(cone.SemiAngle());
+        f.apex = cone.Apex();
+    } else {
+        f.axis = cylinder.Axis();
+    }
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    // On a cylinder or cone the first parameter is the angle; a free-form
+    // face's is not, and which of its parameters goes round is not known.
+    f.turn = free_form ? std::min(std::max(TurnAbout(surface, f.axis, u0, u1, v0, v1, true),
+                                           TurnAbout(surface, f.axis, u0, u1, v0, v1, false)),
+                                  kTwoPi)
+                       : std::min(u1 - u0, kTwoPi);
+    // The normal's side is the same all over the surface; the middle of the
+    // parameter range keeps clear of a cone's apex.
+    gp_Pnt p;
+    gp_Vec du, dv;
+    surface.D1((u0 + u1) / 2, (v0 + v1) / 2, p, du, dv);
+    gp_Vec normal = du.Crossed(dv);
+    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    gp_Vec along(f.axis.Direction());
+    gp_Vec from_axis(f.axis.Location(), p);
+    double height = from_axis.Dot(along);
+    gp_Vec radial = from_axis - along * height;
+    f.radius = radial.Magnitude();
+    f.middle_on_axis = f.axis.Location().Translated(along * height);
+    f.material_outside = normal.Dot(radial) < 0;
+    return f;
+}
+
+// Which of two descriptions of an edge wins: a hole face over a boss, a
+// boss over a blend, and so on (the enum's order).
+Bounds Stronger(Bounds a, Bounds b) { return static_cast<int>(a) < static_cast<int>(b) ? a : b; }
+
+Bounds BoundsOf(const RoundFace& f) {
+    if (f.round) return f.material_outside ? Bounds::Hole : Bounds::Boss;
+    return f.blend ? Bounds::Blend : Bounds::Other;
+}
+
+bool SameSurface(const RoundFace& a, const RoundFace& b, double tol) {
+    if (a.cone != b.cone) return false;
+    if (!a.axis.IsParallel(b.axis, 1e-9)) return false;
+    if (a.cone) return std::fabs(a.semi_angle - b.semi_angle) <= 1e-9 && a.apex.Distance(b.apex) <= tol;
+    gp_Lin line(a.axis);
+    return std::fabs(a.radius - b.radius) <= tol && line.Distance(b.axis.Location()) <= tol;
+}
+
+}  // namespace
+
+EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
+                              const std::function<const gp_Circ*(int edge_index)>& circle_of) {
+    EdgeBounds out;
+    out.bounds.assign(edges.Extent(), Bounds::Nothing);
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next()) {
+        if (!seen.Add(x.Current())) continue;
+        const TopoDS_Face& face = TopoDS::Face(x.Current());
+        std::vector<int> face_edges;
+        const gp_Circ* circle = nullptr;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            int index = edges.FindIndex(e.Current());
+            if (index < 1) continue;
+            face_edges.push_back(index);
+            if (!circle) circle = circle_of(index);
+        }
+        RoundFace f = Examine(face, circle);
+        Bounds b = BoundsOf(f);
+        for (int index : face_edges) out.bounds[index - 1] = Stronger(out.bounds[index - 1], b);
+        if (b == Bounds::Hole) out.hole_faces.push_back({face, face_edges, f});
+    }
+    return out;
+}
+
+std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
+                                          const std::function<RimState(int edge_index)>& rim, double scale,
+                                          double tolerance) {
+    struct Surface {
+        RoundFace first;
+        double turn = 0;
+        int faces = 0;
+        bool arcs = false;
+    };
+    std::vector<Surface> surfaces;
+    for (const HoleFace& hole : bounds.hole_faces) {
+        bool full = false, arcs = false;
+        for (int index : hole.edges) {
+            RimState state = rim(index);
+            full = full || state == RimState::FullCircle;
+            arcs = arcs || state == RimState::Arc;
+        }
+        if (full) continue;
+        const RoundFace& f = hole.surface;
+        double tol = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Face(hole.face)));
+        auto same = std::find_if(surfaces.begin(), surfaces.end(),
+                                 [&](const Surface& s) { return SameSurface(s.first, f, tol); });
+        if (same == surfaces.end()) {
+            surfaces.push_back(Surface());
+            same = surfaces.end() - 1;
+            same->first = f;
+        }
+        same->turn += f.turn;
+        same->faces += 1;
+        same->arcs = same->arcs || arcs;
+    }
+    std::vector<RimlessHole> holes;
+    for (const Surface& s : surfaces) {
+        if (s.turn < kHoleTurn) continue;
+        RimlessHole h;
+        h.why = s.arcs ? RimlessHole::Why::PartialArc : RimlessHole::Why::NotCircular;
+        h.cone = s.first.cone;
+        h.faces = s.faces;
+        h.diameter = 2 * s.first.radius * scale;
+        const gp_Dir& d = s.first.axis.Direction();
+        h.axis[0] = d.X();
+        h.axis[1] = d.Y();
+        h.axis[2] = d.Z();
+        h.at[0] = s.first.middle_on_axis.X() * scale;
+        h.at[1] = s.first.middle_on_axis.Y() * scale;
+        h.at[2] = s.first.middle_on_axis.Z() * scale;
+        holes.push_back(h);
+    }
+    return holes;
+}
+
+}  // namespace import_detail
+}  // namespace hostsim

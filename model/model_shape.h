@@ -1,0 +1,119 @@
+// Internal to the model importer: the two halves of ImportModel.
+//
+//   read_model.cpp      file checks, the STEP / IGES / BREP readers, units
+//   step_shape.cpp      what a STEP model's shape is read from: damage, precision
+//   part_from_shape.cpp edges of the shape -> part objects (circle_edges.h)
+#ifndef ORVELT_MODEL_MODEL_SHAPE_H
+#define ORVELT_MODEL_MODEL_SHAPE_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pnt.hxx>
+
+class STEPControl_Reader;
+
+#include "model/import_model.h"
+
+namespace hostsim {
+namespace import_detail {
+
+// A length unit the readers know: its short name (as ImportStats::unit shows
+// it) and its size in millimetres.
+struct LengthUnit {
+    const char* name;
+    double mm;
+};
+
+struct ModelShape {
+    TopoDS_Shape shape;               // lengths in `unit`
+    LengthUnit unit = {"mm", 1.0};    // the file's own length unit
+    std::vector<std::string> warnings;  // what was read in spite of faults
+    double precision = 0;             // the precision the file states for its lengths; 0: none
+};
+
+// Reads the file into one shape in the file's own length unit. Throws
+// ImportError naming the file and what is wrong with it.
+ModelShape ReadModelShape(const std::string& path, const ImportOptions& options);
+
+// What the shape of a STEP model that was read is read from. The load
+// check's failures: those of entities the shape's translation reaches, and
+// those of all others (styles, tolerances, annotations, units); each
+// `first_*` names the first such entity, its type and the reader's complaint
+// ("#21 GEOMETRIC_TOLERANCE: Parameter n0.3 (magnitude) : Entity has illegal
+// type"). And the smallest length uncertainty its representations state.
+struct StepShapeFacts {
+    int in_shape = 0, outside = 0;    // damaged entities
+    std::string first_in_shape, first_outside;
+    double uncertainty = 0;           // in the file's length unit; 0: none stated
+};
+StepShapeFacts InspectStepShape(STEPControl_Reader& reader);
+
+// Edge edge_type numbers for curves other than lines and circles.
+constexpr int kEllipticalEdge = 3003;
+constexpr int kSplineEdge = 3007;     // B-spline and Bezier curves
+constexpr int kOtherEdge = 3009;      // parabola, hyperbola, offset, no 3D curve
+
+// Turns the edges of `shape` into part objects (tags from 1 in the order of
+// the shape's edge map), joining split circles unless options.raw_edges
+// (with gaps up to `file_precision` where the topology links the arcs).
+// Lengths are multiplied by `scale`. Fills the edge counts of `stats`.
+void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precision, const ImportOptions& options,
+                     Part* part, ImportStats* stats);
+
+// The facts of one face that tell a hole from a boss or a blend, and one
+// hole surface from another (hole_faces.cpp).
+struct RoundFace {
+    bool round = false;               // a cylinder or a cone
+    bool blend = false;               // a torus or a sphere
+    bool cone = false;
+    bool material_outside = false;
+    gp_Ax1 axis;
+    double radius = 0;                // at the middle of the face
+    gp_Pnt middle_on_axis;            // the axis point level with the middle of the face
+    double semi_angle = 0;            // cones
+    gp_Pnt apex;                      // cones
+    double turn = 0;                  // angle the face covers about its axis
+};
+
+// A face that bounds a hole (a cylinder or cone with material outside), the
+// indices of its edges in the edge map, and its surface as examined.
+struct HoleFace {
+    TopoDS_Shape face;
+    std::vector<int> edges;
+    RoundFace surface;
+};
+
+// What the edges of a shape bound (hole_faces.cpp).
+struct EdgeBounds {
+    std::vector<Bounds> bounds;             // by edge index - 1 in the shape's edge map
+    std::vector<HoleFace> hole_faces;
+};
+
+// Classifies every edge of `edges` by the faces of `shape` it lies on.
+// `circle_of` gives the circle of a circular edge (null for others): a
+// free-form face is a cylinder or cone when it lies on one about the axis of
+// one of its circular edges.
+EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
+                              const std::function<const gp_Circ*(int edge_index)>& circle_of);
+
+// How an edge serves as the rim of a hole face, once split circles are joined.
+enum class RimState { NotCircular, Arc, FullCircle };
+
+// The holes that no full circular edge bounds: the hole faces none of whose
+// edges is (part of) a full circle, taken together per surface, and kept
+// when together they go at least three quarters of the way round their axis
+// (a corner fillet, a slot end or a notch is no hole). Lengths times `scale`.
+std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
+                                          const std::function<RimState(int edge_index)>& rim, double scale,
+                                          double tolerance);
+
+}  // namespace import_detail
+}  // namespace hostsim
+
+#endif

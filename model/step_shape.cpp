@@ -1,0 +1,240 @@
+// What the shape of a STEP model is read from: the load failures inside it
+// and outside it, and the precision its representations state.
+//
+//   ShapeReach        the entities the shape translation reads, from the roots
+//   InspectStepShape  the load check's failures, inside and outside that set;
+//                     the length uncertainty of the shape's representations
+//
+// Real files carry much besides the shape: presentation styles, tolerances,
+// dimensions, validation properties. Exporters often write some of those
+// entities in a form the reader does not accept, yet the shape is whole and
+// translates. The translation, on the other hand, dereferences what a damaged
+// entity of the shape misses (a crash, not an exception). So a failure counts
+// against the file only when the translation reaches the entity.
+//
+// What the translation reaches is followed as OpenCASCADE's STEP reader
+// follows it: from each root product definition through its shape
+// definitions (PRODUCT_DEFINITION_SHAPE, SHAPE_DEFINITION_REPRESENTATION, the
+// shape aspects that carry shape definitions of their own), its assembly
+// components (NEXT_ASSEMBLY_USAGE_OCCURRENCE, CONTEXT_DEPENDENT_SHAPE_
+// REPRESENTATION), to shape representations and the relationships between
+// them, then down through every entity the representation items refer to.
+// A representation's context (units, uncertainty) is left out: the reader
+// tests each of its parts before use and falls back to defaults, so a damaged
+// unit costs nothing but a warning.
+#include <string>
+#include <vector>
+
+#include <Interface_Check.hxx>
+#include <Interface_CheckIterator.hxx>
+#include <Interface_CheckTool.hxx>
+#include <Interface_HGraph.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_Graph.hxx>
+#include <Interface_InterfaceModel.hxx>
+#include <STEPConstruct_UnitContext.hxx>
+#include <STEPControl_Reader.hxx>
+#include <StepBasic_ProductDefinition.hxx>
+#include <StepDimTol_DatumFeature.hxx>
+#include <StepDimTol_GeometricTolerance.hxx>
+#include <StepGeom_GeomRepContextAndGlobUnitAssCtxAndGlobUncertaintyAssCtx.hxx>
+#include <StepRepr_GlobalUncertaintyAssignedContext.hxx>
+#include <StepRepr_NextAssemblyUsageOccurrence.hxx>
+#include <StepRepr_ProductDefinitionShape.hxx>
+#include <StepRepr_PropertyDefinition.hxx>
+#include <StepRepr_Representation.hxx>
+#include <StepRepr_RepresentationContext.hxx>
+#include <StepRepr_RepresentationRelationship.hxx>
+#include <StepRepr_ShapeAspect.hxx>
+#include <StepRepr_ShapeRepresentationRelationship.hxx>
+#include <StepShape_ContextDependentShapeRepresentation.hxx>
+#include <StepShape_ShapeDefinitionRepresentation.hxx>
+#include <TCollection_HAsciiString.hxx>
+#include <XSControl_WorkSession.hxx>
+
+#include "model/model_shape.h"
+
+namespace hostsim {
+namespace import_detail {
+namespace {
+
+template <class T>
+bool Is(const Handle(Standard_Transient)& e) {
+    return !e.IsNull() && e->IsKind(STANDARD_TYPE(T));
+}
+
+// ---- ShapeReach ----
+
+class ShapeReach {
+public:
+    // Without `with_items` only the structure down to the representations
+    // is followed (their precision), not what their items refer to.
+    ShapeReach(const Handle(Interface_InterfaceModel)& model, const Interface_Graph& graph, bool with_items)
+        : model_(model), graph_(graph), with_items_(with_items), reached_(model->NbEntities() + 1, false) {}
+
+    // Marks everything the translation of `root` reads. An explicit stack:
+    // a file's chains of references can be deeper than the call stack.
+    void From(const Handle(Standard_Transient)& root) {
+        Push(root);
+        while (!stack_.empty()) {
+            Handle(Standard_Transient) e = stack_.back();
+            stack_.pop_back();
+            Expand(e);
+        }
+    }
+
+    bool Reached(const Handle(Standard_Transient)& e) const {
+        int n = model_->Number(e);
+        return n > 0 && reached_[n];
+    }
+
+    // The smallest length uncertainty that the contexts of the reached
+    // representations state (in their length unit, as the reader takes it);
+    // 0 when none states one.
+    double uncertainty() const { return uncertainty_; }
+
+private:
+    void Push(const Handle(Standard_Transient)& e) {
+        if (e.IsNull() || Is<StepRepr_RepresentationContext>(e)) return;
+        int n = model_->Number(e);
+        if (n <= 0 || reached_[n]) return;
+        reached_[n] = true;
+        stack_.push_back(e);
+    }
+
+    void Expand(const Handle(Standard_Transient)& e) {
+        if (Is<StepBasic_ProductDefinition>(e)) {
+            for (Interface_EntityIterator s = graph_.Sharings(e); s.More(); s.Next())
+                if (Is<StepRepr_ProductDefinitionShape>(s.Value()) || IsComponentOf(s.Value(), e))
+                    Push(s.Value());
+        } else if (Is<StepRepr_ProductDefinitionShape>(e)) {
+            Handle(Standard_Transient) product =
+                Handle(StepRepr_ProductDefinitionShape)::DownCast(e)->Definition().ProductDefinition();
+            for (Interface_EntityIterator s = graph_.Sharings(e); s.More(); s.Next()) {
+                const Handle(Standard_Transient)& user = s.Value();
+                if (Is<StepShape_ShapeDefinitionRepresentation>(user) || IsComponentOf(user, product))
+                    Push(user);
+                else if (Is<StepRepr_ShapeAspect>(user))
+                    AspectDefinitions(user);
+            }
+        } else if (Is<StepRepr_NextAssemblyUsageOccurrence>(e)) {
+            Push(Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(e)->RelatedProductDefinition());
+            for (Interface_EntityIterator s = graph_.Sharings(e); s.More(); s.Next()) {
+                if (!Is<StepRepr_ProductDefinitionShape>(s.Value())) continue;
+                for (Interface_EntityIterator c = graph_.Sharings(s.Value()); c.More(); c.Next())
+                    if (Is<StepShape_ContextDependentShapeRepresentation>(c.Value())) Push(c.Value());
+            }
+        } else if (Is<StepShape_ShapeDefinitionRepresentation>(e) ||
+                   Is<StepShape_ContextDependentShapeRepresentation>(e)) {
+            // Down to the representation or relationship only: the other
+            // reference goes back up to the product.
+            for (Interface_EntityIterator s = graph_.Shareds(e); s.More(); s.Next())
+                if (Is<StepRepr_Representation>(s.Value()) || Is<StepRepr_RepresentationRelationship>(s.Value()))
+                    Push(s.Value());
+        } else if (Is<StepRepr_Representation>(e)) {
+            // Its items (the context is left out in Push), and the
+            // representations related to it.
+            NoteUncertainty(Handle(StepRepr_Representation)::DownCast(e)->ContextOfItems());
+            if (with_items_)
+                for (Interface_EntityIterator s = graph_.Shareds(e); s.More(); s.Next()) Push(s.Value());
+            for (Interface_EntityIterator s = graph_.Sharings(e); s.More(); s.Next())
+                if (Is<StepRepr_ShapeRepresentationRelationship>(s.Value())) Push(s.Value());
+        } else {
+            // A representation item, a relationship (its representations and
+            // transformation), or anything an item refers to.
+            for (Interface_EntityIterator s = graph_.Shareds(e); s.More(); s.Next()) Push(s.Value());
+        }
+    }
+
+    // An assembly component of `product`.
+    static bool IsComponentOf(const Handle(Standard_Transient)& e, const Handle(Standard_Transient)& product) {
+        Handle(StepRepr_NextAssemblyUsageOccurrence) nauo = Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(e);
+        return !nauo.IsNull() && !product.IsNull() && nauo->RelatingProductDefinition() == product;
+    }
+
+    // The shape definitions attached to a shape aspect through a property
+    // definition (hybrid models). Aspects that are datum features or that a
+    // tolerance applies to are annotations, and the reader skips them.
+    void AspectDefinitions(const Handle(Standard_Transient)& aspect) {
+        if (Is<StepDimTol_DatumFeature>(aspect)) return;
+        for (Interface_EntityIterator s = graph_.Sharings(aspect); s.More(); s.Next())
+            if (Is<StepDimTol_GeometricTolerance>(s.Value())) return;
+        for (Interface_EntityIterator s = graph_.Sharings(aspect); s.More(); s.Next()) {
+            if (!Is<StepRepr_PropertyDefinition>(s.Value())) continue;
+            for (Interface_EntityIterator d = graph_.Sharings(s.Value()); d.More(); d.Next())
+                if (Is<StepShape_ShapeDefinitionRepresentation>(d.Value())) Push(d.Value());
+        }
+    }
+
+    void NoteUncertainty(const Handle(StepRepr_RepresentationContext)& context) {
+        Handle(StepRepr_GlobalUncertaintyAssignedContext) stated =
+            Handle(StepRepr_GlobalUncertaintyAssignedContext)::DownCast(context);
+        Handle(StepGeom_GeomRepContextAndGlobUnitAssCtxAndGlobUncertaintyAssCtx) complex =
+            Handle(StepGeom_GeomRepContextAndGlobUnitAssCtxAndGlobUncertaintyAssCtx)::DownCast(context);
+        if (!complex.IsNull()) stated = complex->GlobalUncertaintyAssignedContext();
+        if (stated.IsNull()) return;
+        STEPConstruct_UnitContext units;
+        if (units.ComputeTolerance(stated) != 0 || !units.HasUncertainty() || !(units.Uncertainty() > 0)) return;
+        if (uncertainty_ == 0 || units.Uncertainty() < uncertainty_) uncertainty_ = units.Uncertainty();
+    }
+
+    Handle(Interface_InterfaceModel) model_;
+    const Interface_Graph& graph_;
+    bool with_items_;
+    double uncertainty_ = 0;
+    std::vector<bool> reached_;
+    std::vector<Handle(Standard_Transient)> stack_;
+};
+
+// "#21 GEOMETRIC_TOLERANCE: Parameter n0.3 (magnitude) : Entity has illegal
+// type"; a complex entity is named by its first part.
+std::string Describe(const Handle(Interface_InterfaceModel)& model, const Handle(Interface_Check)& check) {
+    std::string where;
+    const Handle(Standard_Transient)& e = check->Entity();
+    if (!e.IsNull()) {
+        Handle(TCollection_HAsciiString) label = model->StringLabel(e);
+        if (!label.IsNull()) where = label->ToCString();
+        std::string type = model->TypeName(e);
+        if (!type.empty() && type[0] == '(') type = type.substr(1, type.find_first_of(",)") - 1);
+        if (!type.empty()) where += (where.empty() ? "" : " ") + type;
+        if (!where.empty()) where += ": ";
+    }
+    return where + check->CFail(1);
+}
+
+}  // namespace
+
+StepShapeFacts InspectStepShape(STEPControl_Reader& reader) {
+    StepShapeFacts damage;
+    Handle(Interface_InterfaceModel) model = reader.Model();
+    // An empty model has nothing to check, and the check list says so as a
+    // failure of its own: it is left to the test for shapes.
+    if (model.IsNull() || model->NbEntities() == 0) return damage;
+    // The load check's failures are the model's own, entity by entity
+    // (AnalyseCheckList, what the work session's ModelCheckList(false)
+    // returns). The work session's tool for that builds a graph of the whole
+    // model for itself, a second one beside the session's: the check is
+    // made on the session's graph instead (about 4 % of reading a plate
+    // with 2,000 holes).
+    Interface_CheckTool load_check(reader.WS()->HGraph());
+    Interface_CheckIterator checks = load_check.AnalyseCheckList();
+    bool damaged = false;
+    for (checks.Start(); checks.More() && !damaged; checks.Next()) damaged = checks.Value()->NbFails() > 0;
+    // What the items reach is followed only when there is damage to place:
+    // on a large model it is a walk through every entity of the shape.
+    ShapeReach shape(model, reader.WS()->Graph(), damaged);
+    for (int i = 1; i <= reader.NbRootsForTransfer(); ++i) shape.From(reader.RootForTransfer(i));
+    for (checks.Start(); damaged && checks.More(); checks.Next()) {
+        const Handle(Interface_Check)& check = checks.Value();
+        if (check->NbFails() == 0) continue;
+        // A failure of the model as a whole (no entity) is taken as the shape's.
+        bool inside = check->Entity().IsNull() || shape.Reached(check->Entity());
+        int& count = inside ? damage.in_shape : damage.outside;
+        if (count++ == 0) (inside ? damage.first_in_shape : damage.first_outside) = Describe(model, check);
+    }
+    damage.uncertainty = shape.uncertainty();
+    return damage;
+}
+
+}  // namespace import_detail
+}  // namespace hostsim

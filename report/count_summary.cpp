@@ -1,0 +1,158 @@
+#include "report/count_summary.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "report/result_text.h"
+#include "hostsim/part_geometry.h"
+#include "hostsim/session.h"
+
+namespace orvelt {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Items of one reason the transcript names one by one before "and N more".
+const size_t kListed = 10;
+
+std::string Point(const double p[3]) { return "(" + ShortNumber(p[0]) + ", " + ShortNumber(p[1]) + ", " + ShortNumber(p[2]) + ")"; }
+
+// What a circle that bounds no hole is, in words.
+const char* BoundsWords(hostsim::Bounds b, size_t n) {
+    switch (b) {
+        case hostsim::Bounds::Boss: return n == 1 ? "outside diameter or boss" : "outside diameters or bosses";
+        case hostsim::Bounds::Blend: return n == 1 ? "fillet or sphere" : "fillets or spheres";
+        case hostsim::Bounds::Other: return n == 1 ? "edge of a plane or free-form face" : "edges of planes or free-form faces";
+        case hostsim::Bounds::Nothing: return n == 1 ? "free circle" : "free circles";
+        default: return n == 1 ? "circle the part says nothing about" : "circles the part says nothing about";
+    }
+}
+
+std::string Describe(const NotCounted& m) {
+    std::string s = m.tag ? "tag " + std::to_string(m.tag) + ": " : "";
+    s += "Ø" + ShortNumber(m.diameter);
+    if (!m.tag) s += " " + DirectionName(m.axis);
+    return s + " at " + Point(m.at);
+}
+
+void ListItems(std::ostream& out, const std::vector<const NotCounted*>& items) {
+    for (size_t i = 0; i < items.size() && i < kListed; ++i) out << "    " << Describe(*items[i]) << "\n";
+    if (items.size() > kListed) out << "    and " << items.size() - kListed << " more (--json lists every one)\n";
+}
+
+}  // namespace
+
+std::string RimlessHoleText(const hostsim::RimlessHole& h) {
+    return "Ø" + ShortNumber(h.diameter) + " hole " + DirectionName(h.axis) + " at " + Point(h.at) + ", " +
+           hostsim::RimlessWhyName(h.why);
+}
+
+void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
+    size_t total = 0;
+    for (const CountRun& run : runs) total += run.counted;
+    out << "\nIn all: " << Plural(total, "circle", "circles") << " counted";
+    if (runs.size() > 1) out << " along " << runs.size() << " directions";
+    out << "\n";
+    for (const CountRun& run : runs) {
+        out << "  " << run.heading << ": " << run.counted;
+        if (!run.pick_all) out << " of " << run.offered.size();
+        out << (run.counted == 1 && (run.pick_all || run.offered.size() == 1) ? " circle" : " circles");
+        if (run.lowered) out << " (matrix decimals lowered to " << run.settings.mtx_digits << ")";
+        out << "\n";
+    }
+    if (missed.empty()) {
+        out << "Not counted: none; every full circle and every hole of the part is counted\n";
+        return;
+    }
+    out << "Not counted:\n";
+
+    std::map<hostsim::Bounds, size_t> not_holes;
+    size_t n_not_holes = 0;
+    std::map<std::string, std::vector<const NotCounted*>> turned_away;
+    std::map<std::string, std::map<std::string, size_t>> off;
+    std::vector<const NotCounted*> partial, not_circular;
+    for (const NotCounted& m : missed) {
+        switch (m.why) {
+            case NotCounted::Why::NotAHole: ++not_holes[m.bounds]; ++n_not_holes; break;
+            case NotCounted::Why::MatrixDecimals: turned_away[m.run].push_back(&m); break;
+            case NotCounted::Why::OffDirection: ++off[m.run][DirectionName(m.axis)]; break;
+            case NotCounted::Why::PartialArc: partial.push_back(&m); break;
+            case NotCounted::Why::RimNotCircular: not_circular.push_back(&m); break;
+        }
+    }
+    if (n_not_holes) {
+        out << "  " << Plural(n_not_holes, "full circle bounds", "full circles bound") << " no hole (not a hole): ";
+        bool first = true;
+        for (const auto& b : not_holes) {
+            out << (first ? "" : ", ") << b.second << " " << BoundsWords(b.first, b.second);
+            first = false;
+        }
+        out << "\n";
+    }
+    if (!partial.empty()) {
+        out << "  " << Plural(partial.size(), "hole has", "holes have")
+            << " no full circular rim, only arcs (partial arc):\n";
+        ListItems(out, partial);
+    }
+    if (!not_circular.empty()) {
+        out << "  " << Plural(not_circular.size(), "hole has", "holes have")
+            << " no circular rim (rim not circular):\n";
+        ListItems(out, not_circular);
+    }
+    for (const auto& t : turned_away) {
+        bool direction = t.first.rfind("along ", 0) == 0;
+        out << "  " << Plural(t.second.size(), "circle", "circles") << " "
+            << (direction ? t.first : "along the WCS Z axis of " + t.first) << " turned away by the matrix decimals:\n";
+        ListItems(out, t.second);
+    }
+    for (const auto& o : off) {
+        size_t n = 0;
+        for (const auto& d : o.second) n += d.second;
+        out << "  " << Plural(n, "circle", "circles") << " off the WCS Z axis of " << o.first << ": ";
+        bool first = true;
+        for (const auto& d : o.second) {
+            out << (first ? "" : ", ") << d.first << " (" << d.second << ")";
+            first = false;
+        }
+        out << "; --wcs all counts along every direction\n";
+    }
+}
+
+Json SummaryJson(const std::vector<CountRun>& runs) {
+    Json directions = Json::array();
+    size_t total = 0;
+    for (const CountRun& run : runs) {
+        total += run.counted;
+        Json d;
+        d["direction"] = run.heading;
+        d["axis"] = {run.wcs.matrix[6], run.wcs.matrix[7], run.wcs.matrix[8]};
+        d["counted"] = run.counted;
+        if (!run.pick_all) d["offered"] = run.offered.size();
+        d["matrix_digits"] = run.settings.mtx_digits;
+        d["value_digits"] = run.settings.val_digits;
+        d["matrix_digits_lowered"] = run.lowered;
+        directions.push_back(d);
+    }
+    return Json{{"counted", total}, {"directions", directions}};
+}
+
+Json NotCountedJson(const std::vector<NotCounted>& missed) {
+    Json items = Json::array();
+    for (const NotCounted& m : missed) {
+        Json j;
+        j["reason"] = WhyName(m.why);
+        if (m.tag) j["tag"] = m.tag;
+        j["kind"] = m.tag ? "circle" : "hole";
+        if (m.bounds != hostsim::Bounds::Unknown) j["bounds"] = hostsim::BoundsName(m.bounds);
+        j["diameter"] = m.diameter;
+        j["axis"] = {m.axis[0], m.axis[1], m.axis[2]};
+        j[m.tag ? "center" : "at"] = {m.at[0], m.at[1], m.at[2]};
+        if (!m.run.empty()) j["direction"] = m.run;
+        items.push_back(j);
+    }
+    return items;
+}
+
+}  // namespace orvelt

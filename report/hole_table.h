@@ -1,0 +1,36 @@
+// The hole table of one or more counts (orvelt count --table FILE), as a
+// CAD drawing's hole chart gives it: one row per hole with its group, its
+// position in the WCS, its diameters and its circles.
+//
+//   .csv   RFC 4180 (CRLF line ends, fields quoted where they need it),
+//          UTF-8, a header row naming the unit in the length columns
+//   .json  the same, nested: counts -> groups -> holes -> circles, with the
+//          unrounded values beside the printed ones
+//
+// Printed values are the report's: the tool's conversion with the count's
+// value decimals, so the table and the listing never differ.
+#ifndef ORVELT_REPORT_HOLE_TABLE_H
+#define ORVELT_REPORT_HOLE_TABLE_H
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "count/count_result.h"
+
+namespace orvelt {
+
+enum class TableFormat { Csv, Json };
+
+// The format `path` names by its extension (.csv or .json, any case).
+std::optional<TableFormat> TableFormatOf(const std::string& path);
+
+std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts);
+
+// The groups of one count as JSON, as the table and the run's record hold them.
+nlohmann::ordered_json GroupsJson(const CountResult& count);
+
+}  // namespace orvelt
+
+#endif

@@ -1,0 +1,84 @@
+#include "report/record_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "report/hole_table.h"
+#include "report/near_misses_report.h"
+#include "hostsim/sjis.h"
+
+namespace orvelt {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Text(const std::string& sjis) { return hostsim::SjisToUtf8(sjis); }
+
+}  // namespace
+
+std::string RecordToJson(const hostsim::Record& r, const CountResult* count) {
+    Json j;
+    Json calls = Json::object();
+    for (const auto& c : r.calls) calls[c.first] = c.second;
+    j["calls"] = calls;
+
+    Json menus = Json::array();
+    for (const auto& m : r.menus) {
+        Json items = Json::array();
+        for (const auto& item : m.items) items.push_back(Text(item));
+        menus.push_back({{"title", Text(m.title)}, {"items", items}, {"answer", m.answer}});
+    }
+    j["menus"] = menus;
+
+    Json dialogs = Json::array();
+    for (const auto& d : r.dialogs)
+        dialogs.push_back({{"prompt", Text(d.prompt)},
+                           {"title", Text(d.title)},
+                           {"picked", d.picked},
+                           {"admitted", d.admitted},
+                           {"response", d.response},
+                           {"count", d.count}});
+    j["dialogs"] = dialogs;
+
+    Json status = Json::array();
+    for (const auto& s : r.status) status.push_back(Text(s));
+    j["status"] = status;
+    Json messages = Json::array();
+    for (const auto& s : r.messages) messages.push_back(Text(s));
+    j["messages"] = messages;
+
+    Json labels = Json::array();
+    for (const auto& l : r.labels)
+        labels.push_back({{"text", Text(l.text)}, {"at", {l.at[0], l.at[1], l.at[2]}}});
+    j["labels"] = labels;
+
+    j["listing"] = Text(r.listing);
+    j["syslog"] = Text(r.syslog);
+
+    Json undo = Json::array();
+    for (const auto& u : r.undo)
+        undo.push_back({{"what", u.what}, {"mark", u.mark}, {"name", Text(u.name)}, {"status", u.status}});
+    j["undo"] = undo;
+
+    Json highlights = Json::array();
+    for (const auto& h : r.highlights) highlights.push_back({{"tag", h.tag}, {"on", h.on}});
+    j["highlights"] = highlights;
+
+    j["faults_injected"] = r.faults_injected;
+    j["audit"] = r.audit;
+    if (!r.trace.empty()) {
+        Json trace = Json::array();
+        for (const auto& t : r.trace) trace.push_back(Text(t.line));
+        j["trace"] = trace;
+        if (r.trace_dropped > 0) j["trace_dropped"] = r.trace_dropped;  // calls past the trace's limit
+    }
+    if (count) {
+        j["unit"] = count->unit.empty() ? Json(nullptr) : Json(count->unit);
+        j["groups"] = GroupsJson(*count);
+        j["near_misses"] = NearMissesJson(count->near_misses);
+    }
+    // Texts are decoded already; replace rather than throw should a byte slip through.
+    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace orvelt
