@@ -1,6 +1,7 @@
 #include "cli/model_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cerrno>
@@ -44,6 +45,27 @@ static_assert(std::is_trivially_copyable<hostsim::RimlessHole>::value, "so do ri
 
 enum : char { kProgress = 'P', kError = 'E', kResult = 'R', kOutOfMemory = 'M' };
 const int kOutOfMemoryStatus = kImportOutOfMemory;  // the child's exit status for out of memory too
+
+// The counts of ImportStats as they travel through the pipe, in this order.
+int hostsim::ImportStats::* const kImportCountMembers[] = {
+    &hostsim::ImportStats::solids,         &hostsim::ImportStats::edges,
+    &hostsim::ImportStats::circular_edges, &hostsim::ImportStats::free_circles,
+    &hostsim::ImportStats::arcs_joined,    &hostsim::ImportStats::hole_rims,
+    &hostsim::ImportStats::rimless_holes,  &hostsim::ImportStats::splines_as_circles,
+    &hostsim::ImportStats::ellipses_as_circles,
+};
+constexpr std::size_t kImportCountCount = sizeof kImportCountMembers / sizeof kImportCountMembers[0];
+using ImportCounts = std::array<int32_t, kImportCountCount>;
+
+ImportCounts CountsOf(const hostsim::ImportStats& stats) {
+    ImportCounts counts = {};
+    for (std::size_t i = 0; i < kImportCountCount; ++i) counts[i] = stats.*kImportCountMembers[i];
+    return counts;
+}
+
+void SetCounts(const ImportCounts& counts, hostsim::ImportStats* stats) {
+    for (std::size_t i = 0; i < kImportCountCount; ++i) stats->*kImportCountMembers[i] = counts[i];
+}
 
 // Writes all of it to the pipe; true when it went.
 bool Send(int fd, const void* data, size_t n) { return WriteAll(fd, static_cast<const char*>(data), n) == 0; }
@@ -235,10 +257,8 @@ std::string DurationText(double seconds) {
         ok = Send(fd, &tag, 1) && WriteText(fd, error);
     } else {
         char tag = kResult;
-        int32_t counts[9] = {stats.solids,      stats.edges,       stats.circular_edges,     stats.free_circles,
-                             stats.arcs_joined, stats.hole_rims,   stats.rimless_holes,      stats.splines_as_circles,
-                             stats.ellipses_as_circles};
-        ok = Send(fd, &tag, 1) && WriteText(fd, stats.unit) && Send(fd, counts, sizeof counts) &&
+        ImportCounts counts = CountsOf(stats);
+        ok = Send(fd, &tag, 1) && WriteText(fd, stats.unit) && Send(fd, counts.data(), sizeof counts) &&
              WriteText(fd, part.name) && Send(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
              WriteArray(fd, part.rimless_holes) && WriteTexts(fd, stats.warnings);
     }
@@ -299,21 +319,13 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
         } else if (tag == kOutOfMemory) {
             out_of_memory = true;
         } else if (tag == kResult) {
-            int32_t counts[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-            broken = !(ReadText(in, &got.unit) && in.ReadAll(counts, sizeof counts) &&
+            ImportCounts counts = {};
+            broken = !(ReadText(in, &got.unit) && in.ReadAll(counts.data(), sizeof counts) &&
                        ReadText(in, &part.name) && in.ReadAll(&part.wcs, sizeof part.wcs) &&
                        ReadArray(in, &part.objects) && ReadArray(in, &part.rimless_holes) &&
                        ReadTexts(in, &got.warnings));
             part.unit = got.unit;
-            got.solids = counts[0];
-            got.edges = counts[1];
-            got.circular_edges = counts[2];
-            got.free_circles = counts[3];
-            got.arcs_joined = counts[4];
-            got.hole_rims = counts[5];
-            got.rimless_holes = counts[6];
-            got.splines_as_circles = counts[7];
-            got.ellipses_as_circles = counts[8];
+            SetCounts(counts, &got);
             have_result = !broken;
         } else {
             broken = true;

@@ -38,10 +38,4 @@ RunResult Plugin::Run(const hostsim::Session& session, const hostsim::RunOptions
     return result;
 }
 
-RunResult RunSession(const std::string& plugin_path, const hostsim::Session& session,
-                     const hostsim::RunOptions& options) {
-    Plugin plugin(plugin_path);
-    return plugin.Run(session, options);
-}
-
 }  // namespace orvelt

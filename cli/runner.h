@@ -36,8 +36,6 @@ public:
     RunResult Run(const hostsim::Session& session,
                   const hostsim::RunOptions& options = hostsim::RunOptions());
 
-    const std::string& path() const { return path_; }
-
 private:
     typedef void (*UfusrFn)(char* param, int* retcode, int param_len);
     typedef int (*UnloadFn)(void);
@@ -47,10 +45,6 @@ private:
     UfusrFn ufusr_ = nullptr;
     UnloadFn ask_unload_ = nullptr;
 };
-
-// Loads the plug-in, runs the session once and unloads it again.
-RunResult RunSession(const std::string& plugin_path, const hostsim::Session& session,
-                     const hostsim::RunOptions& options = hostsim::RunOptions());
 
 }  // namespace orvelt
 

@@ -440,6 +440,12 @@ std::string FractionDigits(long long leading_zeros, u64 v, int width) {
 
 void AppendFixed(std::string& out, double t, int precision) { AppendFixedLong(out, t, precision); }
 
+std::string Fixed(double t, int precision) {
+    std::string text;
+    AppendFixedLong(text, t, precision);
+    return text;
+}
+
 double RoundDigits(double x, int digits) {
     double t = Intermediate(x);
     // 4, 5. The text at digits + 1 decimals, read back, times ten.

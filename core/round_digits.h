@@ -49,4 +49,7 @@ RoundingCut CutOfRoundDigits(double x, int digits);
 // (with the sign of a negative NaN).
 void AppendFixed(std::string& out, double t, int precision);
 
+// The same text on its own: what the report prints for t.
+std::string Fixed(double t, int precision);
+
 #endif

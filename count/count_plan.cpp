@@ -105,10 +105,10 @@ std::vector<hostsim::ScriptStep> CountScript(const ToolSettings& wanted) {
     hostsim::ScriptStep select;
     select.kind = hostsim::ScriptStep::Kind::Select;
     select.select.pick = hostsim::SelectAnswer::Pick::All;
-    select.select.response = 5;
+    select.select.response = kResponseOk;
     script.push_back(select);
     hostsim::ScriptStep leave;
-    leave.menu = 2;
+    leave.menu = kMenuLeft;
     script.push_back(leave);
     return script;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/responses.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {
@@ -28,9 +29,6 @@ struct ToolSettings {
         return use_z == o.use_z && val_digits == o.val_digits && mtx_digits == o.mtx_digits;
     }
 };
-
-// Menu responses of the settings menu's four items, in order.
-enum MenuPick { kPickZ = 5, kPickValueDigits = 6, kPickMatrixDigits = 7, kPickOk = 8 };
 
 // The settings after one pick of item `pick` (kPickZ .. kPickMatrixDigits).
 ToolSettings ApplyMenuPick(ToolSettings s, int pick);

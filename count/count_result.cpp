@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/grouping.h"
+#include "core/responses.h"
 #include "core/report.h"
 #include "core/round_digits.h"
 #include "core/settings.h"
@@ -53,7 +54,7 @@ std::vector<CountedSelection> CountedSelections(const hostsim::Record& r) {
         }
         if (next_dialog >= r.dialogs.size()) break;
         const hostsim::DialogShown& d = r.dialogs[next_dialog++];
-        if (d.response == 3 || d.response == 4 || d.count < 1) continue;
+        if (d.response == kResponseCancel || d.response == kResponseBack || d.count < 1) continue;
         counted.push_back({&d, s});
     }
     return counted;
@@ -118,7 +119,8 @@ void AppendChunk(const char* chunk, void* context) { static_cast<std::string*>(c
 
 // ---- the check against labels and listing ----
 
-std::string Point(const double p[3]) {
+// Every digit of each coordinate, for a disagreement that may lie in the last bit.
+std::string FullPrecisionPoint(const double p[3]) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "(%.17g, %.17g, %.17g)", p[0], p[1], p[2]);
     return buf;
@@ -215,8 +217,8 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
                 disagree("the label of " + tag + " reads \"" + hostsim::SjisToUtf8(label.text) +
                          "\", its group is " + std::to_string(i_grp[i] + 1));
             else if (!SamePoint(label.at, circles[i].label_at))
-                disagree("the label of " + tag + " is at " + Point(label.at) + ", its circle's label point is " +
-                         Point(circles[i].label_at));
+                disagree("the label of " + tag + " is at " + FullPrecisionPoint(label.at) + ", its circle's label point is " +
+                         FullPrecisionPoint(circles[i].label_at));
         }
         WriteReport(d_grp, result.selected, result.unprocessed, AppendChunk, &result.report);
         size_t at = complete ? record.listing.find(result.report, listing_at) : std::string::npos;

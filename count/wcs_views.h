@@ -29,7 +29,8 @@ bool SetWcsView(const std::string& name, hostsim::Wcs* wcs);
 
 // "top|bottom|front|back|left|right", for messages.
 const char* WcsViewNames();
-// The six names, in that order.
+// The six names, as the views are listed above (right before left), for
+// suggesting the name a misspelt one meant.
 std::vector<std::string> WcsViewNameList();
 
 // The value of --wcs: a view name, or an explicit system as comma-separated

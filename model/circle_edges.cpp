@@ -37,13 +37,6 @@ int EdgeTypeOf(GeomAbs_CurveType type) {
     }
 }
 
-// Angle `a` brought into (-pi, pi].
-double Wrapped(double a) {
-    while (a > M_PI) a -= kTwoPi;
-    while (a <= -M_PI) a += kTwoPi;
-    return a;
-}
-
 // Points tested along a spline: a few in each span between knots (or per
 // pole of a Bezier curve), enough that a curve leaving the circle between two
 // of them cannot hide; bounded, since a circle needs few knots.
@@ -87,7 +80,7 @@ bool CircleOfCurve(const BRepAdaptor_Curve& curve, double tol, gp_Circ* circ, do
         gp_Pnt p = curve.Value(t0 + (t1 - t0) * k / n);
         if (c.Distance(p) > tol) return false;
         double next = ElCLib::Parameter(c, p);
-        double step = Wrapped(next - angle);
+        double step = WrappedAngle(next - angle);
         if (step * c.Radius() < -tol) return false;  // turns back
         turned += step;
         angle = next;

@@ -90,10 +90,7 @@ double TurnAbout(const BRepAdaptor_Surface& surface, const gp_Ax1& axis, double 
         gp_Vec r(axis.Location(), p);
         double angle = std::atan2(r.Dot(gp_Vec(y)), r.Dot(gp_Vec(x)));
         if (k > 0) {
-            double step = angle - last;
-            if (step > M_PI) step -= kTwoPi;
-            if (step < -M_PI) step += kTwoPi;
-            turn += step;
+            turn += WrappedAngle(angle - last);
         }
         last = angle;
     }

@@ -1,11 +1,14 @@
-// Internal to the model importer: the two halves of ImportModel.
+// Internal to the model importer: what its files share.
 //
 //   read_model.cpp      file checks, the STEP / IGES / BREP readers, units
 //   step_shape.cpp      what a STEP model's shape is read from: damage, precision
 //   part_from_shape.cpp edges of the shape -> part objects (circle_edges.h)
+//   join_circles.cpp    split circles joined into one
+//   hole_faces.cpp      what each edge bounds; the holes no full circle bounds
 #ifndef ORVELT_MODEL_MODEL_SHAPE_H
 #define ORVELT_MODEL_MODEL_SHAPE_H
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +32,18 @@ struct LengthUnit {
     const char* name;
     double mm;
 };
+
+// Tells the caller's progress what the import is doing, when it listens.
+inline void ReportProgress(const ImportOptions& options, const std::string& text) {
+    if (options.progress) options.progress(text);
+}
+
+// Angle `a` brought into (-pi, pi].
+inline double WrappedAngle(double a) {
+    while (a > M_PI) a -= kTwoPi;
+    while (a <= -M_PI) a += kTwoPi;
+    return a;
+}
 
 struct ModelShape {
     TopoDS_Shape shape;               // lengths in `unit`

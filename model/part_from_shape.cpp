@@ -52,10 +52,6 @@ Object ToObject(const EdgeItem& it, double scale, Bounds bounds) {
     return obj;
 }
 
-void Report(const ImportOptions& options, const std::string& text) {
-    if (options.progress) options.progress(text);
-}
-
 }  // namespace
 
 void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precision, const ImportOptions& options,
@@ -98,7 +94,7 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
         if (it.stored_as == kEllipticalEdge) ++stats->ellipses_as_circles;
     }
     std::string recognised = CurvesAsCircles(*stats);
-    Report(options, "edges found: " + std::to_string(stats->edges) + " edges, " +
+    ReportProgress(options, "edges found: " + std::to_string(stats->edges) + " edges, " +
                         std::to_string(circular) + " circular, " + std::to_string(free_circles) +
                         " free circles" + (recognised.empty() ? "" : "; " + recognised));
 
@@ -109,7 +105,7 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
     if (!options.raw_edges) {
         int circles_made = 0;
         stats->arcs_joined = JoinSplitCircles(items, 1e-6 * size, file_precision, &circles_made);
-        Report(options, "arcs joined: " + std::to_string(stats->arcs_joined) + " arcs into " +
+        ReportProgress(options, "arcs joined: " + std::to_string(stats->arcs_joined) + " arcs into " +
                             std::to_string(circles_made) + " full circles");
     }
 

@@ -297,6 +297,18 @@ void KeepIfAsked(const ImportOptions& options, std::unique_ptr<Reader>& reader) 
     if (options.keep_reader_memory) reader.release();
 }
 
+// What the STEP and IGES readers end with: the roots of the file, once its
+// unit is set, transferred into the one shape of the model.
+template <class Reader>
+void TransferShape(const std::string& path, const ImportOptions& options, std::unique_ptr<Reader>& owned,
+                   ModelShape* model) {
+    Reader& reader = *owned;
+    if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
+    reader.TransferRoots();
+    model->shape = reader.OneShape();
+    KeepIfAsked(options, owned);
+}
+
 ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
     std::unique_ptr<STEPControl_Reader> owned(new STEPControl_Reader);
     STEPControl_Reader& reader = *owned;
@@ -331,10 +343,7 @@ ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
     // Transfer in the file's own unit: lengths keep the values the file
     // holds (a .281 inch hole stays 0.281, not 7.1374 mm).
     reader.SetSystemLengthUnit(model.unit.mm);
-    if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
-    reader.TransferRoots();
-    model.shape = reader.OneShape();
-    KeepIfAsked(options, owned);
+    TransferShape(path, options, owned, &model);
     return model;
 }
 
@@ -354,10 +363,7 @@ ModelShape ReadIges(const std::string& path, const ImportOptions& options) {
     // Transfer in the file's own unit, as for STEP.
     global.SetCascadeUnit(model.unit.mm);
     reader.IGESModel()->SetGlobalSection(global);
-    if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
-    reader.TransferRoots();
-    model.shape = reader.OneShape();
-    KeepIfAsked(options, owned);
+    TransferShape(path, options, owned, &model);
     return model;
 }
 
@@ -387,10 +393,6 @@ int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
     return map.Extent();
 }
 
-void Report(const ImportOptions& options, const std::string& text) {
-    if (options.progress) options.progress(text);
-}
-
 // Runs `work` on the model of `path`: an OpenCASCADE failure in it is the
 // file's, an ImportError saying `what` and why; running out of memory is not
 // a fault of the file, and the caller reports its memory limit.
@@ -417,7 +419,7 @@ ModelShape ReadModelShape(const std::string& path, const ImportOptions& options)
         case ModelFormat::Iges: CheckIgesText(path, ends); break;
         default: CheckBrepText(path, ends); break;
     }
-    Report(options, "reading " + path);
+    ReportProgress(options, "reading " + path);
     QuietOutput quiet;
     return FailingAsFile(path, "the model could not be read", [&] {
         switch (format) {
@@ -451,7 +453,7 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
         std::snprintf(text, sizeof text, ", precision %g", model.precision);
         precision = text;
     }
-    Report(options, "model read: " + std::to_string(st.solids) + " solids, " +
+    ReportProgress(options, "model read: " + std::to_string(st.solids) + " solids, " +
                         std::to_string(faces) + " faces, unit " + model.unit.name + precision);
 
     Part part;

@@ -17,7 +17,7 @@ using Json = nlohmann::ordered_json;
 // Items of one reason the transcript names one by one before "and N more".
 const size_t kListed = 10;
 
-std::string Point(const double p[3]) { return "(" + ShortNumber(p[0]) + ", " + ShortNumber(p[1]) + ", " + ShortNumber(p[2]) + ")"; }
+std::string PointText(const double p[3]) { return "(" + ShortNumber(p[0]) + ", " + ShortNumber(p[1]) + ", " + ShortNumber(p[2]) + ")"; }
 
 // What a circle that bounds no hole is, in words.
 const char* BoundsWords(hostsim::Bounds b, size_t n) {
@@ -34,7 +34,7 @@ std::string Describe(const NotCounted& m) {
     std::string s = m.tag ? "tag " + std::to_string(m.tag) + ": " : "";
     s += "Ø" + ShortNumber(m.diameter);
     if (!m.tag) s += " " + DirectionName(m.axis);
-    return s + " at " + Point(m.at);
+    return s + " at " + PointText(m.at);
 }
 
 void ListItems(std::ostream& out, const std::vector<const NotCounted*>& items) {
@@ -45,7 +45,7 @@ void ListItems(std::ostream& out, const std::vector<const NotCounted*>& items) {
 }  // namespace
 
 std::string RimlessHoleText(const hostsim::RimlessHole& h) {
-    return "Ø" + ShortNumber(h.diameter) + " hole " + DirectionName(h.axis) + " at " + Point(h.at) + ", " +
+    return "Ø" + ShortNumber(h.diameter) + " hole " + DirectionName(h.axis) + " at " + PointText(h.at) + ", " +
            hostsim::RimlessWhyName(h.why);
 }
 

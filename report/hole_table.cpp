@@ -31,7 +31,7 @@ std::string Joined(const std::vector<std::string>& items, const char* separator)
     return text;
 }
 
-Json Point(const double p[3]) { return Json::array({p[0], p[1], p[2]}); }
+Json PointJson(const double p[3]) { return Json::array({p[0], p[1], p[2]}); }
 
 const char* KindName(hostsim::ObjectKind kind) { return kind == hostsim::ObjectKind::Edge ? "edge" : "circle"; }
 
@@ -100,17 +100,17 @@ Json GroupsJson(const CountResult& count) {
                                    {"kind", KindName(c.kind)},
                                    {"diameter", Printed(count, c.diameter)},
                                    {"diameter_exact", c.diameter_exact},
-                                   {"centre_wcs", Point(c.centre_wcs)},
-                                   {"centre_absolute", Point(c.centre_absolute)},
-                                   {"axis", Point(c.axis)},
-                                   {"label_at", Point(c.label_at)}});
+                                   {"centre_wcs", PointJson(c.centre_wcs)},
+                                   {"centre_absolute", PointJson(c.centre_absolute)},
+                                   {"axis", PointJson(c.axis)},
+                                   {"label_at", PointJson(c.label_at)}});
             holes.push_back({{"hole", h.number},
                              {"x", Printed(count, h.x)},
                              {"y", Printed(count, h.y)},
                              {"z", Printed(count, h.z)},
-                             {"centre_wcs", Point(h.founder().centre_wcs)},
-                             {"centre_absolute", Point(h.founder().centre_absolute)},
-                             {"axis", Point(h.founder().axis)},
+                             {"centre_wcs", PointJson(h.founder().centre_wcs)},
+                             {"centre_absolute", PointJson(h.founder().centre_absolute)},
+                             {"axis", PointJson(h.founder().axis)},
                              {"circles", circles},
                              {"near_boundary", NearBoundaryJson(count.near_misses, h.number)}});
         }

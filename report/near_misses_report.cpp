@@ -5,6 +5,7 @@
 
 #include "core/round_digits.h"
 #include "hostsim/number_text.h"
+#include "report/result_text.h"
 
 namespace orvelt {
 
@@ -20,12 +21,6 @@ std::string Tags(const std::vector<int>& tags) {
     return out;
 }
 
-std::string Fixed(double v, int digits) {
-    std::string s;
-    AppendFixed(s, v, digits);
-    return s;
-}
-
 // A length with the count's decimals and two more: finer than the report,
 // fine enough to show a fraction of its unit.
 std::string Finer(double v, int digits) { return Fixed(v, digits + 2); }
@@ -38,13 +33,6 @@ double UnitsToLength(const std::string& decimals, int digits) {
 
 // One unit of the last decimal as the report prints it ("0.001").
 std::string OneUnit(const CountRounding& r) { return Fixed(UnitLength(r.digits), r.digits); }
-
-// A pattern pair as the summary writes it: "Ø6.600", with Z "Ø6.600 at Z 4.000".
-std::string Pair(double diameter, double z, const CountRounding& r) {
-    std::string out = "\xc3\x98" + Fixed(diameter, r.digits);  // Ø
-    if (r.use_z) out += " at Z " + Fixed(z, r.digits);
-    return out;
-}
 
 // The sizes of a merged size, each with as many decimals as it takes to
 // tell them apart and to show them as exactly as the model has them (the
@@ -126,7 +114,8 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m) {
                 << Tags(ne.tags_b) << "): ";
             for (size_t i = 0; i < ne.differing.size(); ++i) {
                 const MatchedPairs& d = ne.differing[i];
-                out << (i ? "; " : "") << Pair(d.diameter_a, d.z_a, r) << " vs " << Pair(d.diameter_b, d.z_b, r);
+                out << (i ? "; " : "") << SizeText(d.diameter_a, d.z_a, r.digits, r.use_z) << " vs "
+                    << SizeText(d.diameter_b, d.z_b, r.digits, r.use_z);
             }
             out << "\n";
         }

@@ -8,9 +8,11 @@ std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Printed(const CountResult& result, double value) {
-    std::string text;
-    AppendFixed(text, value, result.settings.val_digits);
+std::string Printed(const CountResult& result, double value) { return Fixed(value, result.settings.val_digits); }
+
+std::string SizeText(double diameter, double z, int digits, bool use_z) {
+    std::string text = "\u00d8" + Fixed(diameter, digits);
+    if (use_z) text += " at Z " + Fixed(z, digits);
     return text;
 }
 
@@ -22,8 +24,8 @@ std::string GroupLine(const CountResult& result, const ResultGroup& group) {
     std::string line = "group " + std::to_string(group.number) + ": " + Plural(group.holes.size(), "hole", "holes") + ", ";
     for (size_t p = 0; p < group.pattern.size(); ++p) {
         if (p > 0) line += " + ";
-        line += "\u00d8" + Printed(result, group.pattern[p].diameter);
-        if (result.settings.use_z) line += " at Z " + Printed(result, group.pattern[p].z);
+        line += SizeText(group.pattern[p].diameter, group.pattern[p].z, result.settings.val_digits,
+                         result.settings.use_z != 0);
     }
     size_t circles = 0, first = group.holes.empty() ? 0 : group.holes.front().circles.size();
     bool same = true;

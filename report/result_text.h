@@ -14,9 +14,13 @@ namespace orvelt {
 // "1 circle", "2 circles".
 std::string Plural(size_t n, const char* one, const char* many);
 
-// A value as the report prints it: the tool's own conversion, with the
-// count's value decimals.
+// A value as the report prints it: the tool's own conversion (Fixed), with
+// the count's value decimals.
 std::string Printed(const CountResult& result, double value);
+
+// One size of a pattern as the report names it: "Ø6.600", with Z
+// "Ø6.600 at Z 4.000".
+std::string SizeText(double diameter, double z, int digits, bool use_z);
 
 // "group 1: 3 holes, Ø6.600 + Ø11.000 (2 circles each)"; with Z each size
 // is followed by its height, "Ø6.600 at Z 4.000".

@@ -68,14 +68,11 @@ Shape MakeShape(const hostsim::Object& o, const hostsim::Wcs& wcs) {
 std::string Xml(const std::string& s) {
     std::string valid;
     for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = n > 0 && i + n <= s.size();
-        for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        unsigned long cp = 0;
+        size_t n = hostsim::Utf8Sequence(s, i, &cp);
+        bool ok = n > 0;
         if (ok && n > 1) {  // no overlong forms, surrogates, U+FFFE/U+FFFF or code points past U+10FFFF
-            unsigned cp = c & (0x7F >> n);
-            for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-            const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+            const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
             ok = cp >= least[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE && cp != 0xFFFF;
         }
         if (ok) {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/responses.h"
 #include "hostsim/number_text.h"
 #include "hostsim/sjis.h"
 
@@ -73,11 +74,12 @@ void WriteTranscript(std::ostream& out, const std::string& heading, const hostsi
     for (size_t i = 0; i < r.menus.size(); ++i) {
         const auto& m = r.menus[i];
         out << "  " << i + 1 << ". " << Quoted(m.title) << "\n";
-        // Each item is listed with the response that picks it (5 for the first).
-        for (size_t k = 0; k < m.items.size(); ++k) out << "       " << k + 5 << "  " << Quoted(m.items[k]) << "\n";
+        // Each item is listed with the response that picks it.
+        for (size_t k = 0; k < m.items.size(); ++k)
+            out << "       " << k + kMenuFirstItem << "  " << Quoted(m.items[k]) << "\n";
         out << "     answer " << m.answer;
-        if (m.answer >= 5 && m.answer < 5 + static_cast<int>(m.items.size()))
-            out << ": " << Quoted(m.items[m.answer - 5]);
+        if (m.answer >= kMenuFirstItem && m.answer < kMenuFirstItem + static_cast<int>(m.items.size()))
+            out << ": " << Quoted(m.items[m.answer - kMenuFirstItem]);
         else
             out << ": leaves the menu";
         out << "\n";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/responses.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "host/host_api.h"
@@ -11,12 +12,6 @@
 namespace {
 
 const int kItems = 4;
-
-// Menu answers: 5 to 8 pick the items in order.
-const int kPickZ = 5;
-const int kPickValDigits = 6;
-const int kPickMtxDigits = 7;
-const int kPickOk = 8;
 
 }  // namespace
 
@@ -38,7 +33,7 @@ unsigned char MenuStep() {
     case kPickZ:
         i_use_z = i_use_z >= 1 ? 0 : 1;
         return 1;
-    case kPickValDigits:
+    case kPickValueDigits:
         if (i_val_digits > 0) {
             --i_val_digits;
         } else {
@@ -46,7 +41,7 @@ unsigned char MenuStep() {
             i_mtx_digits = 14;
         }
         return 1;
-    case kPickMtxDigits:
+    case kPickMatrixDigits:
         if (i_mtx_digits > 3) {
             --i_mtx_digits;
             if (i_mtx_digits - 3 < i_val_digits) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/responses.h"
 #include "core/round_digits.h"
 #include "core/settings.h"
 #include "core/texts.h"
@@ -9,10 +10,6 @@
 #include "host/check_call.h"
 
 namespace {
-
-// Dialog responses that end the selection without counting.
-const int kResponseCancel = 3;  // ends the tool run
-const int kResponseBack = 4;    // back to the settings menu
 
 const double kFullTurn = 6.283185307179586;  // 2 pi
 

@@ -62,16 +62,9 @@ std::string SjisToUtf8Win(const std::string& in) {
 std::string Utf8ToSjisWin(const std::string& in) {
     std::string out;
     for (std::size_t i = 0; i < in.size();) {
-        unsigned char c = static_cast<unsigned char>(in[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        unsigned long cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
-        bool ok = n != 0 && i + n <= in.size();
-        for (std::size_t k = 1; ok && k < n; ++k) {
-            unsigned char t = static_cast<unsigned char>(in[i + k]);
-            ok = (t & 0xc0) == 0x80;
-            cp = (cp << 6) | (t & 0x3f);
-        }
-        if (!ok) {
+        unsigned long cp = 0;
+        std::size_t n = Utf8Sequence(in, i, &cp);
+        if (n == 0) {
             out += '?';
             ++i;
             continue;
@@ -118,12 +111,9 @@ std::string Convert(const std::string& in, const char* to, const char* from,
         std::size_t skip = 1;
         if (from_utf8) {
             // A valid UTF-8 character that CP932 lacks: skip all of it.
-            unsigned char c = static_cast<unsigned char>(*src);
-            std::size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-            bool whole = n <= left;
-            for (std::size_t k = 1; whole && k < n; ++k)
-                whole = (static_cast<unsigned char>(src[k]) & 0xc0) == 0x80;
-            if (whole) skip = n;
+            unsigned long cp = 0;
+            std::size_t n = Utf8Sequence(in, static_cast<std::size_t>(src - in.data()), &cp);
+            if (n > 0) skip = n;
         }
         src += skip;
         left -= skip;
@@ -140,6 +130,20 @@ std::string Convert(const std::string& in, const char* to, const char* from,
 #endif
 
 }  // namespace
+
+std::size_t Utf8Sequence(const std::string& s, std::size_t at, unsigned long* code_point) {
+    unsigned char c = static_cast<unsigned char>(s[at]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || at + n > s.size()) return 0;
+    unsigned long cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        unsigned char t = static_cast<unsigned char>(s[at + k]);
+        if ((t & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (t & 0x3f);
+    }
+    *code_point = cp;
+    return n;
+}
 
 std::string SjisToUtf8(const std::string& sjis) {
 #if defined(_WIN32)

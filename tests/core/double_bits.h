@@ -1,5 +1,5 @@
-// Small helpers shared by the conversion tests: a double's bit pattern, the
-// AppendFixed text of a value, and a value as failure messages show it.
+// Small helpers shared by the conversion tests: a double's bit pattern and a
+// value as failure messages show it (the text of a value is the core's Fixed).
 #ifndef ORVELT_TESTS_CORE_DOUBLE_BITS_H
 #define ORVELT_TESTS_CORE_DOUBLE_BITS_H
 
@@ -20,12 +20,6 @@ inline double FromBits(uint64_t b) {
     double v;
     std::memcpy(&v, &b, sizeof v);
     return v;
-}
-
-inline std::string Fixed(double t, int precision) {
-    std::string s;
-    AppendFixed(s, t, precision);
-    return s;
 }
 
 // "%a (%.17g)": the exact bits and the decimal, for failure messages.
