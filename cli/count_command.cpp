@@ -11,6 +11,7 @@
 #include "count/count_plan.h"
 #include "report/count_summary.h"
 #include "count/hole_directions.h"
+#include "count/plan.h"
 #include "report/hole_table.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
@@ -33,47 +34,6 @@ std::string SettingsLine(const CountRun& run) {
          << s.mtx_digits << " matrix decimals" << (run.lowered ? " (lowered for this direction)" : "") << ", "
          << run.heading;
     return line.str();
-}
-
-std::string WcsHeading(const Options& o) {
-    if (!o.wcs) return "WCS of the part";
-    if (o.wcs->view) return "WCS " + *o.wcs->view + " view";
-    return "WCS (" + o.wcs->text + ")";
-}
-
-// The direction column of the hole table.
-std::string TableDirection(const Options& o, const CountRun& run, bool all_directions) {
-    if (all_directions) return run.heading;
-    if (!o.wcs) return "part";
-    return o.wcs->view ? *o.wcs->view : "custom";
-}
-
-// The runs of the count, not yet played: one per direction with --wcs all,
-// else one in the WCS asked for (or the part's own).
-std::vector<CountRun> PlanRuns(const Options& o, const hostsim::Part& part, Offer offer, bool all_directions) {
-    std::vector<const hostsim::Object*> offered = OfferedCircles(part, offer);
-    std::vector<CountRun> runs;
-    if (all_directions) {
-        for (const Direction& d : FindDirections(offered, o.angle_tolerance, o.settings)) {
-            CountRun run;
-            run.heading = DirectionName(d.axis);
-            run.wcs = d.wcs;
-            run.settings = d.settings;
-            run.lowered = d.lowered;
-            run.offered = d.tags;
-            runs.push_back(run);
-        }
-        return runs;
-    }
-    CountRun run;
-    run.heading = WcsHeading(o);
-    run.wcs = o.wcs ? o.wcs->system : part.wcs;
-    run.settings = o.settings;
-    // Selecting every object is the user's "select all": the tool's filter decides.
-    run.pick_all = offer == Offer::All;
-    for (const hostsim::Object* c : offered) run.offered.push_back(c->tag);
-    runs.push_back(run);
-    return runs;
 }
 
 // Several pictures of one width, one below the other, in one SVG.
@@ -170,23 +130,37 @@ void WriteCountOutputs(OutputFiles& files, const Options& o, const hostsim::Part
 }
 
 // Why nothing was counted, and what to try.
-std::string NothingCounted(const Options& o, const std::vector<CountRun>& runs, Offer offer,
-                           const hostsim::Part& part) {
-    std::vector<const hostsim::Object*> offered = OfferedCircles(part, offer);
+std::string NothingCounted(const std::string& input, const CountPlan& plan, const hostsim::Part& part) {
+    std::vector<const hostsim::Object*> offered = OfferedCircles(part, plan.offer);
     if (offered.empty())
-        return o.input + " has no " + (offer == Offer::Holes ? "full circle that bounds a hole (--select all offers every circle)"
-                                                             : "full circle");
-    std::string text = "no circle of " + o.input +
+        return input + " has no " +
+               (plan.offer == Offer::Holes ? "full circle that bounds a hole (--select all offers every circle)"
+                                           : "full circle");
+    std::string text = "no circle of " + input +
                        " passed the selection filter (full circles whose axis is parallel to WCS Z)";
-    if (runs.size() == 1 && !(o.wcs && o.wcs->all)) {
-        text += offer == Offer::Holes ? "; the hole rims run " : "; the full circles run ";
-        std::vector<Direction> found = FindDirections(offered, o.angle_tolerance, o.settings);
+    if (plan.runs.size() == 1 && !(plan.wcs_asked && plan.mode == WcsMode::AllDirections)) {
+        text += plan.offer == Offer::Holes ? "; the hole rims run " : "; the full circles run ";
+        std::vector<Direction> found = FindDirections(offered, plan.angle_tolerance, plan.settings);
         for (size_t i = 0; i < found.size() && i < 5; ++i)
             text += (i ? ", " : "") + DirectionName(found[i].axis) + " (" + std::to_string(found[i].tags.size()) + ")";
         if (found.size() > 5) text += ", ...";
         text += ": try --wcs all";
     }
     return text;
+}
+
+// The plan of the count asked for by the command line, on this part.
+CountPlan Plan(const Options& o, const hostsim::Part& part) {
+    CountRequest request;
+    request.settings = o.settings;
+    request.wcs = o.wcs;
+    request.select = o.select;
+    request.angle_tolerance = o.angle_tolerance;
+    try {
+        return PlanCount(request, part);
+    } catch (const CountPlanError& e) {
+        throw InputError(o.input + ": " + e.what());
+    }
 }
 
 }  // namespace
@@ -200,19 +174,11 @@ int CountCommand(const Options& o) {
     const hostsim::Part part = session.part;  // session.part takes each run's WCS
     const std::string name = part.name.empty() ? o.input : part.name;
 
-    // A part that says what its edges bound came from a model: count its
-    // holes along every direction unless told otherwise.
-    bool imported = KnowsBounds(part);
-    Offer offer = o.select.value_or(imported ? Offer::Holes : Offer::All);
-    if (offer == Offer::Holes && !imported)
-        throw InputError(o.input + ": --select holes needs a part that says what its edges bound (a model file, or "
-                                   "a part file written by orvelt import); this one does not: use --select all");
-    bool all_directions = o.wcs ? o.wcs->all : imported;
-    std::vector<CountRun> runs = PlanRuns(o, part, offer, all_directions);
+    CountPlan plan = Plan(o, part);
+    std::vector<CountRun>& runs = plan.runs;
 
     // count plays its own user: the file's script and faults are not used.
     session.faults.clear();
-    bool headed = all_directions || offer == Offer::Holes;
     bool agreed = true;
     // The transcript, for standard output unless an output file goes there.
     std::ostringstream text;
@@ -225,8 +191,9 @@ int CountCommand(const Options& o) {
         std::string unmeasurable = hostsim::UnmeasurableObject(session.part, &index);
         if (!unmeasurable.empty())
             throw InputError(o.input + ": part.objects[" + std::to_string(index) + "]: " + unmeasurable +
-                             (o.wcs && !o.wcs->all ? " (with --wcs " + o.wcs->text + ")"
-                                                   : " (in the WCS " + run.heading + ")"));
+                             (plan.mode == WcsMode::View || plan.mode == WcsMode::Numbers
+                                  ? " (with --wcs " + plan.wcs_text + ")"
+                                  : " (in the WCS " + run.heading + ")"));
         session.script = run.pick_all ? CountScript(run.settings) : CountScript(run.settings, run.offered);
         std::string which = runs.size() > 1 ? run.heading + " (" + std::to_string(i + 1) + " of " +
                                                   std::to_string(runs.size()) + "), "
@@ -240,11 +207,11 @@ int CountCommand(const Options& o) {
         bool run_agreed = CheckedResults(session.part, r, &run.results);
         agreed = agreed && run_agreed;
         for (auto& c : run.results) {
-            c.direction = TableDirection(o, run, all_directions);
+            c.direction = run.table_direction;
             AttachNearMisses(&c, o.near);
         }
 
-        if (headed) {
+        if (plan.headed) {
             text << (i ? "\n" : "") << "== " << run.heading << ": "
                       << Plural(run.offered.size(), "circle", "circles") << " offered";
             if (run.lowered)
@@ -267,7 +234,7 @@ int CountCommand(const Options& o) {
             WriteNearMisses(text, run.results.back().near_misses);
         }
     }
-    std::vector<NotCounted> missed = FindNotCounted(part, offer, runs, o.angle_tolerance);
+    std::vector<NotCounted> missed = FindNotCounted(part, plan.offer, runs, plan.angle_tolerance);
     WriteAccount(text, runs, missed);
     if (!files.WritesStandardOutput()) {
         std::cout << text.str();
@@ -288,7 +255,7 @@ int CountCommand(const Options& o) {
     }
     if (failed) return kExitAudit;
     if (counted == 0) {
-        std::cerr << "orvelt: nothing counted: " << NothingCounted(o, runs, offer, part) << "\n";
+        std::cerr << "orvelt: nothing counted: " << NothingCounted(o.input, plan, part) << "\n";
         return kExitNothingCounted;
     }
     return kExitDone;

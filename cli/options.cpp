@@ -12,6 +12,7 @@
 #include "hostsim/ascii_case.h"
 #include "cli/model_import.h"
 #include "count/wcs_views.h"
+#include "hostsim/number_text.h"
 
 #ifndef ORVELT_VERSION
 #  define ORVELT_VERSION "unknown"
@@ -33,12 +34,23 @@ int ParseInt(const std::string& option, const std::string& text) {
     return value;
 }
 
-int ParseIntIn(const std::string& option, const std::string& text, int low, int high) {
+int ParseIntIn(const std::string& option, const std::string& text, const SettingRange& range) {
     int value = ParseInt(option, text);
-    if (value < low || value > high)
-        throw UsageError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
-                         std::to_string(value));
+    std::string wrong = OutOfRange(option, value, range);
+    if (!wrong.empty()) throw UsageError(wrong);
     return value;
+}
+
+// A number as help texts show it: the shortest text, with no padded exponent ("1e-6").
+std::string HelpNumber(double v) {
+    std::string text = hostsim::ShortestText(v);
+    size_t e = text.find("e-0");
+    if (e != std::string::npos) text.erase(e + 2, 1);
+    return text;
+}
+
+std::string RangeHelp(const SettingRange& range) {
+    return std::to_string(range.low) + " to " + std::to_string(range.high);
 }
 
 // "4096", "64K", "500M", "2G": bytes, or with a suffix K, M, G or T (powers of 1024).
@@ -83,11 +95,12 @@ WcsChoice ParseWcsChoice(const std::string& text) {
     choice.text = text;
     std::string name = AsciiLower(text);
     if (name == "all") {
-        choice.all = true;
+        choice.mode = WcsMode::AllDirections;
         choice.text = name;
         return choice;
     }
     if (SetWcsView(name, &choice.system)) {
+        choice.mode = WcsMode::View;
         choice.view = name;
         return choice;
     }
@@ -98,6 +111,7 @@ WcsChoice ParseWcsChoice(const std::string& text) {
                          "'" + DidYouMean(text, WcsViewNameList()));
     std::string error;
     if (!ParseWcs(text, &choice.system, &error)) throw UsageError(error);
+    choice.mode = WcsMode::Numbers;
     return choice;
 }
 
@@ -107,17 +121,20 @@ struct OptionSpec {
     const char* alias;  // "-o", or nullptr
     const char* value;  // shown in help ("N"), nullptr for a flag
     unsigned commands;  // kCount | kRun ...
-    const char* help;   // lines after the first are indented under it
+    std::string help;   // lines after the first are indented under it
     void (*store)(Options& o, const std::string& name, const std::string& value);
 };
 
 const OptionSpec kOptions[] = {
     {"--use-z", nullptr, nullptr, kCount, "Z heights take part in the grouping and the report",
      [](Options& o, const std::string&, const std::string&) { o.use_z = true; }},
-    {"--digits", nullptr, "N", kCount, "value decimals, 0 to 11 (default 3; at most matrix decimals - 3)",
-     [](Options& o, const std::string& n, const std::string& v) { o.digits = ParseIntIn(n, v, 0, 11); }},
-    {"--matrix-digits", nullptr, "N", kCount, "matrix decimals, 3 to 14 (default 14)",
-     [](Options& o, const std::string& n, const std::string& v) { o.matrix_digits = ParseIntIn(n, v, 3, 14); }},
+    {"--digits", nullptr, "N", kCount,
+     "value decimals, " + RangeHelp(kValueDigits) + " (default " + std::to_string(kValueDigits.fallback) +
+         "; at most matrix decimals - " + std::to_string(kDigitsBelowMatrix) + ")",
+     [](Options& o, const std::string& n, const std::string& v) { o.digits = ParseIntIn(n, v, kValueDigits); }},
+    {"--matrix-digits", nullptr, "N", kCount,
+     "matrix decimals, " + RangeHelp(kMatrixDigits) + " (default " + std::to_string(kMatrixDigits.fallback) + ")",
+     [](Options& o, const std::string& n, const std::string& v) { o.matrix_digits = ParseIntIn(n, v, kMatrixDigits); }},
     {"--wcs", nullptr, "all|VIEW|NUMBERS", kCount,
      "all: count once along each axis direction the offered circles\n"
      "have, with a WCS whose Z is that direction. Or put the WCS in an\n"
@@ -140,17 +157,19 @@ const OptionSpec kOptions[] = {
      }},
     {"--angle-tolerance", nullptr, "RAD", kCount,
      "--wcs all: axes less than RAD radians apart are one direction\n"
-     "(default 1e-6)",
+     "(default " + HelpNumber(kDefaultAngleTolerance) + ")",
      [](Options& o, const std::string& n, const std::string& v) {
          char* end = nullptr;
          double t = std::strtod(v.c_str(), &end);
-         if (v.empty() || *end != '\0' || !(t > 0) || !(t < 0.5))
-             throw UsageError(n + " must be a number of radians above 0 and below 0.5, not '" + v + "'");
+         if (v.empty() || *end != '\0' || !(t > 0) || !(t < kAngleToleranceBelow))
+             throw UsageError(n + " must be a number of radians above 0 and below " +
+                              HelpNumber(kAngleToleranceBelow) + ", not '" + v + "'");
          o.angle_tolerance = t;
      }},
     {"--near", nullptr, "FRACTION", kCount,
      "list the values that lie within FRACTION of a unit of the last\n"
-     "decimal from a rounding boundary, 0 to 0.5 (default 0.05)",
+     "decimal from a rounding boundary, 0 to " + HelpNumber(kMaxNearFraction) + " (default " +
+         HelpNumber(NearFraction().value) + ")",
      [](Options& o, const std::string&, const std::string& v) {
          std::string error;
          if (!ParseNearFraction(v, &o.near, &error)) throw UsageError(error);
@@ -212,13 +231,14 @@ struct CommandSpec {
     const char* name;
     const char* operand;  // "MODEL"
     const char* summary;  // one line for the general help
-    const char* details;  // the command's help page, before its options
+    std::string details;  // the command's help page, before its options
 };
 
 const CommandSpec kCommands[] = {
     {Command::Count, "count", "MODEL", "count every hole of a part file or model",
      "Counts every circle of MODEL as a user of the tool would: sets the menu to\n"
-     "the asked settings (defaults: Z off, 3 value decimals, 14 matrix decimals),\n"
+     "the asked settings (defaults: Z off, " + std::to_string(kValueDigits.fallback) + " value decimals, " +
+         std::to_string(kMatrixDigits.fallback) + " matrix decimals),\n"
      "picks OK, selects the circles offered, and prints the listing window and a\n"
      "summary of the groups and holes; of a model, once per direction its holes\n"
      "run along. Then what was counted in all, and every full circle or hole not\n"
@@ -277,7 +297,7 @@ void Finish(Options& o) {
     CheckInputKind(o);
     if (o.command == Command::Count) {
         try {
-            o.settings = RequestedSettings(o.use_z, o.digits, o.matrix_digits.value_or(14));
+            o.settings = RequestedSettings(o.use_z, o.digits, o.matrix_digits.value_or(kMatrixDigits.fallback));
         } catch (const PlanError& e) {
             throw UsageError(e.what());
         }

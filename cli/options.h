@@ -25,6 +25,7 @@
 #include "hostsim/session.h"
 #include "cli/model_import.h"
 #include "count/near_misses.h"
+#include "count/plan.h"
 
 namespace orvelt {
 
@@ -38,14 +39,6 @@ struct UsageError : std::runtime_error {
     std::optional<Command> command;
 };
 
-// The value of --wcs: the system, and how the user named it.
-struct WcsChoice {
-    bool all = false;                 // --wcs all: one count per axis direction (no `system`)
-    hostsim::Wcs system;
-    std::optional<std::string> view;  // the view's name, lower case, when a view was named
-    std::string text;                 // as given, for messages and titles
-};
-
 struct Options {
     Command command = Command::Count;
     std::string input;  // MODEL or SESSION
@@ -55,9 +48,9 @@ struct Options {
     bool use_z = false;
     std::optional<int> digits, matrix_digits;
     ToolSettings settings;
-    std::optional<WcsChoice> wcs;  // not given: all for parts imported from a model, else the part's own
-    std::optional<Offer> select;   // not given: holes for parts imported from a model, else all
-    double angle_tolerance = 1e-6; // radians: axes closer than this are one direction
+    std::optional<WcsChoice> wcs;  // --wcs; not given: resolved by the count's plan
+    std::optional<Offer> select;   // --select; not given: resolved by the count's plan
+    double angle_tolerance = kDefaultAngleTolerance;  // radians: axes closer than this are one direction
     NearFraction near;             // what counts as near a rounding boundary
 
     // count, run: files to write.

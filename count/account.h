@@ -7,26 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "count/count_plan.h"
 #include "count/count_result.h"
+#include "count/count_run.h"
 #include "count/hole_directions.h"
-#include "count/run_result.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {
-
-// One run of the plug-in within a count: plain data, one per direction.
-struct CountRun {
-    std::string heading;          // "along +Z", "WCS top view", "WCS of the part", ...
-    hostsim::Wcs wcs;
-    ToolSettings settings;
-    bool lowered = false;         // matrix decimals lowered for this direction
-    bool pick_all = false;        // the user selected every object (else `offered`)
-    std::vector<int> offered;     // tags picked
-    RunResult result;
-    std::vector<CountResult> results;  // the result model of the run (empty when the tool failed)
-    size_t counted = 0;           // objects the selection returned
-};
 
 struct NotCounted {
     enum class Why {

@@ -11,19 +11,19 @@ ToolSettings ApplyMenuPick(ToolSettings s, int pick) {
         s.use_z = s.use_z >= 1 ? 0 : 1;
         break;
     case kPickValueDigits:
-        if (s.val_digits > 0) {
+        if (s.val_digits > kValueDigits.low) {
             --s.val_digits;
         } else {
-            s.val_digits = 11;
-            s.mtx_digits = 14;
+            s.val_digits = kValueDigits.high;
+            s.mtx_digits = kMatrixDigits.high;
         }
         break;
     case kPickMatrixDigits:
-        if (s.mtx_digits > 3) {
+        if (s.mtx_digits > kMatrixDigits.low) {
             --s.mtx_digits;
-            if (s.mtx_digits - 3 < s.val_digits) s.val_digits = s.mtx_digits - 3;
+            if (s.mtx_digits - kDigitsBelowMatrix < s.val_digits) s.val_digits = s.mtx_digits - kDigitsBelowMatrix;
         } else {
-            s.mtx_digits = 14;
+            s.mtx_digits = kMatrixDigits.high;
         }
         break;
     default:
@@ -32,19 +32,24 @@ ToolSettings ApplyMenuPick(ToolSettings s, int pick) {
     return s;
 }
 
+std::string OutOfRange(const std::string& option, int value, const SettingRange& range) {
+    if (range.Holds(value)) return std::string();
+    return option + " must be from " + std::to_string(range.low) + " to " + std::to_string(range.high) + ", not " +
+           std::to_string(value);
+}
+
 ToolSettings RequestedSettings(bool use_z, std::optional<int> val_digits, int mtx_digits) {
-    if (mtx_digits < 3 || mtx_digits > 14)
-        throw PlanError("--matrix-digits must be from 3 to 14, not " + std::to_string(mtx_digits));
-    if (val_digits && (*val_digits < 0 || *val_digits > 11))
-        throw PlanError("--digits must be from 0 to 11, not " + std::to_string(*val_digits));
+    std::string wrong = OutOfRange("--matrix-digits", mtx_digits, kMatrixDigits);
+    if (wrong.empty() && val_digits) wrong = OutOfRange("--digits", *val_digits, kValueDigits);
+    if (!wrong.empty()) throw PlanError(wrong);
     ToolSettings s;
     s.use_z = use_z ? 1 : 0;
     s.mtx_digits = mtx_digits;
     if (!val_digits) {
-        s.val_digits = std::min(3, mtx_digits - 3);
-    } else if (*val_digits > mtx_digits - 3) {
+        s.val_digits = std::min(kValueDigits.fallback, mtx_digits - kDigitsBelowMatrix);
+    } else if (*val_digits > mtx_digits - kDigitsBelowMatrix) {
         throw PlanError("--digits " + std::to_string(*val_digits) + " needs --matrix-digits " +
-                        std::to_string(*val_digits + 3) +
+                        std::to_string(*val_digits + kDigitsBelowMatrix) +
                         " or more: the tool keeps value decimals at most matrix decimals - 3 "
                         "(asked: --matrix-digits " + std::to_string(mtx_digits) + ")");
     } else {
@@ -56,17 +61,18 @@ ToolSettings RequestedSettings(bool use_z, std::optional<int> val_digits, int mt
 namespace {
 
 int StateIndex(const ToolSettings& s) {
-    return (s.use_z * 12 + s.val_digits) * 12 + (s.mtx_digits - 3);
+    return (s.use_z * kValueDigits.Size() + s.val_digits - kValueDigits.low) * kMatrixDigits.Size() +
+           (s.mtx_digits - kMatrixDigits.low);
 }
 
 }  // namespace
 
 std::vector<int> PlanMenuPicks(const ToolSettings& wanted) {
-    if (wanted.use_z < 0 || wanted.use_z > 1 || wanted.val_digits < 0 || wanted.val_digits > 11 ||
-        wanted.mtx_digits < 3 || wanted.mtx_digits > 14)
+    if (wanted.use_z < 0 || wanted.use_z > 1 || !kValueDigits.Holds(wanted.val_digits) ||
+        !kMatrixDigits.Holds(wanted.mtx_digits))
         throw PlanError("settings out of range");
-    // Breadth-first search over the 2 x 12 x 12 states the menu can be in.
-    const int kStates = 2 * 12 * 12;
+    // Breadth-first search over the states the menu can be in.
+    const int kStates = 2 * kValueDigits.Size() * kMatrixDigits.Size();
     std::vector<int> from(kStates, -1), via(kStates, 0);
     ToolSettings start;
     std::deque<ToolSettings> queue{start};

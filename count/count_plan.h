@@ -21,10 +21,23 @@
 
 namespace orvelt {
 
+// The range of a setting and its default, as the tool has them. The option
+// parser, its help text and the planner all read these.
+struct SettingRange {
+    int low, high;
+    int fallback;  // the tool's default
+    bool Holds(int value) const { return value >= low && value <= high; }
+    int Size() const { return high - low + 1; }
+};
+constexpr SettingRange kValueDigits = {0, 11, 3};
+constexpr SettingRange kMatrixDigits = {3, 14, 14};
+// The tool keeps value decimals at most matrix decimals minus this.
+constexpr int kDigitsBelowMatrix = 3;
+
 struct ToolSettings {
-    int use_z = 0;        // 0 or 1
-    int val_digits = 3;   // 0 .. 11
-    int mtx_digits = 14;  // 3 .. 14
+    int use_z = 0;                               // 0 or 1
+    int val_digits = kValueDigits.fallback;      // kValueDigits
+    int mtx_digits = kMatrixDigits.fallback;     // kMatrixDigits
     bool operator==(const ToolSettings& o) const {
         return use_z == o.use_z && val_digits == o.val_digits && mtx_digits == o.mtx_digits;
     }
@@ -37,6 +50,10 @@ ToolSettings ApplyMenuPick(ToolSettings s, int pick);
 struct PlanError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
+
+// "--digits must be from 0 to 11, not 12" for a value outside the range;
+// empty for one inside.
+std::string OutOfRange(const std::string& option, int value, const SettingRange& range);
 
 // The settings the command asks for. Value decimals not given follow the
 // menu's own rule: the default 3, lowered to mtx_digits - 3 when the matrix

@@ -40,6 +40,9 @@ struct NearFraction {
     std::string decimals = "05";  // the digits after "0.", no trailing zeros
 };
 
+// The largest fraction --near takes.
+constexpr double kMaxNearFraction = 0.5;
+
 // Reads --near's value. False with a message when it is not a number from 0
 // to 0.5.
 bool ParseNearFraction(const std::string& text, NearFraction* out, std::string* error);

@@ -71,7 +71,7 @@ TEST(Options, NotGivenStaysDistinctFromDefaults) {
 
     orvelt::Options all = ParseCommandLine(Words("count a.step --wcs ALL --select All --angle-tolerance=1e-4")).options;
     ASSERT_TRUE(all.wcs);
-    EXPECT_TRUE(all.wcs->all);
+    EXPECT_EQ(all.wcs->mode, orvelt::WcsMode::AllDirections);
     EXPECT_EQ(all.select, orvelt::Offer::All);
     EXPECT_EQ(all.angle_tolerance, 1e-4);
 }
