@@ -152,6 +152,30 @@ bool ReadTexts(ChildPipe& in, std::vector<std::string>* texts) {
     return true;
 }
 
+// The items the reader could not measure: kind, number, message each.
+bool WriteUnmeasured(int fd, const std::vector<hostsim::UnmeasuredItem>& items) {
+    uint64_t n = items.size();
+    bool ok = Send(fd, &n, sizeof n);
+    for (const hostsim::UnmeasuredItem& item : items) {
+        int32_t head[2] = {static_cast<int32_t>(item.kind), item.number};
+        ok = ok && Send(fd, head, sizeof head) && WriteText(fd, item.message);
+    }
+    return ok;
+}
+
+bool ReadUnmeasured(ChildPipe& in, std::vector<hostsim::UnmeasuredItem>* items) {
+    uint64_t n = 0;
+    if (!in.ReadAll(&n, sizeof n) || n > (1u << 24)) return false;
+    items->resize(static_cast<size_t>(n));
+    for (hostsim::UnmeasuredItem& item : *items) {
+        int32_t head[2] = {0, 0};
+        if (!in.ReadAll(head, sizeof head) || !ReadText(in, &item.message)) return false;
+        item.kind = head[0] == 0 ? hostsim::UnmeasuredItem::Kind::Edge : hostsim::UnmeasuredItem::Kind::Face;
+        item.number = head[1];
+    }
+    return true;
+}
+
 // Bytes of address space the process has mapped now (Linux), 0 where unknown.
 uint64_t AddressSpaceInUse() {
     std::FILE* f = std::fopen("/proc/self/statm", "r");
@@ -260,7 +284,8 @@ std::string DurationText(double seconds) {
         ImportCounts counts = CountsOf(stats);
         ok = Send(fd, &tag, 1) && WriteText(fd, stats.unit) && Send(fd, counts.data(), sizeof counts) &&
              WriteText(fd, part.name) && Send(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
-             WriteArray(fd, part.rimless_holes) && WriteTexts(fd, stats.warnings);
+             WriteArray(fd, part.rimless_holes) && WriteUnmeasured(fd, part.unmeasured) &&
+             WriteTexts(fd, stats.warnings);
     }
     _exit(ok ? 0 : 1);  // no atexit handlers or destructors of the parent's state
 }
@@ -323,7 +348,7 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
             broken = !(ReadText(in, &got.unit) && in.ReadAll(counts.data(), sizeof counts) &&
                        ReadText(in, &part.name) && in.ReadAll(&part.wcs, sizeof part.wcs) &&
                        ReadArray(in, &part.objects) && ReadArray(in, &part.rimless_holes) &&
-                       ReadTexts(in, &got.warnings));
+                       ReadUnmeasured(in, &part.unmeasured) && ReadTexts(in, &got.warnings));
             part.unit = got.unit;
             SetCounts(counts, &got);
             have_result = !broken;

@@ -15,6 +15,7 @@ const char* WhyName(NotCounted::Why why) {
         case NotCounted::Why::MatrixDecimals: return "turned away by the matrix decimals";
         case NotCounted::Why::PartialArc: return "partial arc";
         case NotCounted::Why::RimNotCircular: return "rim not circular";
+        case NotCounted::Why::Unmeasured: return "could not be measured";
     }
     return "";
 }
@@ -61,6 +62,14 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
             m.axis[k] = h.axis[k];
             m.at[k] = h.at[k];
         }
+        out.push_back(m);
+    }
+    for (const hostsim::UnmeasuredItem& item : part.unmeasured) {
+        NotCounted m;
+        m.why = NotCounted::Why::Unmeasured;
+        m.tag = item.number;
+        m.item = item.kind;
+        m.message = item.message;
         out.push_back(m);
     }
     return out;

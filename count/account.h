@@ -21,8 +21,12 @@ struct NotCounted {
         MatrixDecimals,  // along the run's WCS Z, but the rounded axes differ
         PartialArc,      // a hole whose circular edges make no whole circle
         RimNotCircular,  // a hole none of whose edges is circular
+        Unmeasured,      // an edge or face of the model that could not be measured
     } why = Why::NotAHole;
     int tag = 0;                  // circles; 0 for a hole without a rim
+    // Unmeasured: which item (its number in `tag`: an edge's is its tag) and what failed.
+    hostsim::UnmeasuredItem::Kind item = hostsim::UnmeasuredItem::Kind::Edge;
+    std::string message;
     hostsim::Bounds bounds = hostsim::Bounds::Unknown;
     double diameter = 0;
     double axis[3] = {0, 0, 1};
@@ -30,8 +34,9 @@ struct NotCounted {
     std::string run;              // OffDirection, MatrixDecimals: the run's heading
 };
 
-// Every full circle of the part that no run counted, and the holes the part
-// lists as having no full circular rim. `angle_tolerance` tells circles along
+// Every full circle of the part that no run counted, the holes the part
+// lists as having no full circular rim, and the edges and faces of its model
+// that could not be measured. `angle_tolerance` tells circles along
 // a run's WCS Z from those off it.
 std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<CountRun>& runs,
                                        double angle_tolerance);

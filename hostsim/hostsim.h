@@ -79,6 +79,15 @@ struct RimlessHole {
     double at[3] = {0, 0, 0};         // point on the axis level with the middle of a face
 };
 
+// An edge or face of an imported model that could not be measured (the
+// geometry library failed on it): left out of the part, so that the rest of
+// the model is counted, and named in the count's account.
+struct UnmeasuredItem {
+    enum class Kind : unsigned char { Edge, Face } kind = Kind::Edge;
+    int number = 0;                   // its index in the model's edge or face map, from 1 (an edge's is its tag)
+    std::string message;              // what failed
+};
+
 struct Wcs {
     double origin[3] = {0, 0, 0};
     double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rows: WCS X, Y, Z axes in absolute coordinates
@@ -100,6 +109,7 @@ struct Part {
     Wcs wcs;
     std::vector<Object> objects;
     std::vector<RimlessHole> rimless_holes;  // imported parts only
+    std::vector<UnmeasuredItem> unmeasured;  // imported parts only
 };
 
 // ---- session ----

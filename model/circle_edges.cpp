@@ -37,6 +37,15 @@ int EdgeTypeOf(GeomAbs_CurveType type) {
     }
 }
 
+// True when the middle one of three points lies within `tol` of the line
+// through the outer two, or two of them within `tol` of each other.
+bool OnOneLine(const gp_Pnt& a, const gp_Pnt& mid, const gp_Pnt& b, double tol) {
+    gp_Vec chord(a, b), to_mid(a, mid);
+    double length = chord.Magnitude();
+    if (length <= tol || to_mid.Magnitude() <= tol || mid.Distance(b) <= tol) return true;
+    return chord.Crossed(to_mid).Magnitude() / length <= tol;
+}
+
 // Points tested along a spline: a few in each span between knots (or per
 // pole of a Bezier curve), enough that a curve leaving the circle between two
 // of them cannot hide; bounded, since a circle needs few knots.
@@ -66,8 +75,13 @@ bool CircleOfCurve(const BRepAdaptor_Curve& curve, double tol, gp_Circ* circ, do
     bool closed = a.Distance(b) <= tol;
     gp_Pnt p2 = curve.Value(t0 + (t1 - t0) / (closed ? 3 : 2));
     gp_Pnt p3 = closed ? curve.Value(t0 + 2 * (t1 - t0) / 3) : b;
+    // Points on one line (a line or a point stored as a spline) are on no
+    // circle; OpenCASCADE's circle through three points throws on some such
+    // points instead of saying so. The geometric confusion decides, not the
+    // edge's tolerance, which can be larger than a small circle.
+    if (OnOneLine(a, p2, p3, Precision::Confusion())) return false;
     gce_MakeCirc make(a, p2, p3);
-    if (!make.IsDone()) return false;  // the points are on one line
+    if (!make.IsDone()) return false;
     gp_Circ c = make.Value();
     gp_Vec turn = gp_Vec(a, p2).Crossed(gp_Vec(p2, p3));
     if (turn.Dot(gp_Vec(c.Axis().Direction())) < 0)
@@ -106,6 +120,12 @@ void ClassifyEdge(const TopoDS_Edge& edge, bool recognise_circles, EdgeItem* ite
         item->circ = curve.Circle();
         item->first = curve.FirstParameter();
         item->last = curve.LastParameter();
+        // A circle of no size is a point: no circle to count. (Only the
+        // geometric confusion: an edge's tolerance can exceed a hole's radius.)
+        if (item->circ.Radius() <= Precision::Confusion()) {
+            item->edge_type = kOtherEdge;
+            return;
+        }
     } else if ((item->edge_type == kSplineEdge || item->edge_type == kEllipticalEdge) && recognise_circles) {
         double tol = std::max(item->tolerance, Precision::Confusion());
         if (!CircleOfCurve(curve, tol, &item->circ, &item->first, &item->last)) return;

@@ -181,9 +181,11 @@ EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedM
                               const std::function<const gp_Circ*(int edge_index)>& circle_of) {
     EdgeBounds out;
     out.bounds.assign(edges.Extent(), Bounds::Nothing);
+    // Numbered as TopExp::MapShapes numbers the faces: in the explorer's order.
     TopTools_MapOfShape seen;
     for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next()) {
         if (!seen.Add(x.Current())) continue;
+        const int number = seen.Extent();
         const TopoDS_Face& face = TopoDS::Face(x.Current());
         std::vector<int> face_edges;
         const gp_Circ* circle = nullptr;
@@ -193,8 +195,10 @@ EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedM
             face_edges.push_back(index);
             if (!circle) circle = circle_of(index);
         }
-        RoundFace f = Examine(face, circle);
-        Bounds b = BoundsOf(f);
+        RoundFace f;
+        Bounds b = Bounds::Other;
+        if (MeasureItem(UnmeasuredItem::Kind::Face, number, &out.unmeasured, [&] { f = Examine(face, circle); }))
+            b = BoundsOf(f);
         for (int index : face_edges) out.bounds[index - 1] = Stronger(out.bounds[index - 1], b);
         if (b == Bounds::Hole) out.hole_faces.push_back({face, face_edges, f});
     }

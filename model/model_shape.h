@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <Standard_Failure.hxx>
+#include <Standard_OutOfMemory.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax1.hxx>
@@ -69,6 +71,32 @@ struct StepShapeFacts {
 };
 StepShapeFacts InspectStepShape(STEPControl_Reader& reader);
 
+// What an OpenCASCADE failure says: its message, or its type when it has
+// none ("Standard_ConstructionError").
+std::string FailureText(const Standard_Failure& failure);
+
+// Measures one item (edge or face) of a model: OpenCASCADE failing on it
+// leaves that item out, recorded in `unmeasured`, and the rest of the model is
+// read; false then. Running out of memory is no fault of the item and goes on
+// as std::bad_alloc.
+template <class Measure>
+bool MeasureItem(UnmeasuredItem::Kind kind, int number, std::vector<UnmeasuredItem>* unmeasured,
+                 Measure&& measure) {
+    try {
+        measure();
+        return true;
+    } catch (const Standard_OutOfMemory&) {
+        throw std::bad_alloc();
+    } catch (const Standard_Failure& e) {
+        UnmeasuredItem item;
+        item.kind = kind;
+        item.number = number;
+        item.message = FailureText(e);
+        unmeasured->push_back(item);
+        return false;
+    }
+}
+
 // Edge edge_type numbers for curves other than lines and circles.
 constexpr int kEllipticalEdge = 3003;
 constexpr int kSplineEdge = 3007;     // B-spline and Bezier curves
@@ -108,9 +136,12 @@ struct HoleFace {
 struct EdgeBounds {
     std::vector<Bounds> bounds;             // by edge index - 1 in the shape's edge map
     std::vector<HoleFace> hole_faces;
+    std::vector<UnmeasuredItem> unmeasured;  // faces that could not be examined
 };
 
-// Classifies every edge of `edges` by the faces of `shape` it lies on.
+// Classifies every edge of `edges` by the faces of `shape` it lies on; a
+// face that cannot be examined tells its edges no more than `other` (and is
+// named in `unmeasured`, numbered as in the shape's face map).
 // `circle_of` gives the circle of a circular edge (null for others): a
 // free-form face is a cylinder or cone when it lies on one about the axis of
 // one of its circular edges.

@@ -71,8 +71,15 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
         EdgeItem& it = items[i - 1];
         it.tag = i;
         it.on_face = face_edges.Contains(edge);
-        ClassifyEdge(edge, !options.raw_edges, &it);
         if (it.on_face) ++stats->edges;
+        // An edge that cannot be measured becomes no object.
+        if (!MeasureItem(UnmeasuredItem::Kind::Edge, i, &part->unmeasured,
+                         [&] { ClassifyEdge(edge, !options.raw_edges, &it); })) {
+            it = EdgeItem();
+            it.tag = i;
+            it.keep = false;
+            continue;
+        }
         // Free curves other than circles have no object kind in the part.
         if (!it.on_face && it.edge_type != kCircularEdge) it.keep = false;
         if (it.keep && it.edge_type == kCircularEdge) {
@@ -114,6 +121,7 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
         return it.edge_type == kCircularEdge ? &it.circ : nullptr;
     };
     EdgeBounds bounds = ClassifyEdgeBounds(shape, edges, circle_of);
+    part->unmeasured.insert(part->unmeasured.end(), bounds.unmeasured.begin(), bounds.unmeasured.end());
     for (const EdgeItem& it : items) {
         if (!it.keep) continue;
         part->objects.push_back(ToObject(it, scale, bounds.bounds[it.tag - 1]));

@@ -403,12 +403,16 @@ auto FailingAsFile(const std::string& path, const char* what, Work&& work) -> de
     } catch (const Standard_OutOfMemory&) {
         throw std::bad_alloc();
     } catch (const Standard_Failure& e) {
-        const char* msg = e.GetMessageString();
-        Fail(path, std::string(what) + " (" + (msg && *msg ? msg : e.DynamicType()->Name()) + ")");
+        Fail(path, std::string(what) + " (" + FailureText(e) + ")");
     }
 }
 
 }  // namespace
+
+std::string FailureText(const Standard_Failure& failure) {
+    const char* msg = failure.GetMessageString();
+    return msg && *msg ? msg : failure.DynamicType()->Name();
+}
 
 ModelShape ReadModelShape(const std::string& path, const ImportOptions& options) {
     ModelFormat format = ModelFormatOf(path);

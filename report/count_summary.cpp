@@ -7,6 +7,7 @@
 #include "report/result_text.h"
 #include "hostsim/part_geometry.h"
 #include "hostsim/session.h"
+#include "hostsim/sjis.h"
 
 namespace orvelt {
 
@@ -42,6 +43,20 @@ void ListItems(std::ostream& out, const std::vector<const NotCounted*>& items) {
     if (items.size() > kListed) out << "    and " << items.size() - kListed << " more (--json lists every one)\n";
 }
 
+// "1 edge could not be measured: <message>, edge #12"; several of one
+// message: "3 edges ...: <message>, edges #12, #14, #20".
+void WriteUnmeasured(std::ostream& out, hostsim::UnmeasuredItem::Kind kind, const std::string& message,
+                     const std::vector<int>& numbers) {
+    bool edge = kind == hostsim::UnmeasuredItem::Kind::Edge;
+    bool one = numbers.size() == 1;
+    out << "  " << Plural(numbers.size(), edge ? "edge" : "face", edge ? "edges" : "faces")
+        << " could not be measured: " << hostsim::EscapeControls(message, false) << ", "
+        << (edge ? (one ? "edge" : "edges") : (one ? "face" : "faces"));
+    for (size_t i = 0; i < numbers.size() && i < kListed; ++i) out << (i ? ", #" : " #") << numbers[i];
+    if (numbers.size() > kListed) out << " and " << numbers.size() - kListed << " more (--json lists every one)";
+    out << "\n";
+}
+
 }  // namespace
 
 std::string RimlessHoleText(const hostsim::RimlessHole& h) {
@@ -73,6 +88,7 @@ void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const st
     std::map<std::string, std::vector<const NotCounted*>> turned_away;
     std::map<std::string, std::map<std::string, size_t>> off;
     std::vector<const NotCounted*> partial, not_circular;
+    std::map<std::pair<hostsim::UnmeasuredItem::Kind, std::string>, std::vector<int>> unmeasured;
     for (const NotCounted& m : missed) {
         switch (m.why) {
             case NotCounted::Why::NotAHole: ++not_holes[m.bounds]; ++n_not_holes; break;
@@ -80,6 +96,7 @@ void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const st
             case NotCounted::Why::OffDirection: ++off[m.run][DirectionName(m.axis)]; break;
             case NotCounted::Why::PartialArc: partial.push_back(&m); break;
             case NotCounted::Why::RimNotCircular: not_circular.push_back(&m); break;
+            case NotCounted::Why::Unmeasured: unmeasured[{m.item, m.message}].push_back(m.tag); break;
         }
     }
     if (n_not_holes) {
@@ -118,6 +135,7 @@ void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const st
         }
         out << "; --wcs all counts along every direction\n";
     }
+    for (const auto& u : unmeasured) WriteUnmeasured(out, u.first.first, u.first.second, u.second);
 }
 
 Json SummaryJson(const std::vector<CountRun>& runs) {
@@ -143,6 +161,13 @@ Json NotCountedJson(const std::vector<NotCounted>& missed) {
     for (const NotCounted& m : missed) {
         Json j;
         j["reason"] = WhyName(m.why);
+        if (m.why == NotCounted::Why::Unmeasured) {
+            j["kind"] = m.item == hostsim::UnmeasuredItem::Kind::Edge ? "edge" : "face";
+            j["number"] = m.tag;
+            j["message"] = m.message;
+            items.push_back(j);
+            continue;
+        }
         if (m.tag) j["tag"] = m.tag;
         j["kind"] = m.tag ? "circle" : "hole";
         if (m.bounds != hostsim::Bounds::Unknown) j["bounds"] = hostsim::BoundsName(m.bounds);

@@ -123,6 +123,18 @@ std::string PartToJson(const Part& part) {
         }
         w.out += "\n    ]";
     }
+    if (!part.unmeasured.empty()) {
+        w.out += ",\n    \"unmeasured\": [";
+        for (std::size_t i = 0; i < part.unmeasured.size(); ++i) {
+            const UnmeasuredItem& item = part.unmeasured[i];
+            w.out += i ? ",\n      { \"item\": " : "\n      { \"item\": ";
+            w.out += item.kind == UnmeasuredItem::Kind::Edge ? "\"edge\"" : "\"face\"";
+            w.out += ", \"number\": " + std::to_string(item.number) + ", \"message\": ";
+            w.Text(item.message);
+            w.out += " }";
+        }
+        w.out += "\n    ]";
+    }
     w.out += "\n  }\n}\n";
     return w.out;
 }

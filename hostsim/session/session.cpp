@@ -478,9 +478,33 @@ void ReadRimlessHole(const Reader& r, const json& j, const std::string& path, Ri
                                        Describe(*m[kWhy]));
 }
 
+void ReadUnmeasuredItem(const Reader& r, const json& j, const std::string& path, UnmeasuredItem& item) {
+    enum Member { kItem, kNumber, kMessage, kItemMembers };
+    static const char* const kNames[kItemMembers] = {"item", "number", "message"};
+    const json* m[kItemMembers];
+    r.Members(j, path, kNames, kItemMembers, m);
+    for (int k : {kItem, kNumber, kMessage})
+        if (!m[k]) r.Fail(path, std::string("missing member \"") + kNames[k] + "\"");
+    std::string kind = r.String(*m[kItem], Child(path, "item"));
+    if (kind != "edge" && kind != "face")
+        r.Fail(Child(path, "item"), "expected \"edge\" or \"face\", got " + Describe(*m[kItem]));
+    item.kind = kind == "edge" ? UnmeasuredItem::Kind::Edge : UnmeasuredItem::Kind::Face;
+    item.number = static_cast<int>(r.Integer(*m[kNumber], Child(path, "number"), 1, INT_MAX, "a positive integer"));
+    item.message = r.String(*m[kMessage], Child(path, "message"));
+}
+
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
-    r.Members(j, path, {"name", "unit", "wcs", "objects", "rimless_holes"});
+    r.Members(j, path, {"name", "unit", "wcs", "objects", "rimless_holes", "unmeasured"});
+    if (const json* items = Find(j, "unmeasured")) {
+        std::string at = Child(path, "unmeasured");
+        r.Array(*items, at, "unmeasured items");
+        for (std::size_t i = 0; i < items->size(); ++i) {
+            UnmeasuredItem item;
+            ReadUnmeasuredItem(r, (*items)[i], Index(at, i), item);
+            part.unmeasured.push_back(item);
+        }
+    }
     if (const json* holes = Find(j, "rimless_holes")) {
         std::string at = Child(path, "rimless_holes");
         r.Array(*holes, at, "rimless holes");

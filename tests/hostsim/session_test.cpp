@@ -217,6 +217,11 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
         {"rimless hole without its axis", R"({"part": {"rimless_holes": [{"surface": "cylinder",
             "diameter": 8, "at": [0, 0, 0], "why": "rim not circular"}]}})",
          "bad.json: part.rimless_holes[0]: missing member \"axis\""},
+        {"unmeasured item of no known kind", R"({"part": {"unmeasured": [{"item": "vertex", "number": 3,
+            "message": "gp_Dir() - input vector has zero norm"}]}})",
+         "bad.json: part.unmeasured[0].item: expected \"edge\" or \"face\", got the string \"vertex\""},
+        {"unmeasured item numbered 0", R"({"part": {"unmeasured": [{"item": "edge", "number": 0, "message": ""}]}})",
+         "bad.json: part.unmeasured[0].number: expected a positive integer, got the integer 0"},
         {"unknown operation in a fault", R"({"faults": [{"call": "UF_CSYS_map_pt", "code": 1}]})",
          "bad.json: faults[0].call: unknown operation \"UF_CSYS_map_pt\" (expected a host operation such as "
          "\"UF_CSYS_map_point\")"},
@@ -275,7 +280,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             {"tag": 1, "kind": "circle", "radius": 1e307, "arc_center": [1.7e308, 0, 0]}]}})",
          "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
         {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
-         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"wcs\", \"objects\", \"rimless_holes\")"},
+         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"wcs\", \"objects\", \"rimless_holes\", \"unmeasured\")"},
         {"tags leave no room", R"({"part": {"objects": [{"tag": 2147483646, "kind": "circle", "radius": 1,
             "center": [0, 0, 0]}]}})",
          "bad.json: part.objects: tags up to 2147483643 leave the host room for its own 4 tags; the largest "

@@ -21,6 +21,11 @@
 
 #include <sys/stat.h>
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Edge.hxx>
+#include <gp_Circ.hxx>
+
 #include "../support/command_run.h"
 #include "model_fixtures.h"
 
@@ -119,6 +124,31 @@ TEST_F(CliModel, DamageOutsideTheShapeIsAWarning) {
     Result import = Orvelt("import '" + path + "' -o '" + Path("ctc01.json") + "'");
     ASSERT_EQ(import.status, 0) << import.err;
     EXPECT_EQ(import.err, warning);
+}
+
+// A model with an edge OpenCASCADE cannot measure (its parameter range runs
+// backwards) is counted without it, and the account names it, also from the
+// part file of its import and in the record.
+TEST(CliModelItems, AnEdgeThatCannotBeMeasuredIsNamedAndTheRestCounted) {
+    TopoDS_Edge backwards = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, 30), gp::DZ()), 5)).Edge();
+    BRep_Builder().Range(backwards, 3, 1);
+    TopoDS_Shape plate = model_fixtures::Plate(60, 40, 10, {model_fixtures::At(20, 20, 6), model_fixtures::At(40, 20, 6)});
+    const std::string model = Path("backwards.brep"), part = Path("backwards.json"), record = Path("backwards-record.json");
+    model_fixtures::WriteBrep(model_fixtures::Compound({plate, backwards}), model);
+    const std::string line = "  1 edge could not be measured: Standard_ConstructionError, edge #";
+    Result count = Orvelt("count '" + model + "' --json '" + record + "'");
+    ASSERT_EQ(count.status, 0) << count.err;
+    EXPECT_TRUE(Has(count.out, "In all: 4 circles counted\n")) << count.out;
+    EXPECT_TRUE(Has(count.out, line)) << count.out;
+    nlohmann::json missed = nlohmann::json::parse(Slurp(record))["not_counted"];
+    ASSERT_EQ(missed.size(), 1u) << missed;
+    EXPECT_EQ(missed[0]["reason"], "could not be measured");
+    EXPECT_EQ(missed[0]["kind"], "edge");
+    EXPECT_EQ(missed[0]["message"], "Standard_ConstructionError");
+
+    ASSERT_EQ(Orvelt("import '" + model + "' -o '" + part + "'").status, 0);
+    Result again = Orvelt("count '" + part + "'");
+    EXPECT_TRUE(Has(again.out, line + std::to_string(missed[0]["number"].get<int>()) + "\n")) << again.out;
 }
 
 struct BadModel {

@@ -15,6 +15,8 @@
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -115,6 +117,62 @@ TEST_P(FreeCurve, IsACircleWhenItLiesOnOne) {
 INSTANTIATE_TEST_SUITE_P(Cases, FreeCurve, ::testing::ValuesIn(kCurves),
                          [](const ::testing::TestParamInfo<CurveCase>& info) { return info.param.name; });
 
+// A B-spline of degree 1 through `poles`: a line, or a point when they coincide.
+Handle(Geom_Curve) StraightBSpline(const std::vector<gp_Pnt>& poles) {
+    TColgp_Array1OfPnt p(1, static_cast<int>(poles.size()));
+    for (size_t k = 0; k < poles.size(); ++k) p(static_cast<int>(k + 1)) = poles[k];
+    TColStd_Array1OfReal knots(1, p.Length());
+    TColStd_Array1OfInteger mults(1, p.Length());
+    for (int k = 1; k <= p.Length(); ++k) {
+        knots(k) = k - 1;
+        mults(k) = k == 1 || k == p.Length() ? 2 : 1;
+    }
+    return new Geom_BSplineCurve(p, knots, mults, 1);
+}
+
+// Curves whose measurement used to throw, or that were taken for circles
+// they are not, beside one true circle: each gets its geometric answer (no
+// circle) and the model is read, with nothing left unmeasured.
+TEST(DegenerateCurve, IsNoCircleAndTheRestIsRead) {
+    struct Case {
+        const char* name;
+        TopoDS_Edge edge;
+    };
+    // OpenCASCADE's circle through three points throws (gp_Dir::Crossed) on
+    // the ends and middle of this line.
+    const Case cases[] = {
+        {"line as a B-spline", EdgeOf(StraightBSpline({gp_Pnt(0, 0, 0), gp_Pnt(1, 1, 5)}))},
+        {"line as a B-spline of three poles", EdgeOf(StraightBSpline({gp_Pnt(0, 0, 0), gp_Pnt(1, 2, 5), gp_Pnt(2, 4, 10)}))},
+        {"B-spline of zero length", EdgeOf(StraightBSpline({gp_Pnt(1, 2, 3), gp_Pnt(1, 2, 3), gp_Pnt(1, 2, 3)}))},
+        {"circle of radius zero", EdgeOf(new Geom_Circle(gp_Circ(kPlace, 0)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Path("degenerate.brep");
+        model_fixtures::WriteBrep(model_fixtures::Compound({EdgeOf(CircleAsBSpline(0, 2 * M_PI)), c.edge}), path);
+        Part part = ImportModel(path, ImportOptions(), nullptr);
+        ASSERT_EQ(part.objects.size(), 1u) << census::Describe(part);
+        EXPECT_NEAR(part.objects[0].radius, 3, 1e-6);
+        EXPECT_TRUE(part.unmeasured.empty()) << part.unmeasured[0].message;
+    }
+}
+
+// An edge that OpenCASCADE cannot measure at all (its parameter range runs
+// backwards) is left out and named; the model's other edges are read.
+TEST(UnmeasurableEdge, IsLeftOutAndNamed) {
+    TopoDS_Edge backwards = EdgeOf(new Geom_Circle(gp_Circ(kPlace, 5)));
+    BRep_Builder().Range(backwards, 3, 1);
+    std::string path = Path("backwards.brep");
+    model_fixtures::WriteBrep(model_fixtures::Compound({EdgeOf(CircleAsBSpline(0, 2 * M_PI)), backwards}), path);
+    Part part = ImportModel(path, ImportOptions(), nullptr);
+    ASSERT_EQ(part.objects.size(), 1u) << census::Describe(part);
+    EXPECT_NEAR(part.objects[0].radius, 3, 1e-6);
+    ASSERT_EQ(part.unmeasured.size(), 1u);
+    EXPECT_EQ(part.unmeasured[0].kind, hostsim::UnmeasuredItem::Kind::Edge);
+    EXPECT_EQ(part.unmeasured[0].number, 2);
+    EXPECT_EQ(part.unmeasured[0].message, "Standard_ConstructionError");
+}
+
 // 100 x 60 x 10 mm: three Ø6.6 holes counterbored Ø11 deep 4, one plain Ø5.
 TopoDS_Shape CounterboredPlate() {
     return model_fixtures::Plate(100, 60, 10,
@@ -134,22 +192,27 @@ const Format kFormats[] = {{"nurbs.step", Step}, {"nurbs.igs", Iges}, {"nurbs.br
 
 // Every curve of the part a NURBS: the same full rims as the original, in
 // each format; kept as B-splines with raw edges. Split in two first, the
-// rims' halves are recognised as arcs and joined.
+// rims' halves are recognised as arcs and joined. Tilted, its straight edges
+// as B-splines run along no axis (the lines on which finding a circle through
+// three points used to throw).
 TEST(NurbsPart, HasTheOriginalsRimsInEveryFormat) {
+    for (double tilt : {0.0, 30.0})
     for (bool split : {false, true}) {
-        TopoDS_Shape plate = CounterboredPlate();
+        TopoDS_Shape plate = model_fixtures::RotatedAboutX(CounterboredPlate(), tilt);
         if (split) plate = model_fixtures::SplitClosed(plate);
         TopoDS_Shape nurbs = model_fixtures::AsNurbs(plate);
+        const char axis = tilt == 0 ? 'Z' : 'T';
         for (const Format& f : kFormats) {
-            SCOPED_TRACE(std::string(f.file) + (split ? ", split" : ""));
+            SCOPED_TRACE(std::string(f.file) + (split ? ", split" : "") + (tilt ? ", tilted" : ""));
             std::string path = Path((split ? "split_" : "") + std::string(f.file));
             f.write(nurbs, path);
             ImportStats stats;
             Part part = ImportModel(path, ImportOptions(), &stats);
             SCOPED_TRACE(census::Describe(part));
-            EXPECT_EQ(census::Count(part, 6.6, 'Z', true, ObjectKind::Edge, 1e-6), 6);
-            EXPECT_EQ(census::Count(part, 11, 'Z', true, ObjectKind::Edge, 1e-6), 6);
-            EXPECT_EQ(census::Count(part, 5, 'Z', true, ObjectKind::Edge, 1e-6), 2);
+            EXPECT_TRUE(part.unmeasured.empty());
+            EXPECT_EQ(census::Count(part, 6.6, axis, true, ObjectKind::Edge, 1e-6), 6);
+            EXPECT_EQ(census::Count(part, 11, axis, true, ObjectKind::Edge, 1e-6), 6);
+            EXPECT_EQ(census::Count(part, 5, axis, true, ObjectKind::Edge, 1e-6), 2);
             EXPECT_EQ(stats.circular_edges, 14);
             EXPECT_EQ(stats.splines_as_circles, split ? 28 : 14);
             EXPECT_EQ(stats.arcs_joined, split ? 28 : 0);
