@@ -63,23 +63,20 @@ bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, std::ve
 
 namespace {
 
-const CountResult* Last(const RunProducts& m) { return m.results.empty() ? nullptr : &m.results.back(); }
-
-// The files a run of the plug-in can write: an output is one row.
-struct RunOutput {
+// The files of run and count: an output is one row.
+struct OutputRow {
     const char* option;
     std::optional<std::string> Options::*file;
-    std::string (*bytes)(const Options& o, const RunProducts& made);
+    std::string (*bytes)(const Options& o, const OutputProducts& made);
 };
 
-const RunOutput kRunOutputs[] = {
-    {"--listing", &Options::listing, [](const Options&, const RunProducts& m) { return m.record.listing; }},
-    {"--syslog", &Options::syslog, [](const Options&, const RunProducts& m) { return m.record.syslog; }},
-    {"--json", &Options::json, [](const Options&, const RunProducts& m) { return RecordToJson(m.record, Last(m)); }},
-    {"--svg", &Options::svg,
-     [](const Options&, const RunProducts& m) { return MakeSvg(m.part, m.record, Last(m), m.picture); }},
+const OutputRow kOutputs[] = {
+    {"--listing", &Options::listing, [](const Options&, const OutputProducts& m) { return m.listing; }},
+    {"--syslog", &Options::syslog, [](const Options&, const OutputProducts& m) { return m.syslog; }},
+    {"--json", &Options::json, [](const Options&, const OutputProducts& m) { return m.record(); }},
+    {"--svg", &Options::svg, [](const Options&, const OutputProducts& m) { return m.picture().Document(); }},
     {"--table", &Options::table,
-     [](const Options& o, const RunProducts& m) { return HoleTable(*TableFormatOf(*o.table), m.results); }},
+     [](const Options& o, const OutputProducts& m) { return HoleTable(*TableFormatOf(*o.table), *m.results); }},
 };
 
 }  // namespace
@@ -88,13 +85,13 @@ OutputFiles PrepareOutputs(const Options& o) {
     std::vector<OutputFiles::Read> reads = {{"the input file", o.input}};
     if (o.plugin) reads.push_back({"the plug-in", *o.plugin});
     OutputFiles files(reads);
-    for (const RunOutput& out : kRunOutputs)
+    for (const OutputRow& out : kOutputs)
         if (o.*out.file) files.Add(out.option, *(o.*out.file));
     return files;
 }
 
-void WriteOutputs(OutputFiles& files, const Options& o, const RunProducts& made) {
-    for (const RunOutput& out : kRunOutputs)
+void WriteOutputs(OutputFiles& files, const Options& o, const OutputProducts& made) {
+    for (const OutputRow& out : kOutputs)
         if (o.*out.file) files.Set(out.option, out.bytes(o, made));
     files.Commit();
 }

@@ -5,6 +5,7 @@
 #define ORVELT_CLI_COMMANDS_H
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -47,13 +48,13 @@ hostsim::Session LoadInput(const Options& o, Progress& progress);
 // False when there was any: then nothing of the model may be shown.
 bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, std::vector<CountResult>* results);
 
-// What a run of the plug-in made, for the output files; the record and the
-// picture show the last of `results`.
-struct RunProducts {
-    const hostsim::Part& part;
-    const hostsim::Record& record;
-    const std::vector<CountResult>& results;
-    SvgText picture;
+// What the output files of a run or of a count are made of. The record and
+// the picture are made only when a file asks for them.
+struct OutputProducts {
+    std::string listing, syslog;                // the plug-in's bytes, every run's in turn
+    std::function<std::string()> record;        // the JSON record
+    std::function<SvgPicture()> picture;
+    const std::vector<CountResult>* results = nullptr;  // the hole table's, every run's
 };
 
 // The output files of count and run, checked before any work (OutputFiles::Add);
@@ -61,7 +62,7 @@ struct RunProducts {
 OutputFiles PrepareOutputs(const Options& o);
 // The listing, system log, record, picture and table, as asked for, written
 // all together or not at all.
-void WriteOutputs(OutputFiles& files, const Options& o, const RunProducts& made);
+void WriteOutputs(OutputFiles& files, const Options& o, const OutputProducts& made);
 
 // Plays the session; a session the stand-in host refuses to run is bad input.
 RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o);

@@ -36,42 +36,74 @@ std::string SettingsLine(const CountRun& run) {
     return line.str();
 }
 
-// Several pictures of one width, one below the other, in one SVG.
-std::string StackPictures(const std::vector<std::string>& pictures) {
-    std::string body;
-    double top = 0, width = 0;
-    for (const std::string& svg : pictures) {
-        size_t start = svg.find("<svg");
-        std::string inner = svg.substr(start);
-        inner.insert(4, " y=\"" + std::to_string(static_cast<long>(top)) + "\"");
-        body += inner;
-        top += std::stod(svg.substr(svg.find("height=\"", start) + 8));
-        width = std::max(width, std::stod(svg.substr(svg.find("width=\"", start) + 7)));
+using Json = nlohmann::ordered_json;
+
+std::string Dumped(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+
+// The members of `object` as the lines of the document that holds them at
+// its top level: each as dump(2) writes it, one level down.
+std::string MemberLines(const Json& object) {
+    std::string lines;
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        std::string value = Dumped(member.value());
+        // A JSON text holds no raw line feed but between its lines.
+        for (size_t at = 0; (at = value.find('\n', at)) != std::string::npos; at += 3) value.insert(at + 1, "  ");
+        lines += (lines.empty() ? "  " : ",\n  ") + Json(member.key()).dump() + ": " + value;
     }
-    std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
-        << "\" height=\"" << static_cast<long>(top) << "\" viewBox=\"0 0 " << width << " " << static_cast<long>(top)
-        << "\">\n"
-        << body << "</svg>\n";
-    return out.str();
+    return lines;
 }
 
-// The members of a dumped JSON object, without its braces ("{\n  ...\n}").
-std::string MembersOf(const std::string& object) {
-    if (object.size() < 4) return std::string();  // "{}"
-    return object.substr(2, object.size() - 4);
+// The record of one run within the count: its direction, WCS and offer, then
+// the run's record.
+Json RunRecord(const CountRun& run) {
+    Json r;
+    r["direction"] = run.heading;
+    r["wcs"] = {{"origin", run.wcs.origin}, {"matrix", run.wcs.matrix}};
+    r["offered"] = run.pick_all ? Json("all") : Json(run.offered);
+    Json record = RecordJson(run.result.record, run.results.empty() ? nullptr : &run.results.back());
+    for (auto& member : record.items()) r[member.key()] = std::move(member.value());
+    return r;
 }
 
 // The count's record: `runs`, one record per run, then the account. A count
 // of one run also has that run's members at the top level, so its record reads
-// as the record of `orvelt run` does (`jq .labels`).
-std::string CountRecordText(const std::vector<std::string>& run_texts, const std::string& account) {
+// as the record of `orvelt run` does (`jq .labels`). Each run's record is
+// written out on its own, so the document of one run at a time is held, never
+// the whole count's.
+std::string CountRecordText(const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
     std::string out = "{\n";
-    if (run_texts.size() == 1 && !MembersOf(run_texts[0]).empty()) out += MembersOf(run_texts[0]) + ",\n";
-    out += "  \"runs\": [";
-    for (std::size_t i = 0; i < run_texts.size(); ++i) out += (i ? ", " : "") + run_texts[i];
-    out += "],\n" + MembersOf(account) + "\n}\n";
+    std::string runs_text;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        Json record = RunRecord(runs[i]);
+        if (runs.size() == 1 && !record.empty()) out += MemberLines(record) + ",\n";
+        runs_text += (i ? ", " : "") + Dumped(record);
+    }
+    Json account;
+    account["summary"] = SummaryJson(runs);
+    account["not_counted"] = NotCountedJson(missed);
+    out += "  \"runs\": [" + runs_text + "],\n" + MemberLines(account) + "\n}\n";
     return out;
+}
+
+// One picture per run, one below the other.
+SvgPicture CountPicture(const Options& o, const hostsim::Part& part, const std::vector<CountRun>& runs,
+                        const std::string& name) {
+    std::vector<SvgPicture> pictures;
+    for (const CountRun& run : runs) {
+        hostsim::Part seen = part;
+        seen.wcs = run.wcs;
+        std::string title = name + ": " + Plural(run.counted, "circle", "circles") + " counted";
+        if (runs.size() > 1 || !run.pick_all) title += " " + run.heading;
+        pictures.push_back(MakeSvg(seen, run.result.record, run.results.empty() ? nullptr : &run.results.back(),
+                                   {title, SettingsLine(run), o.svg_report_text}));
+    }
+    if (pictures.empty()) {
+        CountRun none;
+        none.heading = "no circle to count";
+        pictures.push_back(MakeSvg(part, none.result.record, nullptr,
+                                   {name + ": nothing counted", SettingsLine(none), o.svg_report_text}));
+    }
+    return StackPictures(pictures);
 }
 
 // The files asked for. The listing and system log hold every run's bytes in
@@ -79,54 +111,17 @@ std::string CountRecordText(const std::vector<std::string>& run_texts, const std
 void WriteCountOutputs(OutputFiles& files, const Options& o, const hostsim::Part& part,
                        const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed,
                        const std::string& name) {
-    using Json = nlohmann::ordered_json;
-    std::string listing, syslog;
+    OutputProducts made;
     std::vector<CountResult> results;
     for (const CountRun& run : runs) {
-        listing += run.result.record.listing;
-        syslog += run.result.record.syslog;
+        made.listing += run.result.record.listing;
+        made.syslog += run.result.record.syslog;
         results.insert(results.end(), run.results.begin(), run.results.end());
     }
-    if (o.listing) files.Set("--listing", listing);
-    if (o.syslog) files.Set("--syslog", syslog);
-    if (o.json) {
-        // Each run's record is written out on its own, so the document of one
-        // run at a time is held, never the whole count's.
-        std::vector<std::string> run_texts;
-        for (const CountRun& run : runs) {
-            Json r;
-            r["direction"] = run.heading;
-            r["wcs"] = {{"origin", run.wcs.origin}, {"matrix", run.wcs.matrix}};
-            r["offered"] = run.pick_all ? Json("all") : Json(run.offered);
-            Json record = Json::parse(RecordToJson(run.result.record, run.results.empty() ? nullptr : &run.results.back()));
-            for (auto& member : record.items()) r[member.key()] = std::move(member.value());
-            run_texts.push_back(r.dump(2));
-        }
-        Json account;
-        account["summary"] = SummaryJson(runs);
-        account["not_counted"] = NotCountedJson(missed);
-        files.Set("--json", CountRecordText(run_texts, account.dump(2)));
-    }
-    if (o.svg) {
-        std::vector<std::string> pictures;
-        for (const CountRun& run : runs) {
-            hostsim::Part seen = part;
-            seen.wcs = run.wcs;
-            std::string title = name + ": " + Plural(run.counted, "circle", "circles") + " counted";
-            if (runs.size() > 1 || !run.pick_all) title += " " + run.heading;
-            pictures.push_back(MakeSvg(seen, run.result.record, run.results.empty() ? nullptr : &run.results.back(),
-                                       {title, SettingsLine(run), o.svg_report_text}));
-        }
-        if (pictures.empty()) {
-            CountRun none;
-            none.heading = "no circle to count";
-            pictures.push_back(MakeSvg(part, none.result.record, nullptr,
-                                       {name + ": nothing counted", SettingsLine(none), o.svg_report_text}));
-        }
-        files.Set("--svg", pictures.size() == 1 ? pictures[0] : StackPictures(pictures));
-    }
-    if (o.table) files.Set("--table", HoleTable(*TableFormatOf(*o.table), results));
-    files.Commit();
+    made.results = &results;
+    made.record = [&] { return CountRecordText(runs, missed); };
+    made.picture = [&] { return CountPicture(o, part, runs, name); };
+    WriteOutputs(files, o, made);
 }
 
 // Why nothing was counted, and what to try.

@@ -4,6 +4,8 @@
 #include "cli/commands.h"
 #include "report/result_text.h"
 #include "report/near_misses_report.h"
+#include "report/record_json.h"
+#include "report/svg_writer.h"
 #include "report/transcript.h"
 
 namespace orvelt {
@@ -35,9 +37,15 @@ int RunCommand(const Options& o) {
     if (agreed) {
         std::string subtitle = "orvelt run " + o.input + ": the session as scripted";
         if (results.size() > 1) subtitle += "; the last of its " + std::to_string(results.size()) + " counts";
-        WriteOutputs(files, o,
-                     {session.part, r, results,
-                      {session.part.name.empty() ? o.input : session.part.name, subtitle, o.svg_report_text}});
+        const CountResult* last = results.empty() ? nullptr : &results.back();
+        SvgText text = {session.part.name.empty() ? o.input : session.part.name, subtitle, o.svg_report_text};
+        OutputProducts made;
+        made.listing = r.listing;
+        made.syslog = r.syslog;
+        made.results = &results;
+        made.record = [&] { return RecordToJson(r, last); };
+        made.picture = [&] { return MakeSvg(session.part, r, last, text); };
+        WriteOutputs(files, o, made);
     }
     PrintAudit(r);
     return r.audit.empty() && agreed ? kExitDone : kExitAudit;

@@ -16,7 +16,7 @@ std::string Text(const std::string& sjis) { return hostsim::SjisToUtf8(sjis); }
 
 }  // namespace
 
-std::string RecordToJson(const hostsim::Record& r, const CountResult* count) {
+Json RecordJson(const hostsim::Record& r, const CountResult* count) {
     Json j;
     Json calls = Json::object();
     for (const auto& c : r.calls) calls[c.first] = c.second;
@@ -77,8 +77,14 @@ std::string RecordToJson(const hostsim::Record& r, const CountResult* count) {
         j["groups"] = GroupsJson(*count);
         j["near_misses"] = NearMissesJson(count->near_misses);
     }
-    // Texts are decoded already; replace rather than throw should a byte slip through.
-    return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return j;
 }
+
+std::string JsonText(const Json& document) {
+    // Texts are decoded already; replace rather than throw should a byte slip through.
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string RecordToJson(const hostsim::Record& r, const CountResult* count) { return JsonText(RecordJson(r, count)); }
 
 }  // namespace orvelt

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -194,12 +195,38 @@ Placed Place(Placer& placer, double x, double y, const std::string& text, double
 const char kHalo[] = "#f5c400";
 const char kSplitRing[] = "#e0001b";
 
+const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
 const char kFonts[] =
     "DejaVu Sans, Liberation Sans, Arial, Helvetica, Noto Sans CJK JP, IPAGothic, Yu Gothic, Meiryo, sans-serif";
 
 }  // namespace
 
-std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
+std::string SvgPicture::Document() const { return kXmlDeclaration + element; }
+
+SvgPicture StackPictures(const std::vector<SvgPicture>& pictures) {
+    if (pictures.size() == 1) return pictures[0];
+    std::string body;
+    double top = 0, width = 0;
+    for (const SvgPicture& picture : pictures) {
+        std::string inner = picture.element;
+        inner.insert(4, " y=\"" + std::to_string(static_cast<long>(top)) + "\"");  // after "<svg"
+        body += inner;
+        top += picture.height;
+        width = std::max(width, picture.width);
+    }
+    SvgPicture stack;
+    stack.width = width;
+    stack.height = static_cast<long>(top);
+    std::ostringstream out;
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << stack.height
+        << "\" viewBox=\"0 0 " << width << " " << stack.height << "\">\n"
+        << body << "</svg>\n";
+    stack.element = out.str();
+    return stack;
+}
+
+SvgPicture MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
                     const SvgText& text) {
     std::vector<Shape> shapes;
     for (const auto& o : part.objects)
@@ -365,8 +392,7 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
     double height = legend_top + 22.0 * legend.size() + 36 + kMargin;
 
     std::ostringstream svg;
-    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << Px(height)
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << Px(height)
         << "\" viewBox=\"0 0 " << kWidth << " " << Px(height) << "\" font-family=\"" << kFonts << "\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
         << "<text x=\"" << kMargin << "\" y=\"30\" font-size=\"17\" font-weight=\"bold\">" << Xml(text.title) << "</text>\n"
@@ -445,7 +471,11 @@ std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, co
         << "<text x=\"" << kMargin << "\" y=\"" << Px(notes + 16) << "\" font-size=\"11\" fill=\"#555\">Grey: returned, "
            "not counted; dashed: not offered, or not admitted by the filter.</text>\n";
     svg << "</svg>\n";
-    return svg.str();
+    SvgPicture picture;
+    picture.element = svg.str();
+    picture.width = kWidth;
+    picture.height = std::strtod(Px(height).c_str(), nullptr);  // as the element states it
+    return picture;
 }
 
 }  // namespace orvelt

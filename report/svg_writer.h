@@ -5,6 +5,7 @@
 #define ORVELT_REPORT_SVG_WRITER_H
 
 #include <string>
+#include <vector>
 
 #include "count/count_result.h"
 #include "hostsim/hostsim.h"
@@ -17,6 +18,18 @@ struct SvgText {
     bool report_text = false;  // legend: the report's own group lines instead of English
 };
 
+// A picture: its <svg> element and the size that element states, so that
+// pictures can be put together without reading their text again.
+struct SvgPicture {
+    std::string element;  // "<svg ...>...</svg>\n"
+    double width = 0, height = 0;
+    // The picture as a file of its own.
+    std::string Document() const;
+};
+
+// Several pictures, one below the other, in one; a single picture stays as it is.
+SvgPicture StackPictures(const std::vector<SvgPicture>& pictures);
+
 // Circles and arcs of `part` (in its WCS) with the count `result`: counted
 // circles strong in the colour of their group with their group labels and
 // the hole numbers of the table; circles a dialog of `record` returned but
@@ -27,7 +40,7 @@ struct SvgText {
 // their point. The legend names each group, the totals and the unit.
 // Without a result (no count completed) the labels of `record` are drawn as
 // they stand.
-std::string MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
+SvgPicture MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
                     const SvgText& text);
 
 }  // namespace orvelt

@@ -68,7 +68,7 @@ void BM_TableAndPicture(benchmark::State& state) {
     auto results = orvelt::CountResults(c.session.part, c.record, "mm", &disagreements);
     for (auto _ : state) {
         std::string csv = orvelt::HoleTable(orvelt::TableFormat::Csv, results);
-        std::string svg = orvelt::MakeSvg(c.session.part, c.record, &results.back(), {"plate", "", false});
+        std::string svg = orvelt::MakeSvg(c.session.part, c.record, &results.back(), {"plate", "", false}).Document();
         benchmark::DoNotOptimize(csv);
         benchmark::DoNotOptimize(svg);
     }
