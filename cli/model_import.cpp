@@ -41,6 +41,7 @@ namespace {
 
 static_assert(std::is_trivially_copyable<hostsim::Object>::value, "objects travel through the pipe as bytes");
 static_assert(std::is_trivially_copyable<hostsim::RimlessHole>::value, "so do rimless holes");
+static_assert(std::is_trivially_copyable<hostsim::HoleSegment>::value, "and the segments of holes");
 
 
 enum : char { kProgress = 'P', kError = 'E', kResult = 'R', kOutOfMemory = 'M' };
@@ -134,6 +135,48 @@ bool ReadArray(ChildPipe& in, std::vector<T>* v) {
     if (!in.ReadAll(&n, sizeof n) || n > (1ULL << 40) / sizeof(T)) return false;
     v->resize(static_cast<size_t>(n));
     return in.ReadAll(v->data(), v->size() * sizeof(T));
+}
+
+// A hole: its fixed members, then its three arrays.
+struct HoleHead {
+    int32_t id;
+    double axis[3], entry[3];
+    hostsim::Hole::End end;
+    double point_angle;
+};
+
+bool WriteHoles(int fd, const std::vector<hostsim::Hole>& holes) {
+    uint64_t n = holes.size();
+    bool ok = Send(fd, &n, sizeof n);
+    for (const hostsim::Hole& h : holes) {
+        HoleHead head;
+        std::memset(&head, 0, sizeof head);  // no uninitialised padding goes down the pipe
+        head.id = h.id;
+        std::memcpy(head.axis, h.axis, sizeof h.axis);
+        std::memcpy(head.entry, h.entry, sizeof h.entry);
+        head.end = h.end;
+        head.point_angle = h.point_angle;
+        ok = ok && Send(fd, &head, sizeof head) && WriteArray(fd, h.segments) && WriteArray(fd, h.rims) &&
+             WriteArray(fd, h.faces);
+    }
+    return ok;
+}
+
+bool ReadHoles(ChildPipe& in, std::vector<hostsim::Hole>* holes) {
+    uint64_t n = 0;
+    if (!in.ReadAll(&n, sizeof n) || n > (1ULL << 40) / sizeof(hostsim::Hole)) return false;
+    holes->resize(static_cast<size_t>(n));
+    for (hostsim::Hole& h : *holes) {
+        HoleHead head;
+        if (!in.ReadAll(&head, sizeof head)) return false;
+        h.id = head.id;
+        std::memcpy(h.axis, head.axis, sizeof h.axis);
+        std::memcpy(h.entry, head.entry, sizeof h.entry);
+        h.end = head.end;
+        h.point_angle = head.point_angle;
+        if (!ReadArray(in, &h.segments) || !ReadArray(in, &h.rims) || !ReadArray(in, &h.faces)) return false;
+    }
+    return true;
 }
 
 bool WriteTexts(int fd, const std::vector<std::string>& texts) {
@@ -285,7 +328,7 @@ std::string DurationText(double seconds) {
         ok = Send(fd, &tag, 1) && WriteText(fd, stats.unit) && Send(fd, counts.data(), sizeof counts) &&
              WriteText(fd, part.name) && Send(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
              WriteArray(fd, part.rimless_holes) && WriteUnmeasured(fd, part.unmeasured) &&
-             WriteTexts(fd, stats.warnings);
+             WriteHoles(fd, part.holes) && WriteTexts(fd, stats.warnings);
     }
     _exit(ok ? 0 : 1);  // no atexit handlers or destructors of the parent's state
 }
@@ -348,7 +391,8 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
             broken = !(ReadText(in, &got.unit) && in.ReadAll(counts.data(), sizeof counts) &&
                        ReadText(in, &part.name) && in.ReadAll(&part.wcs, sizeof part.wcs) &&
                        ReadArray(in, &part.objects) && ReadArray(in, &part.rimless_holes) &&
-                       ReadUnmeasured(in, &part.unmeasured) && ReadTexts(in, &got.warnings));
+                       ReadUnmeasured(in, &part.unmeasured) && ReadHoles(in, &part.holes) &&
+                       ReadTexts(in, &got.warnings));
             part.unit = got.unit;
             SetCounts(counts, &got);
             have_result = !broken;

@@ -46,6 +46,16 @@ enum class Bounds : unsigned char {
     Nothing,   // no face at all: a free curve of a wireframe or sketch
 };
 
+// Whether an object is an edge of the model, or a circle standing in for a
+// hole's boundary that is no full circle, and why.
+enum class Rim : unsigned char { Real, Derived };
+enum class RimReason : unsigned char {
+    None,         // a real rim
+    NotCircular,  // its edges are no circle: an ellipse or saddle curve where the hole
+                  // meets a tilted, drafted or curved face, a B-spline that is no circle
+    CutOpen,      // its circular edges make no whole circle: a slot or notch cuts it open
+};
+
 struct Object {
     int tag = 0;                      // positive, unique in the part
     ObjectKind kind = ObjectKind::Circle;
@@ -61,6 +71,43 @@ struct Object {
     int color = 0;
     int layer = 1;
     Bounds bounds = Bounds::Unknown;
+    // A circle the importer made for a recognised hole where the hole's
+    // boundary is no full circular edge (rim Derived, with the reason); the
+    // model has no such edge. Real for every other object.
+    Rim rim = Rim::Real;
+    RimReason rim_reason = RimReason::None;
+};
+
+// A hole recognised from the faces of an imported model: a stack of
+// coaxial cylinders and cones of one axis line, entered from `entry`.
+struct HoleSegment {
+    enum class Kind : unsigned char { Cylinder, Cone } kind = Kind::Cylinder;
+    double start_diameter = 0;        // at `start`; 0 at the tip of a drill point
+    double end_diameter = 0;          // at `end`
+    double start = 0;                 // distances along the axis from the entry,
+    double end = 0;                   // start <= end
+};
+
+struct Hole {
+    enum class End : unsigned char {
+        Through,      // leaves the material at its last segment's end
+        FlatBottom,   // ends at a face across the axis
+        DrillPoint,   // ends in a cone to a point (its last segment), angle point_angle
+    };
+    int id = 0;                       // 1-based, in the order found
+    double axis[3] = {0, 0, 1};       // unit, from the entry into the material
+    double entry[3] = {0, 0, 0};      // the point on the axis at the entry face
+    // In order from the entry: a counterbore is a wider cylinder before the
+    // drill, a countersink or chamfer a cone at the entry, a drill point a
+    // cone at the end of a blind hole.
+    std::vector<HoleSegment> segments;
+    End end = End::Through;
+    double point_angle = 0;           // included angle in degrees, for a drill point
+    std::vector<int> rims;            // tags of the objects the hole offers, real or derived
+    // The model's faces of the hole (its cylinders and cones, the floor of a
+    // counterbore, a flat bottom): 1-based indices into the indexed face
+    // map (TopExp::MapShapes) of the shape counted, after any sewing.
+    std::vector<int> faces;
 };
 
 // A hole of an imported model that no full circular edge bounds, so that no
@@ -110,6 +157,7 @@ struct Part {
     std::vector<Object> objects;
     std::vector<RimlessHole> rimless_holes;  // imported parts only
     std::vector<UnmeasuredItem> unmeasured;  // imported parts only
+    std::vector<Hole> holes;          // imported parts only: the holes recognised from faces
 };
 
 // ---- session ----

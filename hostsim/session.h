@@ -57,6 +57,18 @@ bool ParseBounds(const std::string& name, Bounds* bounds);
 const char* RimlessWhyName(RimlessHole::Why why);
 bool ParseRimlessWhy(const std::string& name, RimlessHole::Why* why);
 
+// Why a hole's rim is derived: "not circular", "cut open"; "" for None.
+const char* RimReasonName(RimReason reason);
+bool ParseRimReason(const std::string& name, RimReason* reason);
+
+// How a hole ends: "through", "flat bottom", "drill point".
+const char* HoleEndName(Hole::End end);
+bool ParseHoleEnd(const std::string& name, Hole::End* end);
+
+// A hole segment's kind: "cylinder", "cone".
+const char* SegmentKindName(HoleSegment::Kind kind);
+bool ParseSegmentKind(const std::string& name, HoleSegment::Kind* kind);
+
 }  // namespace hostsim
 
 #endif

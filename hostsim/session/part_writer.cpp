@@ -40,6 +40,54 @@ public:
     }
 };
 
+void Integers(Writer& w, const std::vector<int>& v) {
+    w.out += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) w.out += (i ? ", " : "") + std::to_string(v[i]);
+    w.out += ']';
+}
+
+// One hole per line, its segments in order from the entry.
+void WriteHoles(Writer& w, const std::vector<Hole>& holes) {
+    if (holes.empty()) return;
+    w.out += ",\n    \"holes\": [";
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+        const Hole& h = holes[i];
+        std::string where = "part.holes[" + std::to_string(i) + "]";
+        w.out += i ? ",\n      { \"id\": " : "\n      { \"id\": ";
+        w.out += std::to_string(h.id) + ", \"axis\": ";
+        w.Numbers(h.axis, 3, where + ".axis");
+        w.out += ", \"entry\": ";
+        w.Numbers(h.entry, 3, where + ".entry");
+        w.out += ", \"segments\": [";
+        for (std::size_t k = 0; k < h.segments.size(); ++k) {
+            const HoleSegment& s = h.segments[k];
+            std::string at = where + ".segments[" + std::to_string(k) + "]";
+            w.out += k ? ", { \"kind\": \"" : "{ \"kind\": \"";
+            w.out += SegmentKindName(s.kind);
+            w.out += "\", \"start\": ";
+            w.Number(s.start, at + ".start");
+            w.out += ", \"end\": ";
+            w.Number(s.end, at + ".end");
+            w.out += ", \"start_diameter\": ";
+            w.Number(s.start_diameter, at + ".start_diameter");
+            w.out += ", \"end_diameter\": ";
+            w.Number(s.end_diameter, at + ".end_diameter");
+            w.out += " }";
+        }
+        w.out += std::string("], \"end\": \"") + HoleEndName(h.end) + "\"";
+        if (h.end == Hole::End::DrillPoint) {
+            w.out += ", \"point_angle\": ";
+            w.Number(h.point_angle, where + ".point_angle");
+        }
+        w.out += ", \"rims\": ";
+        Integers(w, h.rims);
+        w.out += ", \"faces\": ";
+        Integers(w, h.faces);
+        w.out += " }";
+    }
+    w.out += "\n    ]";
+}
+
 bool IsIdentity(const double m[9]) {
     static const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i)
@@ -103,6 +151,8 @@ std::string PartToJson(const Part& part) {
         if (o.color != 0) w.out += ", \"color\": " + std::to_string(o.color);
         if (o.layer != 1) w.out += ", \"layer\": " + std::to_string(o.layer);
         if (o.bounds != Bounds::Unknown) w.out += std::string(", \"bounds\": \"") + BoundsName(o.bounds) + "\"";
+        if (o.rim == Rim::Derived)
+            w.out += std::string(", \"rim\": \"derived\", \"rim_reason\": \"") + RimReasonName(o.rim_reason) + "\"";
         w.out += " }";
     }
     w.out += part.objects.empty() ? "]" : "\n    ]";
@@ -135,6 +185,7 @@ std::string PartToJson(const Part& part) {
         }
         w.out += "\n    ]";
     }
+    WriteHoles(w, part.holes);
     w.out += "\n  }\n}\n";
     return w.out;
 }
@@ -142,28 +193,45 @@ std::string PartToJson(const Part& part) {
 namespace {
 const char* const kBoundsNames[] = {"", "hole", "boss", "blend", "other", "nothing"};
 const char* const kRimlessWhyNames[] = {"partial arc", "rim not circular"};
-}  // namespace
+const char* const kRimReasonNames[] = {"", "not circular", "cut open"};
+const char* const kHoleEndNames[] = {"through", "flat bottom", "drill point"};
+const char* const kSegmentKindNames[] = {"cylinder", "cone"};
 
-const char* BoundsName(Bounds bounds) { return kBoundsNames[static_cast<int>(bounds)]; }
-
-bool ParseBounds(const std::string& name, Bounds* bounds) {
-    for (int k = 0; k <= static_cast<int>(Bounds::Nothing); ++k)
-        if (name == kBoundsNames[k]) {
-            *bounds = static_cast<Bounds>(k);
+// The value whose name, in an enum's table of names, is `name`.
+template <typename Enum, std::size_t N>
+bool ParseName(const char* const (&names)[N], const std::string& name, Enum* value) {
+    for (std::size_t k = 0; k < N; ++k)
+        if (name == names[k]) {
+            *value = static_cast<Enum>(k);
             return true;
         }
     return false;
 }
+}  // namespace
+
+const char* BoundsName(Bounds bounds) { return kBoundsNames[static_cast<int>(bounds)]; }
+
+bool ParseBounds(const std::string& name, Bounds* bounds) { return ParseName(kBoundsNames, name, bounds); }
 
 const char* RimlessWhyName(RimlessHole::Why why) { return kRimlessWhyNames[static_cast<int>(why)]; }
 
-bool ParseRimlessWhy(const std::string& name, RimlessHole::Why* why) {
-    for (int k = 0; k < 2; ++k)
-        if (name == kRimlessWhyNames[k]) {
-            *why = static_cast<RimlessHole::Why>(k);
-            return true;
-        }
-    return false;
+bool ParseRimlessWhy(const std::string& name, RimlessHole::Why* why) { return ParseName(kRimlessWhyNames, name, why); }
+
+const char* RimReasonName(RimReason reason) { return kRimReasonNames[static_cast<int>(reason)]; }
+
+// "" names None, which a part file never writes.
+bool ParseRimReason(const std::string& name, RimReason* reason) {
+    return !name.empty() && ParseName(kRimReasonNames, name, reason);
+}
+
+const char* HoleEndName(Hole::End end) { return kHoleEndNames[static_cast<int>(end)]; }
+
+bool ParseHoleEnd(const std::string& name, Hole::End* end) { return ParseName(kHoleEndNames, name, end); }
+
+const char* SegmentKindName(HoleSegment::Kind kind) { return kSegmentKindNames[static_cast<int>(kind)]; }
+
+bool ParseSegmentKind(const std::string& name, HoleSegment::Kind* kind) {
+    return ParseName(kSegmentKindNames, name, kind);
 }
 
 }  // namespace hostsim

@@ -344,10 +344,26 @@ const json* Find(const json& j, const char* key) {
 
 // The members of an object, in the order the unknown-member message lists them.
 enum ObjectMember { kTag, kKind, kEdgeType, kRadius, kCenter, kArcCenter, kMatrix, kAxis, kStartAngle, kEndAngle,
-                    kHighlighted, kColor, kLayer, kBounds, kObjectMembers };
+                    kHighlighted, kColor, kLayer, kBounds, kRim, kRimReason, kObjectMembers };
 const char* const kObjectMemberNames[kObjectMembers] = {
     "tag", "kind", "edge_type", "radius", "center", "arc_center", "matrix",
-    "axis", "start_angle", "end_angle", "highlighted", "color", "layer", "bounds"};
+    "axis", "start_angle", "end_angle", "highlighted", "color", "layer", "bounds", "rim", "rim_reason"};
+
+// A derived rim: "rim": "derived" with its "rim_reason", on circles and
+// circular edges only.
+void ReadRim(const Reader& r, const json* rim, const json* reason, const std::string& path, Object& o) {
+    if (!rim && !reason) return;
+    if (!rim) r.Fail(Child(path, "rim_reason"), "only a derived rim has a reason (give \"rim\": \"derived\")");
+    std::string at = Child(path, "rim");
+    if (!o.has_arc) r.Fail(at, "only circles and circular edges can be derived rims");
+    if (r.String(*rim, at) != "derived") r.Fail(at, "expected \"derived\", got " + Describe(*rim));
+    if (!reason) r.Fail(path, "missing member \"rim_reason\" (why the rim is derived)");
+    o.rim = Rim::Derived;
+    std::string reason_at = Child(path, "rim_reason");
+    if (!ParseRimReason(r.String(*reason, reason_at), &o.rim_reason))
+        r.Fail(reason_at, std::string("expected \"") + RimReasonName(RimReason::NotCircular) + "\" or \"" +
+                              RimReasonName(RimReason::CutOpen) + "\", got " + Describe(*reason));
+}
 
 void ReadObject(const Reader& r, const json& j, const std::string& path, Object& o) {
     const json* m[kObjectMembers];
@@ -385,6 +401,7 @@ void ReadObject(const Reader& r, const json& j, const std::string& path, Object&
     }
 
     o.has_arc = IsArcKind(o);
+    ReadRim(r, m[kRim], m[kRimReason], path, o);
     if (!o.has_arc) {
         for (int k : {kRadius, kCenter, kArcCenter, kMatrix, kAxis, kStartAngle, kEndAngle})
             if (m[k]) r.Fail(Child(path, kObjectMemberNames[k]), "only circles and circular edges have arc geometry");
@@ -493,9 +510,99 @@ void ReadUnmeasuredItem(const Reader& r, const json& j, const std::string& path,
     item.message = r.String(*m[kMessage], Child(path, "message"));
 }
 
+void ReadSegment(const Reader& r, const json& j, const std::string& path, HoleSegment& s) {
+    enum Member { kSegmentKind, kStart, kEnd, kStartDiameter, kEndDiameter, kSegmentMembers };
+    static const char* const kNames[kSegmentMembers] = {"kind", "start", "end", "start_diameter", "end_diameter"};
+    const json* m[kSegmentMembers];
+    r.Members(j, path, kNames, kSegmentMembers, m);
+    for (int k = 0; k < kSegmentMembers; ++k)
+        if (!m[k]) r.Fail(path, std::string("missing member \"") + kNames[k] + "\"");
+    if (!ParseSegmentKind(r.String(*m[kSegmentKind], Child(path, "kind")), &s.kind))
+        r.Fail(Child(path, "kind"), "expected \"cylinder\" or \"cone\", got " + Describe(*m[kSegmentKind]));
+    s.start = r.Number(*m[kStart], Child(path, "start"));
+    s.end = r.Number(*m[kEnd], Child(path, "end"));
+    if (s.end < s.start) r.Fail(Child(path, "end"), "the segment ends before it starts (" + ShortestText(s.start) + ")");
+    s.start_diameter = r.Number(*m[kStartDiameter], Child(path, "start_diameter"));
+    s.end_diameter = r.Number(*m[kEndDiameter], Child(path, "end_diameter"));
+    if (s.start_diameter < 0) r.Fail(Child(path, "start_diameter"), "a diameter cannot be negative");
+    if (s.end_diameter < 0) r.Fail(Child(path, "end_diameter"), "a diameter cannot be negative");
+}
+
+// Positive integers: a hole's object tags (each an object of the part) or face indices.
+void ReadIntegers(const Reader& r, const json& j, const std::string& path, const char* of,
+                  const std::unordered_set<int>* tags, std::vector<int>& out) {
+    r.Array(j, path, of);
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        int v = static_cast<int>(r.Integer(j[i], Index(path, i), 1, INT_MAX, "a positive integer"));
+        if (tags && !tags->count(v)) r.Fail(Index(path, i), "tag " + std::to_string(v) + " is not an object of the part");
+        out.push_back(v);
+    }
+}
+
+void ReadHole(const Reader& r, const json& j, const std::string& path, const std::unordered_set<int>& tags, Hole& h) {
+    enum Member { kId, kHoleAxis, kEntry, kSegments, kHoleEnd, kPointAngle, kRims, kFaces, kHoleMembers };
+    static const char* const kNames[kHoleMembers] = {"id",          "axis", "entry", "segments", "end",
+                                                     "point_angle", "rims", "faces"};
+    const json* m[kHoleMembers];
+    r.Members(j, path, kNames, kHoleMembers, m);
+    for (int k : {kId, kHoleAxis, kEntry, kSegments})
+        if (!m[k]) r.Fail(path, std::string("missing member \"") + kNames[k] + "\"");
+    h.id = static_cast<int>(r.Integer(*m[kId], Child(path, "id"), 1, INT_MAX, "a positive integer"));
+    r.Numbers(*m[kHoleAxis], Child(path, "axis"), h.axis, 3);
+    double length = std::sqrt(h.axis[0] * h.axis[0] + h.axis[1] * h.axis[1] + h.axis[2] * h.axis[2]);
+    if (!(std::fabs(length - 1) <= 1e-6))
+        r.Fail(Child(path, "axis"), "expected a unit vector, got one of length " + ShortestText(length));
+    r.Numbers(*m[kEntry], Child(path, "entry"), h.entry, 3);
+
+    std::string segments = Child(path, "segments");
+    r.Array(*m[kSegments], segments, "segments");
+    if (m[kSegments]->empty()) r.Fail(segments, "a hole has at least one segment");
+    for (std::size_t i = 0; i < m[kSegments]->size(); ++i) {
+        HoleSegment s;
+        ReadSegment(r, (*m[kSegments])[i], Index(segments, i), s);
+        if (i > 0 && s.start < h.segments.back().start)
+            r.Fail(Child(Index(segments, i), "start"), "segments go in order from the entry: this one starts before " +
+                                                          Index(segments, i - 1));
+        h.segments.push_back(s);
+    }
+
+    if (const json* end = m[kHoleEnd]) {
+        std::string at = Child(path, "end");
+        if (!ParseHoleEnd(r.String(*end, at), &h.end))
+            r.Fail(at, "expected \"through\", \"flat bottom\" or \"drill point\", got " + Describe(*end));
+    }
+    std::string angle_at = Child(path, "point_angle");
+    if (h.end == Hole::End::DrillPoint) {
+        if (!m[kPointAngle]) r.Fail(path, "missing member \"point_angle\" (a drill point's included angle, degrees)");
+        h.point_angle = r.Number(*m[kPointAngle], angle_at);
+        if (!(h.point_angle > 0 && h.point_angle < 180))
+            r.Fail(angle_at, "expected an angle between 0 and 180 degrees, got " + Describe(*m[kPointAngle]));
+    } else if (m[kPointAngle]) {
+        r.Fail(angle_at, "only a hole that ends in a drill point has a point angle");
+    }
+    if (m[kRims]) ReadIntegers(r, *m[kRims], Child(path, "rims"), "object tags", &tags, h.rims);
+    if (m[kFaces]) ReadIntegers(r, *m[kFaces], Child(path, "faces"), "face numbers", nullptr, h.faces);
+}
+
+void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& part) {
+    r.Array(j, path, "holes");
+    std::unordered_set<int> tags;
+    for (const Object& o : part.objects) tags.insert(o.tag);
+    std::unordered_map<int, std::size_t> first;  // id -> index
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        Hole h;
+        ReadHole(r, j[i], Index(path, i), tags, h);
+        auto seen = first.emplace(h.id, i);
+        if (!seen.second)
+            r.Fail(Child(Index(path, i), "id"), "hole " + std::to_string(h.id) + " is already " +
+                                                    Index(path, seen.first->second));
+        part.holes.push_back(std::move(h));
+    }
+}
+
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
-    r.Members(j, path, {"name", "unit", "wcs", "objects", "rimless_holes", "unmeasured"});
+    r.Members(j, path, {"name", "unit", "wcs", "objects", "rimless_holes", "unmeasured", "holes"});
     if (const json* items = Find(j, "unmeasured")) {
         std::string at = Child(path, "unmeasured");
         r.Array(*items, at, "unmeasured items");
@@ -505,6 +612,7 @@ void ReadPart(const Reader& r, const json& j, const std::string& path, Part& par
             part.unmeasured.push_back(item);
         }
     }
+    if (const json* holes = Find(j, "holes")) ReadHoles(r, *holes, Child(path, "holes"), part);
     if (const json* holes = Find(j, "rimless_holes")) {
         std::string at = Child(path, "rimless_holes");
         r.Array(*holes, at, "rimless holes");

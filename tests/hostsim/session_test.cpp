@@ -207,7 +207,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
         {"misspelt member", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radus": 1}]}})",
          "bad.json: part.objects[0]: unknown member \"radus\" (expected \"tag\", \"kind\", \"edge_type\", "
          "\"radius\", \"center\", \"arc_center\", \"matrix\", \"axis\", \"start_angle\", \"end_angle\", "
-         "\"highlighted\", \"color\", \"layer\", \"bounds\")"},
+         "\"highlighted\", \"color\", \"layer\", \"bounds\", \"rim\", \"rim_reason\")"},
         {"unknown bounds", R"({"part": {"objects": [{"tag": 1, "kind": "edge", "edge_type": "linear",
             "bounds": "shaft"}]}})",
          "bad.json: part.objects[0].bounds: expected \"hole\", \"boss\", \"blend\", \"other\" or "
@@ -280,7 +280,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             {"tag": 1, "kind": "circle", "radius": 1e307, "arc_center": [1.7e308, 0, 0]}]}})",
          "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
         {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
-         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"wcs\", \"objects\", \"rimless_holes\", \"unmeasured\")"},
+         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"wcs\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\")"},
         {"tags leave no room", R"({"part": {"objects": [{"tag": 2147483646, "kind": "circle", "radius": 1,
             "center": [0, 0, 0]}]}})",
          "bad.json: part.objects: tags up to 2147483643 leave the host room for its own 4 tags; the largest "
@@ -502,6 +502,125 @@ TEST(PartWriter, RoundTripsExactly) {
     hostsim::Part bad;
     bad.objects = {Circle(1, std::numeric_limits<double>::quiet_NaN(), 0, 0, 1)};
     EXPECT_THROW(hostsim::PartToJson(bad), SessionError);
+}
+
+// A counterbored drilled hole and a countersunk through hole, one of whose
+// rims is a derived circle: every member comes back as written.
+TEST(PartWriter, RoundTripsHolesAndDerivedRims) {
+    hostsim::Part part;
+    part.objects = {Edge(1, hostsim::kCircularEdge), Edge(2, hostsim::kCircularEdge), Circle(7, 0, 0, 0, 2.5)};
+    part.objects[2].rim = hostsim::Rim::Derived;
+    part.objects[2].rim_reason = hostsim::RimReason::NotCircular;
+    using Kind = hostsim::HoleSegment::Kind;
+    hostsim::Hole bored;
+    bored.id = 1;
+    bored.axis[2] = -1;
+    bored.entry[0] = 0.1;
+    bored.segments = {{Kind::Cylinder, 10, 10, 0, 4}, {Kind::Cylinder, 6, 6, 4, 1.0 / 3 + 10},
+                      {Kind::Cone, 6, 0, 1.0 / 3 + 10, 12}};
+    bored.end = hostsim::Hole::End::DrillPoint;
+    bored.point_angle = 118;
+    bored.rims = {1, 2};
+    bored.faces = {3, 4, 9};
+    hostsim::Hole sunk;
+    sunk.id = 2;
+    sunk.axis[0] = 0.6;
+    sunk.axis[2] = 0.8;
+    sunk.segments = {{Kind::Cone, 9, 5, 0, 2}, {Kind::Cylinder, 5, 5, 2, 20}};
+    sunk.rims = {7};
+    part.holes = {bored, sunk};
+
+    hostsim::Part back = ParseSession(hostsim::PartToJson(part), "written.json").part;
+    EXPECT_EQ(back.objects[0].rim, hostsim::Rim::Real);
+    EXPECT_EQ(back.objects[2].rim, hostsim::Rim::Derived);
+    EXPECT_EQ(back.objects[2].rim_reason, hostsim::RimReason::NotCircular);
+    ASSERT_EQ(back.holes.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const hostsim::Hole &a = part.holes[i], &b = back.holes[i];
+        EXPECT_EQ(b.id, a.id);
+        EXPECT_EQ(0, std::memcmp(b.axis, a.axis, sizeof a.axis)) << i;
+        EXPECT_EQ(0, std::memcmp(b.entry, a.entry, sizeof a.entry)) << i;
+        EXPECT_EQ(b.end, a.end) << i;
+        EXPECT_EQ(b.point_angle, a.point_angle) << i;
+        EXPECT_EQ(b.rims, a.rims) << i;
+        EXPECT_EQ(b.faces, a.faces) << i;
+        ASSERT_EQ(b.segments.size(), a.segments.size()) << i;
+        for (std::size_t k = 0; k < a.segments.size(); ++k) {
+            const hostsim::HoleSegment &x = a.segments[k], &y = b.segments[k];
+            EXPECT_EQ(y.kind, x.kind);
+            EXPECT_EQ(y.start_diameter, x.start_diameter);
+            EXPECT_EQ(y.end_diameter, x.end_diameter);
+            EXPECT_EQ(y.start, x.start);
+            EXPECT_EQ(y.end, x.end);
+        }
+    }
+}
+
+TEST(SessionFile, HolesAndDerivedRimsAreCheckedAsTheyAreRead) {
+    const std::string circle = R"({"tag": 1, "kind": "circle", "radius": 1, "center": [0, 0, 0])";
+    const std::string segment = R"({"kind": "cylinder", "start": 0, "end": 5, "start_diameter": 2, "end_diameter": 2})";
+    auto part = [&](const std::string& object_members, const std::string& hole_members) {
+        return R"({"part": {"objects": [)" + circle + object_members + R"(}], "holes": [{"id": 1, "axis": [0, 0, 1],
+            "entry": [0, 0, 0], "segments": [)" + segment + "]" + hole_members + "}]}}";
+    };
+    EXPECT_EQ(Refusal(part("", ""), "h.json"), "(accepted)");
+    struct Case {
+        const char* what;
+        std::string text, message;
+    } cases[] = {
+        {"reason without rim", part(R"(, "rim_reason": "cut open")", ""),
+         "h.json: part.objects[0].rim_reason: only a derived rim has a reason (give \"rim\": \"derived\")"},
+        {"derived without reason", part(R"(, "rim": "derived")", ""),
+         "h.json: part.objects[0]: missing member \"rim_reason\" (why the rim is derived)"},
+        {"rim other than derived", part(R"(, "rim": "real", "rim_reason": "cut open")", ""),
+         "h.json: part.objects[0].rim: expected \"derived\", got the string \"real\""},
+        {"unknown reason", part(R"(, "rim": "derived", "rim_reason": "bent")", ""),
+         "h.json: part.objects[0].rim_reason: expected \"not circular\" or \"cut open\", got the string \"bent\""},
+        {"rim on a linear edge",
+         R"({"part": {"objects": [{"tag": 1, "kind": "edge", "edge_type": "linear", "rim": "derived",
+            "rim_reason": "cut open"}]}})",
+         "h.json: part.objects[0].rim: only circles and circular edges can be derived rims"},
+        {"rim not an object", part("", R"(, "rims": [1, 5])"),
+         "h.json: part.holes[0].rims[1]: tag 5 is not an object of the part"},
+        {"face index 0", part("", R"(, "faces": [0])"),
+         "h.json: part.holes[0].faces[0]: expected a positive integer, got the integer 0"},
+        {"drill point without angle", part("", R"(, "end": "drill point")"),
+         "h.json: part.holes[0]: missing member \"point_angle\" (a drill point's included angle, degrees)"},
+        {"angle of a through hole", part("", R"(, "point_angle": 118)"),
+         "h.json: part.holes[0].point_angle: only a hole that ends in a drill point has a point angle"},
+        {"flat angle", part("", R"(, "end": "drill point", "point_angle": 180)"),
+         "h.json: part.holes[0].point_angle: expected an angle between 0 and 180 degrees, got the integer 180"},
+        {"unknown end", part("", R"(, "end": "blind")"),
+         "h.json: part.holes[0].end: expected \"through\", \"flat bottom\" or \"drill point\", got the string "
+         "\"blind\""},
+        {"axis not unit",
+         R"({"part": {"holes": [{"id": 1, "axis": [0, 0, 2], "entry": [0, 0, 0], "segments": [)" + segment + "]}]}}",
+         "h.json: part.holes[0].axis: expected a unit vector, got one of length 2"},
+        {"no segments", R"({"part": {"holes": [{"id": 1, "axis": [0, 0, 1], "entry": [0, 0, 0], "segments": []}]}})",
+         "h.json: part.holes[0].segments: a hole has at least one segment"},
+        {"segment ends before it starts",
+         R"({"part": {"holes": [{"id": 1, "axis": [0, 0, 1], "entry": [0, 0, 0], "segments": [{"kind": "cone",
+            "start": 3, "end": 2, "start_diameter": 2, "end_diameter": 1}]}]}})",
+         "h.json: part.holes[0].segments[0].end: the segment ends before it starts (3)"},
+        {"segments out of order",
+         R"({"part": {"holes": [{"id": 1, "axis": [0, 0, 1], "entry": [0, 0, 0], "segments": [{"kind": "cone",
+            "start": 3, "end": 4, "start_diameter": 2, "end_diameter": 1}, )" + segment + "]}]}}",
+         "h.json: part.holes[0].segments[1].start: segments go in order from the entry: this one starts before "
+         "part.holes[0].segments[0]"},
+        {"negative diameter",
+         R"({"part": {"holes": [{"id": 1, "axis": [0, 0, 1], "entry": [0, 0, 0], "segments": [{"kind": "cylinder",
+            "start": 0, "end": 4, "start_diameter": -2, "end_diameter": 2}]}]}})",
+         "h.json: part.holes[0].segments[0].start_diameter: a diameter cannot be negative"},
+        {"segment without its kind",
+         R"({"part": {"holes": [{"id": 1, "axis": [0, 0, 1], "entry": [0, 0, 0], "segments": [{"start": 0,
+            "end": 4, "start_diameter": 2, "end_diameter": 2}]}]}})",
+         "h.json: part.holes[0].segments[0]: missing member \"kind\""},
+        {"two holes with one id",
+         R"({"part": {"holes": [{"id": 1, "axis": [0, 0, 1], "entry": [0, 0, 0], "segments": [)" + segment +
+             R"(]}, {"id": 1, "axis": [1, 0, 0], "entry": [0, 0, 0], "segments": [)" + segment + "]}]}}",
+         "h.json: part.holes[1].id: hole 1 is already part.holes[0]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Refusal(c.text, "h.json"), c.message) << c.what;
 }
 
 }  // namespace
