@@ -325,7 +325,8 @@ std::string DurationText(double seconds) {
     } else {
         char tag = kResult;
         ImportCounts counts = CountsOf(stats);
-        ok = Send(fd, &tag, 1) && WriteText(fd, stats.unit) && Send(fd, counts.data(), sizeof counts) &&
+        ok = Send(fd, &tag, 1) && WriteText(fd, stats.unit) && WriteText(fd, stats.model_unit) &&
+             WriteText(fd, part.model_unit) && Send(fd, counts.data(), sizeof counts) &&
              WriteText(fd, part.name) && Send(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
              WriteArray(fd, part.rimless_holes) && WriteUnmeasured(fd, part.unmeasured) &&
              WriteHoles(fd, part.holes) && WriteTexts(fd, stats.warnings);
@@ -388,7 +389,8 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
             out_of_memory = true;
         } else if (tag == kResult) {
             ImportCounts counts = {};
-            broken = !(ReadText(in, &got.unit) && in.ReadAll(counts.data(), sizeof counts) &&
+            broken = !(ReadText(in, &got.unit) && ReadText(in, &got.model_unit) && ReadText(in, &part.model_unit) &&
+                       in.ReadAll(counts.data(), sizeof counts) &&
                        ReadText(in, &part.name) && in.ReadAll(&part.wcs, sizeof part.wcs) &&
                        ReadArray(in, &part.objects) && ReadArray(in, &part.rimless_holes) &&
                        ReadUnmeasured(in, &part.unmeasured) && ReadHoles(in, &part.holes) &&

@@ -196,7 +196,7 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, const std::string&) { o.labels = true; }},
     {"--output", "-o", "FILE", kImport, "the part file to write (JSON)",
      [](Options& o, const std::string&, const std::string& v) { o.output = v; }},
-    {"--units", nullptr, "mm|inch", kCount | kImport, "lengths of an imported model (default: the model's own)",
+    {"--units", nullptr, "mm|inch", kCount | kImport, "lengths of an imported model (default: a model in mm or\ninches keeps its own; one in m, cm or um is read in mm, one\nin ft or mil in inches)",
      [](Options& o, const std::string& n, const std::string& v) {
          std::string u = AsciiLower(v);
          if (u == "mm") o.units = hostsim::ImportOptions::Units::Millimetre;

@@ -177,6 +177,7 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
         result.settings = counted[k].settings;
         result.wcs = part.wcs;
         result.unit = unit;
+        result.model_unit = part.model_unit;
         result.selected = static_cast<int>(d.admitted.size());
 
         // Measure every entry; one the host cannot measure makes the tool fail.

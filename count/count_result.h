@@ -67,6 +67,7 @@ struct CountResult {
     ToolSettings settings;  // as the menu stood when OK was picked
     hostsim::Wcs wcs;       // the WCS of the count
     std::string unit;       // length unit of the part ("mm", "inch"), empty when not known
+    std::string model_unit; // the model file's unit when the part's lengths were converted from it, else empty
     int selected = 0;       // entries the dialog returned
     int unprocessed = 0;    // entries without a label (null tags)
     std::vector<ResultGroup> groups;

@@ -153,6 +153,7 @@ inline bool IsLengthUnit(const std::string& name) {
 struct Part {
     std::string name;
     std::string unit;                 // one of kLengthUnits; "" when the part does not say
+    std::string model_unit;           // imported parts: the model file's unit when `unit` was converted from it, else ''
     Wcs wcs;
     std::vector<Object> objects;
     std::vector<RimlessHole> rimless_holes;  // imported parts only

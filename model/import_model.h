@@ -14,7 +14,9 @@
 namespace hostsim {
 
 struct ImportOptions {
-    enum class Units { Model, Millimetre, Inch } units = Units::Model;  // Model: the file's own unit
+    // Model: millimetres for a file in a metric unit, inches for one in an
+    // imperial unit (a file in mm or inches keeps its own lengths).
+    enum class Units { Model, Millimetre, Inch } units = Units::Model;
     bool raw_edges = false;            // keep split circles as the file stores them
     // OpenCASCADE's fix of the wires' orientation in each face, which the
     // importer leaves out (it costs the square of a face's wires and changes
@@ -32,7 +34,8 @@ struct ImportOptions {
 };
 
 struct ImportStats {
-    std::string unit;                  // "mm", "inch", ... of the imported lengths
+    std::string unit;                  // "mm" or "inch": of the imported lengths
+    std::string model_unit;            // "mm", "inch", "m", ...: the one the file states
     int solids = 0;
     int edges = 0;                     // distinct edges
     int circular_edges = 0;

@@ -139,20 +139,33 @@ struct UnitEntry {
     int iges_code;
     LengthUnit unit;
     const char* step_names;           // lower-case names a STEP file may give, '|'-separated
+    bool metric;                      // read in millimetres by default, else in inches
 };
 
 const UnitEntry kUnits[] = {
-    {1, {"inch", 25.4}, "|inch|in|"},
-    {2, {"mm", 1.0}, "|millimetre|millimeter|mm|"},
-    {4, {"ft", 304.8}, "|foot|feet|ft|"},
-    {5, {"mi", 1609344.0}, "|mile|mi|"},
-    {6, {"m", 1000.0}, "|metre|meter|m|"},
-    {7, {"km", 1000000.0}, "|kilometre|kilometer|km|"},
-    {8, {"mil", 0.0254}, "|mil|thou|"},
-    {9, {"um", 0.001}, "|micrometre|micrometer|micron|um|"},
-    {10, {"cm", 10.0}, "|centimetre|centimeter|cm|"},
-    {11, {"uin", 0.0000254}, "|microinch|uin|"},
+    {1, {"inch", 25.4}, "|inch|in|", false},
+    {2, {"mm", 1.0}, "|millimetre|millimeter|mm|", true},
+    {4, {"ft", 304.8}, "|foot|feet|ft|", false},
+    {5, {"mi", 1609344.0}, "|mile|mi|", false},
+    {6, {"m", 1000.0}, "|metre|meter|m|", true},
+    {7, {"km", 1000000.0}, "|kilometre|kilometer|km|", true},
+    {8, {"mil", 0.0254}, "|mil|thou|", false},
+    {9, {"um", 0.001}, "|micrometre|micrometer|micron|um|", true},
+    {10, {"cm", 10.0}, "|centimetre|centimeter|cm|", true},
+    {11, {"uin", 0.0000254}, "|microinch|uin|", false},
 };
+
+const LengthUnit kMillimetre = {"mm", 1.0}, kInch = {"inch", 25.4};
+
+// The unit lengths of a model in `unit` are read in by default: a part
+// designed in metres, centimetres or micrometres is read in millimetres by
+// every CAD user (in metres the tool's three decimals would round to a
+// millimetre), one in feet or mils in inches.
+LengthUnit ReadingUnit(const LengthUnit& unit) {
+    for (const UnitEntry& u : kUnits)
+        if (std::strcmp(u.unit.name, unit.name) == 0) return u.metric ? kMillimetre : kInch;
+    return kMillimetre;
+}
 
 const UnitEntry* UnitByName(const std::string& name) {
     std::string key = "|" + AsciiLower(Trim(name)) + "|";
@@ -443,11 +456,13 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     st = ImportStats();
 
     ModelShape model = ReadModelShape(path, options);
-    LengthUnit target = model.unit;
-    if (options.units == ImportOptions::Units::Millimetre) target = {"mm", 1.0};
-    if (options.units == ImportOptions::Units::Inch) target = {"inch", 25.4};
-    double scale = std::strcmp(target.name, model.unit.name) == 0 ? 1.0 : model.unit.mm / target.mm;
+    LengthUnit target = ReadingUnit(model.unit);
+    if (options.units == ImportOptions::Units::Millimetre) target = kMillimetre;
+    if (options.units == ImportOptions::Units::Inch) target = kInch;
+    bool converted = std::strcmp(target.name, model.unit.name) != 0;
+    double scale = converted ? model.unit.mm / target.mm : 1.0;
     st.unit = target.name;
+    st.model_unit = model.unit.name;
     st.warnings = model.warnings;
     st.solids = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_SOLID);
     int faces = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_FACE);
@@ -463,6 +478,7 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     Part part;
     part.name = fs::path(path).stem().string();
     part.unit = st.unit;
+    if (converted) part.model_unit = model.unit.name;
     if (!model.shape.IsNull())
         FailingAsFile(path, "the model's edges could not be read",
                       [&] { AddShapeObjects(model.shape, scale, model.precision, options, &part, &st); });

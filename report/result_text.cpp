@@ -17,7 +17,9 @@ std::string SizeText(double diameter, double z, int digits, bool use_z) {
 }
 
 std::string UnitLine(const CountResult& result) {
-    return "unit: " + (result.unit.empty() ? std::string("not stated by the part file") : result.unit);
+    if (result.unit.empty()) return "unit: not stated by the part file";
+    if (!result.model_unit.empty()) return "unit: " + result.unit + " (the model is in " + result.model_unit + ")";
+    return "unit: " + result.unit;
 }
 
 std::string GroupLine(const CountResult& result, const ResultGroup& group) {

@@ -105,6 +105,10 @@ std::string PartToJson(const Part& part) {
         w.out += ",\n    \"unit\": ";
         w.Text(part.unit);
     }
+    if (!part.model_unit.empty()) {
+        w.out += ",\n    \"model_unit\": ";
+        w.Text(part.model_unit);
+    }
     w.out += ",\n    \"wcs\": { \"origin\": ";
     w.Numbers(part.wcs.origin, 3, "part.wcs.origin");
     w.out += ", \"matrix\": ";

@@ -602,7 +602,7 @@ void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& pa
 
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
-    r.Members(j, path, {"name", "unit", "wcs", "objects", "rimless_holes", "unmeasured", "holes"});
+    r.Members(j, path, {"name", "unit", "model_unit", "wcs", "objects", "rimless_holes", "unmeasured", "holes"});
     if (const json* items = Find(j, "unmeasured")) {
         std::string at = Child(path, "unmeasured");
         r.Array(*items, at, "unmeasured items");
@@ -623,15 +623,19 @@ void ReadPart(const Reader& r, const json& j, const std::string& path, Part& par
         }
     }
     if (const json* name = Find(j, "name")) part.name = r.String(*name, Child(path, "name"));
-    if (const json* unit = Find(j, "unit")) {
-        std::string at = Child(path, "unit");
-        part.unit = r.String(*unit, at);
-        if (!IsLengthUnit(part.unit)) {
+    auto read_unit = [&](const char* member, std::string* unit) {
+        const json* value = Find(j, member);
+        if (!value) return;
+        std::string at = Child(path, member);
+        *unit = r.String(*value, at);
+        if (!IsLengthUnit(*unit)) {
             std::string names;
             for (const char* u : kLengthUnits) names += std::string(names.empty() ? "" : ", ") + u;
-            r.Fail(at, "expected a length unit (" + names + "), got " + Describe(*unit));
+            r.Fail(at, "expected a length unit (" + names + "), got " + Describe(*value));
         }
-    }
+    };
+    read_unit("unit", &part.unit);
+    read_unit("model_unit", &part.model_unit);
     if (const json* w = Find(j, "wcs")) {
         std::string at = Child(path, "wcs");
         r.Members(*w, at, {"origin", "matrix"});

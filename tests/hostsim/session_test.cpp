@@ -280,7 +280,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             {"tag": 1, "kind": "circle", "radius": 1e307, "arc_center": [1.7e308, 0, 0]}]}})",
          "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
         {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
-         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"wcs\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\")"},
+         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\")"},
         {"tags leave no room", R"({"part": {"objects": [{"tag": 2147483646, "kind": "circle", "radius": 1,
             "center": [0, 0, 0]}]}})",
          "bad.json: part.objects: tags up to 2147483643 leave the host room for its own 4 tags; the largest "

@@ -21,6 +21,7 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Circ.hxx>
 
+#include "hostsim/ascii_case.h"
 #include "model/import_model.h"
 #include "model_fixtures.h"
 #include "part_census.h"
@@ -365,6 +366,9 @@ TEST_P(Units, LengthsAreInTheFilesUnitUnlessConverted) {
     Part part = Import(path, &stats, false, u.want);
     SCOPED_TRACE(census::Describe(part));
     EXPECT_EQ(stats.unit, u.unit);
+    std::string model_unit = hostsim::AsciiLower(u.file_unit);
+    EXPECT_EQ(stats.model_unit, model_unit);
+    EXPECT_EQ(part.model_unit, model_unit == u.unit ? "" : model_unit);
     int holes = 0;
     for (const hostsim::Object& o : part.objects) {
         if (!o.has_arc) continue;
@@ -384,7 +388,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"mm.step", "MM", ImportOptions::Units::Model, "mm", 7.1374},
                       UnitCase{"mm_in.step", "MM", ImportOptions::Units::Inch, "inch", 0.281},
                       UnitCase{"in.igs", "INCH", ImportOptions::Units::Model, "inch", 0.281},
-                      UnitCase{"in_mm.igs", "INCH", ImportOptions::Units::Millimetre, "mm", 7.1374}),
+                      UnitCase{"in_mm.igs", "INCH", ImportOptions::Units::Millimetre, "mm", 7.1374},
+                      // Metric files are read in millimetres, imperial ones in inches.
+                      UnitCase{"m.step", "M", ImportOptions::Units::Model, "mm", 7.1374},
+                      UnitCase{"cm.step", "CM", ImportOptions::Units::Model, "mm", 7.1374},
+                      UnitCase{"um.step", "UM", ImportOptions::Units::Model, "mm", 7.1374},
+                      UnitCase{"m_in.step", "M", ImportOptions::Units::Inch, "inch", 0.281},
+                      UnitCase{"ft.step", "FT", ImportOptions::Units::Model, "inch", 0.281},
+                      UnitCase{"m.igs", "M", ImportOptions::Units::Model, "mm", 7.1374}),
     [](const ::testing::TestParamInfo<UnitCase>& info) {
         std::string name = info.param.file;
         for (char& c : name)
