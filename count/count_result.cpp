@@ -115,7 +115,26 @@ struct Measured : CircleSource {
     bool MeasureCandidate(int i, CircleMeasure* out) override { return *out = measures[i], true; }
 };
 
-void AppendChunk(const char* chunk, void* context) { static_cast<std::string*>(context)->append(chunk); }
+// The report as the listing window gets it, and its lines: the report ends
+// a line only at the end of a chunk, so a line is the chunks up to one that
+// ends in a line feed. Its lines: the header, one per group, the totals, the
+// footer.
+struct ReportText {
+    std::string* bytes;
+    std::vector<std::string> lines;  // without their line ends
+    std::string line;
+};
+
+void AppendReportChunk(const char* chunk, void* context) {
+    ReportText* text = static_cast<ReportText*>(context);
+    text->bytes->append(chunk);
+    text->line.append(chunk);
+    if (!text->line.empty() && text->line.back() == '\n') {
+        text->line.pop_back();
+        text->lines.push_back(text->line);
+        text->line.clear();
+    }
+}
 
 // ---- the check against labels and listing ----
 
@@ -221,7 +240,8 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
                 disagree("the label of " + tag + " is at " + FullPrecisionPoint(label.at) + ", its circle's label point is " +
                          FullPrecisionPoint(circles[i].label_at));
         }
-        WriteReport(d_grp, result.selected, result.unprocessed, AppendChunk, &result.report);
+        ReportText report = {&result.report, {}, {}};
+        WriteReport(d_grp, result.selected, result.unprocessed, AppendReportChunk, &report);
         size_t at = complete ? record.listing.find(result.report, listing_at) : std::string::npos;
         if (at == std::string::npos) {
             if (host_failed && (k + 1 == counted.size() || !tool_failed)) break;  // abandoned, or the host lost it
@@ -247,7 +267,9 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
             group.duplicates = static_cast<int>(row[1]);
             group.concentric = static_cast<int>(row.size() / 2 - 1);
             for (size_t p = 2; p + 1 < row.size(); p += 2) group.pattern.push_back({row[p], row[p + 1]});
+            group.report_line = report.lines.at(1 + g);
         }
+        result.totals_line = report.lines.at(1 + d_grp.size());
         // A hole is every circle at its quantised X, Y: the tool's founder
         // takes them all into its cluster.
         std::map<std::pair<double, double>, size_t> hole_at;  // (x, y) -> index in its group

@@ -59,6 +59,7 @@ struct ResultGroup {
     int concentric = 0;  // pairs of the pattern
     std::vector<PatternPair> pattern;  // in the order the report prints them
     std::vector<ResultHole> holes;     // in the order they were founded
+    std::string report_line;           // the group's line of the report (Shift-JIS), without its line end
 };
 
 // One count: one selection the tool counted, and its report.
@@ -72,6 +73,7 @@ struct CountResult {
     int unprocessed = 0;    // entries without a label (null tags)
     std::vector<ResultGroup> groups;
     std::string report;     // the report's bytes in the listing window (Shift-JIS)
+    std::string totals_line;  // the report's totals line (Shift-JIS), without its line end
     NearMisses near_misses; // where the rounding decided this count (near_misses_report.h)
 
     size_t HoleCount() const;

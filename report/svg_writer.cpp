@@ -114,6 +114,14 @@ const char* GroupColour(int group) {
 }
 
 
+// A line of the tool's report as text: decoded, without the space the tool
+// ends its items with.
+std::string ReportLine(const std::string& sjis) {
+    std::string line = hostsim::SjisToUtf8(sjis);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
 // ---- placing texts without overlap ----
 
 struct Box {
@@ -364,15 +372,9 @@ SvgPicture MakeSvg(const hostsim::Part& part, const hostsim::Record& record, con
     };
     std::vector<LegendLine> legend;
     if (result && text.report_text) {
-        // The report's lines between its header and its footer: one per
-        // group, in group order, then the totals.
-        std::istringstream in(hostsim::SjisToUtf8(result->report));
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && line.back() == ' ') line.pop_back();
-            if (line.empty() || line[0] == '=' || line.rfind("Orvelt ", 0) == 0) continue;
-            int group = legend.size() < result->groups.size() ? result->groups[legend.size()].number : 0;
-            legend.push_back({group, line});
-        }
+        // The report's own lines: one per group, then the totals.
+        for (const auto& g : result->groups) legend.push_back({g.number, ReportLine(g.report_line)});
+        legend.push_back({0, ReportLine(result->totals_line)});
         legend.push_back({0, UnitLine(*result)});
     } else if (result) {
         for (const auto& g : result->groups) legend.push_back({g.number, GroupLine(*result, g)});
