@@ -1,5 +1,6 @@
 // Sections: geometry of the part in the WCS; placing texts without overlap;
-// drawing.
+// the steps of a picture (shapes, frame, labels, hole numbers, near-miss
+// marks, legend); writing it.
 #include "report/svg_writer.h"
 
 #include <algorithm>
@@ -208,7 +209,291 @@ const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const char kFonts[] =
     "DejaVu Sans, Liberation Sans, Arial, Helvetica, Noto Sans CJK JP, IPAGothic, Yu Gothic, Meiryo, sans-serif";
 
+// ---- the steps of a picture ----
+
+// The part's circles and arcs in the WCS, each marked with the group that
+// counted it and whether a dialog returned it.
+std::vector<Shape> CountedShapes(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result) {
+    std::vector<Shape> shapes;
+    for (const auto& o : part.objects)
+        if (o.has_arc && hostsim::IsArcKind(o))
+            shapes.push_back(MakeShape(o, part.wcs));
+    std::map<int, Shape*> by_tag;
+    for (auto& s : shapes) by_tag[s.tag] = &s;
+    for (const auto& d : record.dialogs)
+        for (int tag : d.admitted)
+            if (by_tag.count(tag)) by_tag[tag]->returned = true;
+    if (result)
+        for (const auto& g : result->groups)
+            for (const auto& h : g.holes)
+                for (const auto& c : h.circles)
+                    if (by_tag.count(c.tag)) by_tag[c.tag]->group = g.number;
+    return shapes;
+}
+
+const double kWidth = 800, kMargin = 24, kTop = 64, kRight = 40;  // room for labels right of the part
+
+// Where the WCS lands in the picture: the extent of everything drawn, fitted
+// into the drawing area.
+struct Frame {
+    const hostsim::Wcs* wcs;
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;  // extent, WCS units
+    double scale = 1, draw_h = 0;
+    double X(double x) const { return kMargin + (x * 0.5 - x0 * 0.5) * (2 * scale); }
+    double Y(double y) const { return kTop + (y1 * 0.5 - y * 0.5) * (2 * scale); }  // WCS Y points up
+    std::pair<double, double> WcsPoint(const double p[3]) const {
+        double w[3];
+        hostsim::AbsoluteToWcs(*wcs, p, w);
+        return std::make_pair(w[0], w[1]);
+    }
+};
+
+Frame FrameOf(const hostsim::Part& part, const hostsim::Record& record, const std::vector<Shape>& shapes) {
+    Frame f;
+    f.wcs = &part.wcs;
+    auto extend = [&](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;  // a circle's edge beyond a double: its centre counts
+        f.x0 = std::min(f.x0, x); f.x1 = std::max(f.x1, x);
+        f.y0 = std::min(f.y0, y); f.y1 = std::max(f.y1, y);
+    };
+    for (const auto& s : shapes) {
+        if (s.round) {
+            extend(s.cx - s.r, s.cy - s.r);
+            extend(s.cx + s.r, s.cy + s.r);
+        } else {
+            for (size_t k = 0; k + 1 < s.pts.size(); k += 2) extend(s.pts[k], s.pts[k + 1]);
+        }
+    }
+    for (const auto& l : record.labels) {
+        auto p = f.WcsPoint(l.at);
+        extend(p.first, p.second);
+    }
+    if (f.x0 > f.x1) f.x0 = f.y0 = 0, f.x1 = f.y1 = 1;
+    // Half spans: the span of coordinates far apart can overflow a double,
+    // their halves cannot.
+    double half_w = std::max(f.x1 * 0.5 - f.x0 * 0.5, 1e-9), half_h = std::max(f.y1 * 0.5 - f.y0 * 0.5, 1e-9);
+    f.scale = std::min((kWidth - 2 * kMargin - kRight) * 0.5 / half_w, 280.0 / half_h);
+    if (!std::isfinite(f.scale) || f.scale <= 0) f.scale = 1;
+    f.draw_h = 2 * (half_h * f.scale);
+    return f;
+}
+
+// Labels sized to the counted circles they sit on, within readable bounds.
+double LabelFont(const std::vector<Shape>& shapes, double scale) {
+    std::vector<double> radii;
+    for (const auto& s : shapes)
+        if (s.round && s.group > 0) radii.push_back(s.r);
+    if (radii.empty()) return 14;
+    std::nth_element(radii.begin(), radii.begin() + radii.size() / 2, radii.end());
+    return std::clamp(radii[radii.size() / 2] * scale * 0.9, 10.0, 16.0);
+}
+
+// The tool's labels, each where the tool put it unless a label placed before
+// covers that spot. Coincident labels with the same text are one.
+std::vector<Placed> PlaceLabels(Placer& placer, const Frame& f, const hostsim::Record& record,
+                                const CountResult* result, double font) {
+    std::vector<Placed> texts;
+    auto place_label = [&](const double at[3], const std::string& label, const char* colour) {
+        auto p = f.WcsPoint(at);
+        for (const auto& t : texts)
+            if (t.text == label && std::fabs(t.ax - f.X(p.first)) < 0.5 && std::fabs(t.ay - f.Y(p.second)) < 0.5) return;
+        texts.push_back(Place(placer, f.X(p.first), f.Y(p.second), label, font, colour));
+    };
+    if (result) {
+        for (const auto& g : result->groups)
+            for (const auto& hole : g.holes)
+                for (const auto& c : hole.circles) place_label(c.label_at, std::to_string(g.number), GroupColour(g.number));
+    } else {
+        for (const auto& l : record.labels) {
+            std::string t = hostsim::SjisToUtf8(l.text);
+            t.erase(0, t.find_first_not_of(' '));
+            place_label(l.at, t, "#000");
+        }
+    }
+    return texts;
+}
+
+struct Ring {
+    double cx, cy, r;
+};
+
+// The hole numbers of the table. A hole number sits at the centre when the
+// hole's smallest circle has room for it, else under the hole's largest one.
+// The same pass keeps each hole's centre and outer radius for the near-miss
+// marks (hole number -> ring, in the picture).
+std::vector<Placed> PlaceHoleNumbers(Placer& placer, const Frame& f, const CountResult& result, double hole_font,
+                                     std::map<int, Ring>* hole_rings) {
+    std::vector<Placed> hole_numbers;
+    for (const auto& g : result.groups)
+        for (const auto& hole : g.holes) {
+            std::string n = "#" + std::to_string(hole.number);
+            double inner = HUGE_VAL, outer = 0;
+            for (const auto& c : hole.circles) {
+                inner = std::min(inner, c.diameter_exact / 2 * f.scale);
+                outer = std::max(outer, c.diameter_exact / 2 * f.scale);
+            }
+            auto c = f.WcsPoint(hole.founder().centre_absolute);
+            double tw = TextWidth(n, hole_font);
+            double y = inner > tw / 2 + 2 ? f.Y(c.second) + hole_font * 0.35 : f.Y(c.second) + outer + hole_font + 1;
+            hole_numbers.push_back(Place(placer, f.X(c.first) - tw / 2, y, n, hole_font, "#444"));
+            (*hole_rings)[hole.number] = {f.X(c.first), f.Y(c.second), std::max(outer, 3.0)};
+        }
+    return hole_numbers;
+}
+
+// Marks of the near misses that have a place: a halo around each hole with a
+// value at a rounding boundary, a dashed ring around each pair of holes the
+// rounding split (their centres a fraction of a unit apart, so one ring
+// holds both).
+struct NearMissMarks {
+    std::vector<Ring> halos, split_rings;
+};
+
+NearMissMarks MarksOf(const NearMisses& m, std::map<int, Ring>& hole_rings) {
+    NearMissMarks marks;
+    std::vector<Ring>& halos = marks.halos;
+    for (const auto& nb : m.near_boundary)
+        if (halos.empty() || hole_rings[nb.hole].cx != halos.back().cx || hole_rings[nb.hole].cy != halos.back().cy)
+            halos.push_back(hole_rings[nb.hole]);
+    for (const auto& s : m.split_holes) {
+        const Ring &a = hole_rings[s.hole_a], &b = hole_rings[s.hole_b];
+        double cx = (a.cx + b.cx) / 2, cy = (a.cy + b.cy) / 2;
+        double r = std::max(std::hypot(a.cx - cx, a.cy - cy) + a.r, std::hypot(b.cx - cx, b.cy - cy) + b.r);
+        marks.split_rings.push_back({cx, cy, r});
+    }
+    return marks;
+}
+
+enum class Swatch { None, Group, Halo, SplitRing };
+struct LegendLine {
+    int group;
+    std::string text;
+    Swatch swatch = Swatch::Group;
+};
+
+// Legend: the groups in English, or as the report prints them; then what the
+// near-miss marks mean.
+std::vector<LegendLine> Legend(const CountResult* result, const SvgText& text) {
+    std::vector<LegendLine> legend;
+    if (!result) return legend;
+    if (text.report_text) {
+        // The report's own lines: one per group, then the totals.
+        for (const auto& g : result->groups) legend.push_back({g.number, ReportLine(g.report_line)});
+        legend.push_back({0, ReportLine(result->totals_line)});
+        legend.push_back({0, UnitLine(*result)});
+    } else {
+        for (const auto& g : result->groups) legend.push_back({g.number, GroupLine(*result, g)});
+        legend.push_back({0, TotalsLine(*result)});
+        legend.push_back({0, UnitLine(*result)});
+    }
+    using Mark = NearMissLegendLine::Mark;
+    for (const NearMissLegendLine& line : NearMissLegend(result->near_misses)) {
+        Swatch swatch = line.mark == Mark::Halo ? Swatch::Halo
+                        : line.mark == Mark::SplitRing ? Swatch::SplitRing
+                                                       : Swatch::None;
+        legend.push_back({0, line.text, swatch});
+    }
+    return legend;
+}
+
+// ---- writing the picture ----
+
+void WriteHead(std::ostream& svg, double height, const SvgText& text) {
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << Px(height)
+        << "\" viewBox=\"0 0 " << kWidth << " " << Px(height) << "\" font-family=\"" << kFonts << "\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+        << "<text x=\"" << kMargin << "\" y=\"30\" font-size=\"17\" font-weight=\"bold\">" << Xml(text.title) << "</text>\n"
+        << "<text x=\"" << kMargin << "\" y=\"50\" font-size=\"12\" fill=\"#555\">" << Xml(text.subtitle) << "</text>\n";
+}
+
+// Under the circles and labels, so that the marks frame them.
+void WriteMarks(std::ostream& svg, const NearMissMarks& marks) {
+    svg << "<g class=\"split-holes\" fill=\"none\" stroke=\"" << kSplitRing << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\">\n";
+    for (const Ring& s : marks.split_rings)
+        svg << "<circle cx=\"" << Px(s.cx) << "\" cy=\"" << Px(s.cy) << "\" r=\"" << Px(s.r + 9) << "\"/>\n";
+    svg << "</g>\n";
+    svg << "<g class=\"near-boundary\" fill=\"none\" stroke=\"" << kHalo << "\" stroke-opacity=\"0.6\" stroke-width=\"6\">\n";
+    for (const Ring& h : marks.halos)
+        svg << "<circle cx=\"" << Px(h.cx) << "\" cy=\"" << Px(h.cy) << "\" r=\"" << Px(h.r + 5) << "\"/>\n";
+    svg << "</g>\n";
+}
+
+void WriteShapes(std::ostream& svg, const Frame& f, const std::vector<Shape>& shapes) {
+    svg << "<g fill=\"none\">\n";
+    for (int pass = 0; pass < 3; ++pass) {
+        // Faint first, so the counted circles are drawn on top.
+        for (const auto& s : shapes) {
+            int level = s.group > 0 ? 2 : (s.returned ? 1 : 0);
+            if (level != pass) continue;
+            std::string style = level == 2 ? std::string("stroke=\"") + GroupColour(s.group) + "\" stroke-width=\"1.6\""
+                                : level == 1 ? "stroke=\"#333\" stroke-width=\"1.4\""
+                                             : "stroke=\"#bbb\" stroke-width=\"0.8\" stroke-dasharray=\"3 2\"";
+            if (s.round) {
+                svg << "<circle cx=\"" << Px(f.X(s.cx)) << "\" cy=\"" << Px(f.Y(s.cy)) << "\" r=\""
+                    << Px(std::max(s.r * f.scale, 0.5)) << "\" " << style << "/>\n";
+            } else {
+                svg << "<polyline points=\"";
+                for (size_t k = 0; k + 1 < s.pts.size(); k += 2)
+                    svg << (k ? " " : "") << Px(f.X(s.pts[k])) << "," << Px(f.Y(s.pts[k + 1]));
+                svg << "\" " << style << "/>\n";
+            }
+        }
+    }
+    svg << "</g>\n";
+}
+
+void WriteTexts(std::ostream& svg, const std::vector<Placed>& texts, double font,
+                const std::vector<Placed>& hole_numbers, double hole_font) {
+    // A label moved off its point keeps a leader line back to it.
+    svg << "<g stroke-width=\"0.7\">\n";
+    for (const auto& t : texts)
+        if (t.moved)
+            svg << "<line x1=\"" << Px(t.ax) << "\" y1=\"" << Px(t.ay) << "\" x2=\"" << Px(t.x) << "\" y2=\""
+                << Px(t.y - font * 0.3) << "\" stroke=\"" << t.colour << "\"/><circle cx=\"" << Px(t.ax) << "\" cy=\""
+                << Px(t.ay) << "\" r=\"1.3\" fill=\"" << t.colour << "\"/>\n";
+    svg << "</g>\n<g class=\"labels\" font-size=\"" << Px(font) << "\" font-weight=\"bold\">\n";
+    for (const auto& t : texts)  // bottom-left of the text at the point, as the tool asks
+        svg << "<text x=\"" << Px(t.x) << "\" y=\"" << Px(t.y) << "\" fill=\"" << t.colour << "\">" << Xml(t.text)
+            << "</text>\n";
+    svg << "</g>\n<g class=\"holes\" font-size=\"" << Px(hole_font) << "\" fill=\"#444\">\n";
+    for (const auto& t : hole_numbers)
+        svg << "<text x=\"" << Px(t.x) << "\" y=\"" << Px(t.y) << "\">" << Xml(t.text) << "</text>\n";
+    svg << "</g>\n";
+}
+
+// WCS axes at the lower left of the drawing.
+void WriteAxes(std::ostream& svg, const Frame& f) {
+    double ax = kMargin, ay = kTop + f.draw_h + 32;
+    svg << "<g stroke=\"#555\" font-size=\"11\" fill=\"#555\">"
+        << "<line x1=\"" << ax << "\" y1=\"" << Px(ay) << "\" x2=\"" << ax + 24 << "\" y2=\"" << Px(ay) << "\"/>"
+        << "<line x1=\"" << ax << "\" y1=\"" << Px(ay) << "\" x2=\"" << ax << "\" y2=\"" << Px(ay - 16) << "\"/>"
+        << "<text x=\"" << ax + 27 << "\" y=\"" << Px(ay + 4) << "\" stroke=\"none\">X</text>"
+        << "<text x=\"" << ax - 3 << "\" y=\"" << Px(ay - 19) << "\" stroke=\"none\">Y</text></g>\n";
+}
+
+void WriteLegend(std::ostream& svg, const std::vector<LegendLine>& legend, double legend_top) {
+    svg << "<g class=\"legend\" font-size=\"14\">\n";
+    for (size_t i = 0; i < legend.size(); ++i) {
+        double y = legend_top + 22.0 * i + 14;
+        std::string swatch = "<circle cx=\"" + Px(kMargin + 6) + "\" cy=\"" + Px(y - 5) + "\" r=\"6\" fill=\"none\" ";
+        if (legend[i].swatch == Swatch::Group && legend[i].group > 0)
+            svg << swatch << "stroke=\"" << GroupColour(legend[i].group) << "\" stroke-width=\"2\"/>\n";
+        else if (legend[i].swatch == Swatch::Halo)
+            svg << swatch << "stroke=\"" << kHalo << "\" stroke-opacity=\"0.6\" stroke-width=\"5\"/>\n";
+        else if (legend[i].swatch == Swatch::SplitRing)
+            svg << swatch << "stroke=\"" << kSplitRing << "\" stroke-width=\"1.5\" stroke-dasharray=\"3 2\"/>\n";
+        svg << "<text x=\"" << kMargin + 20 << "\" y=\"" << Px(y) << "\">" << Xml(legend[i].text) << "</text>\n";
+    }
+    svg << "</g>\n";
+    double notes = legend_top + 22.0 * legend.size() + 14;
+    svg << "<text x=\"" << kMargin << "\" y=\"" << Px(notes) << "\" font-size=\"11\" fill=\"#555\">WCS XY plane, X right, "
+           "Y up. In colour: counted, by group, with the tool's group labels; #n: hole number of the table.</text>\n"
+        << "<text x=\"" << kMargin << "\" y=\"" << Px(notes + 16) << "\" font-size=\"11\" fill=\"#555\">Grey: returned, "
+           "not counted; dashed: not offered, or not admitted by the filter.</text>\n";
+}
+
 }  // namespace
+
 
 std::string SvgPicture::Document() const { return kXmlDeclaration + element; }
 
@@ -235,243 +520,33 @@ SvgPicture StackPictures(const std::vector<SvgPicture>& pictures) {
 }
 
 SvgPicture MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
-                    const SvgText& text) {
-    std::vector<Shape> shapes;
-    for (const auto& o : part.objects)
-        if (o.has_arc && hostsim::IsArcKind(o))
-            shapes.push_back(MakeShape(o, part.wcs));
-    std::map<int, Shape*> by_tag;
-    for (auto& s : shapes) by_tag[s.tag] = &s;
-    for (const auto& d : record.dialogs)
-        for (int tag : d.admitted)
-            if (by_tag.count(tag)) by_tag[tag]->returned = true;
-    if (result)
-        for (const auto& g : result->groups)
-            for (const auto& h : g.holes)
-                for (const auto& c : h.circles)
-                    if (by_tag.count(c.tag)) by_tag[c.tag]->group = g.number;
-
-    // Extent of everything drawn, in WCS units.
-    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-    auto extend = [&](double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return;  // a circle's edge beyond a double: its centre counts
-        x0 = std::min(x0, x); x1 = std::max(x1, x);
-        y0 = std::min(y0, y); y1 = std::max(y1, y);
-    };
-    std::vector<double> radii;
-    for (const auto& s : shapes) {
-        if (s.round) {
-            extend(s.cx - s.r, s.cy - s.r);
-            extend(s.cx + s.r, s.cy + s.r);
-            if (s.group > 0) radii.push_back(s.r);
-        } else {
-            for (size_t k = 0; k + 1 < s.pts.size(); k += 2) extend(s.pts[k], s.pts[k + 1]);
-        }
-    }
-    auto wcs_point = [&](const double p[3]) {
-        double w[3];
-        hostsim::AbsoluteToWcs(part.wcs, p, w);
-        return std::make_pair(w[0], w[1]);
-    };
-    for (const auto& l : record.labels) {
-        auto p = wcs_point(l.at);
-        extend(p.first, p.second);
-    }
-    if (x0 > x1) x0 = y0 = 0, x1 = y1 = 1;
-
-    const double kWidth = 800, kMargin = 24, kTop = 64, kRight = 40;  // room for labels right of the part
-    // Half spans: the span of coordinates far apart can overflow a double,
-    // their halves cannot.
-    double half_w = std::max(x1 * 0.5 - x0 * 0.5, 1e-9), half_h = std::max(y1 * 0.5 - y0 * 0.5, 1e-9);
-    double scale = std::min((kWidth - 2 * kMargin - kRight) * 0.5 / half_w, 280.0 / half_h);
-    if (!std::isfinite(scale) || scale <= 0) scale = 1;
-    double draw_h = 2 * (half_h * scale);
-    auto X = [&](double x) { return kMargin + (x * 0.5 - x0 * 0.5) * (2 * scale); };
-    auto Y = [&](double y) { return kTop + (y1 * 0.5 - y * 0.5) * (2 * scale); };  // WCS Y points up
-
-    // Labels sized to the circles they sit on, within readable bounds.
-    double font = 14;
-    if (!radii.empty()) {
-        std::nth_element(radii.begin(), radii.begin() + radii.size() / 2, radii.end());
-        font = std::clamp(radii[radii.size() / 2] * scale * 0.9, 10.0, 16.0);
-    }
+                   const SvgText& text) {
+    std::vector<Shape> shapes = CountedShapes(part, record, result);
+    Frame frame = FrameOf(part, record, shapes);
+    double font = LabelFont(shapes, frame.scale);
     const double hole_font = std::max(8.0, font * 0.75);
 
-    // The tool's labels first, each where the tool put it unless a label
-    // placed before covers that spot; then the hole numbers at the centres.
-    // Coincident labels with the same text are one.
+    // The tool's labels first, then the hole numbers at the centres.
     Placer placer(font * 2);
-    std::vector<Placed> texts;
-    auto place_label = [&](const double at[3], const std::string& label, const char* colour) {
-        auto p = wcs_point(at);
-        for (const auto& t : texts)
-            if (t.text == label && std::fabs(t.ax - X(p.first)) < 0.5 && std::fabs(t.ay - Y(p.second)) < 0.5) return;
-        texts.push_back(Place(placer, X(p.first), Y(p.second), label, font, colour));
-    };
-    if (result) {
-        for (const auto& g : result->groups)
-            for (const auto& hole : g.holes)
-                for (const auto& c : hole.circles) place_label(c.label_at, std::to_string(g.number), GroupColour(g.number));
-    } else {
-        for (const auto& l : record.labels) {
-            std::string t = hostsim::SjisToUtf8(l.text);
-            t.erase(0, t.find_first_not_of(' '));
-            place_label(l.at, t, "#000");
-        }
-    }
-    // A hole number sits at the centre when the hole's smallest circle has
-    // room for it, else under the hole's largest one. The same pass keeps
-    // each hole's centre and outer radius for the near-miss marks.
-    struct Ring {
-        double cx, cy, r;
-    };
+    std::vector<Placed> texts = PlaceLabels(placer, frame, record, result, font);
     std::vector<Placed> hole_numbers;
-    std::map<int, Ring> hole_rings;  // hole number -> centre and outer radius, in the picture
+    std::map<int, Ring> hole_rings;
+    NearMissMarks marks;
     if (result) {
-        for (const auto& g : result->groups)
-            for (const auto& hole : g.holes) {
-                std::string n = "#" + std::to_string(hole.number);
-                double inner = HUGE_VAL, outer = 0;
-                for (const auto& c : hole.circles) {
-                    inner = std::min(inner, c.diameter_exact / 2 * scale);
-                    outer = std::max(outer, c.diameter_exact / 2 * scale);
-                }
-                auto c = wcs_point(hole.founder().centre_absolute);
-                double tw = TextWidth(n, hole_font);
-                double y = inner > tw / 2 + 2 ? Y(c.second) + hole_font * 0.35 : Y(c.second) + outer + hole_font + 1;
-                hole_numbers.push_back(Place(placer, X(c.first) - tw / 2, y, n, hole_font, "#444"));
-                hole_rings[hole.number] = {X(c.first), Y(c.second), std::max(outer, 3.0)};
-            }
+        hole_numbers = PlaceHoleNumbers(placer, frame, *result, hole_font, &hole_rings);
+        marks = MarksOf(result->near_misses, hole_rings);
     }
-
-    // Marks of the near misses that have a place: a halo around each hole
-    // with a value at a rounding boundary, a dashed ring around each pair of
-    // holes the rounding split (their centres a fraction of a unit apart, so
-    // one ring holds both).
-    std::vector<Ring> halos, split_rings;
-    if (result) {
-        const NearMisses& m = result->near_misses;
-        for (const auto& nb : m.near_boundary)
-            if (halos.empty() || hole_rings[nb.hole].cx != halos.back().cx || hole_rings[nb.hole].cy != halos.back().cy)
-                halos.push_back(hole_rings[nb.hole]);
-        for (const auto& s : m.split_holes) {
-            const Ring &a = hole_rings[s.hole_a], &b = hole_rings[s.hole_b];
-            double cx = (a.cx + b.cx) / 2, cy = (a.cy + b.cy) / 2;
-            double r = std::max(std::hypot(a.cx - cx, a.cy - cy) + a.r, std::hypot(b.cx - cx, b.cy - cy) + b.r);
-            split_rings.push_back({cx, cy, r});
-        }
-    }
-
-    // Legend: the groups in English, or as the report prints them; then
-    // what the near-miss marks mean.
-    enum class Swatch { None, Group, Halo, SplitRing };
-    struct LegendLine {
-        int group;
-        std::string text;
-        Swatch swatch = Swatch::Group;
-    };
-    std::vector<LegendLine> legend;
-    if (result && text.report_text) {
-        // The report's own lines: one per group, then the totals.
-        for (const auto& g : result->groups) legend.push_back({g.number, ReportLine(g.report_line)});
-        legend.push_back({0, ReportLine(result->totals_line)});
-        legend.push_back({0, UnitLine(*result)});
-    } else if (result) {
-        for (const auto& g : result->groups) legend.push_back({g.number, GroupLine(*result, g)});
-        legend.push_back({0, TotalsLine(*result)});
-        legend.push_back({0, UnitLine(*result)});
-    }
-    if (result) {
-        using Mark = NearMissLegendLine::Mark;
-        for (const NearMissLegendLine& line : NearMissLegend(result->near_misses)) {
-            Swatch swatch = line.mark == Mark::Halo ? Swatch::Halo
-                            : line.mark == Mark::SplitRing ? Swatch::SplitRing
-                                                           : Swatch::None;
-            legend.push_back({0, line.text, swatch});
-        }
-    }
-    double legend_top = kTop + draw_h + 48;
+    std::vector<LegendLine> legend = Legend(result, text);
+    double legend_top = kTop + frame.draw_h + 48;
     double height = legend_top + 22.0 * legend.size() + 36 + kMargin;
 
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << Px(height)
-        << "\" viewBox=\"0 0 " << kWidth << " " << Px(height) << "\" font-family=\"" << kFonts << "\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << "<text x=\"" << kMargin << "\" y=\"30\" font-size=\"17\" font-weight=\"bold\">" << Xml(text.title) << "</text>\n"
-        << "<text x=\"" << kMargin << "\" y=\"50\" font-size=\"12\" fill=\"#555\">" << Xml(text.subtitle) << "</text>\n";
-
-    // Under the circles and labels, so that the marks frame them.
-    svg << "<g class=\"split-holes\" fill=\"none\" stroke=\"" << kSplitRing << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\">\n";
-    for (const Ring& s : split_rings)
-        svg << "<circle cx=\"" << Px(s.cx) << "\" cy=\"" << Px(s.cy) << "\" r=\"" << Px(s.r + 9) << "\"/>\n";
-    svg << "</g>\n";
-    svg << "<g class=\"near-boundary\" fill=\"none\" stroke=\"" << kHalo << "\" stroke-opacity=\"0.6\" stroke-width=\"6\">\n";
-    for (const Ring& h : halos)
-        svg << "<circle cx=\"" << Px(h.cx) << "\" cy=\"" << Px(h.cy) << "\" r=\"" << Px(h.r + 5) << "\"/>\n";
-    svg << "</g>\n";
-    svg << "<g fill=\"none\">\n";
-    for (int pass = 0; pass < 3; ++pass) {
-        // Faint first, so the counted circles are drawn on top.
-        for (const auto& s : shapes) {
-            int level = s.group > 0 ? 2 : (s.returned ? 1 : 0);
-            if (level != pass) continue;
-            std::string style = level == 2 ? std::string("stroke=\"") + GroupColour(s.group) + "\" stroke-width=\"1.6\""
-                                : level == 1 ? "stroke=\"#333\" stroke-width=\"1.4\""
-                                             : "stroke=\"#bbb\" stroke-width=\"0.8\" stroke-dasharray=\"3 2\"";
-            if (s.round) {
-                svg << "<circle cx=\"" << Px(X(s.cx)) << "\" cy=\"" << Px(Y(s.cy)) << "\" r=\""
-                    << Px(std::max(s.r * scale, 0.5)) << "\" " << style << "/>\n";
-            } else {
-                svg << "<polyline points=\"";
-                for (size_t k = 0; k + 1 < s.pts.size(); k += 2)
-                    svg << (k ? " " : "") << Px(X(s.pts[k])) << "," << Px(Y(s.pts[k + 1]));
-                svg << "\" " << style << "/>\n";
-            }
-        }
-    }
-    svg << "</g>\n";
-    // A label moved off its point keeps a leader line back to it.
-    svg << "<g stroke-width=\"0.7\">\n";
-    for (const auto& t : texts)
-        if (t.moved)
-            svg << "<line x1=\"" << Px(t.ax) << "\" y1=\"" << Px(t.ay) << "\" x2=\"" << Px(t.x) << "\" y2=\""
-                << Px(t.y - font * 0.3) << "\" stroke=\"" << t.colour << "\"/><circle cx=\"" << Px(t.ax) << "\" cy=\""
-                << Px(t.ay) << "\" r=\"1.3\" fill=\"" << t.colour << "\"/>\n";
-    svg << "</g>\n<g class=\"labels\" font-size=\"" << Px(font) << "\" font-weight=\"bold\">\n";
-    for (const auto& t : texts)  // bottom-left of the text at the point, as the tool asks
-        svg << "<text x=\"" << Px(t.x) << "\" y=\"" << Px(t.y) << "\" fill=\"" << t.colour << "\">" << Xml(t.text)
-            << "</text>\n";
-    svg << "</g>\n<g class=\"holes\" font-size=\"" << Px(hole_font) << "\" fill=\"#444\">\n";
-    for (const auto& t : hole_numbers)
-        svg << "<text x=\"" << Px(t.x) << "\" y=\"" << Px(t.y) << "\">" << Xml(t.text) << "</text>\n";
-    svg << "</g>\n";
-
-    // WCS axes at the lower left of the drawing.
-    double ax = kMargin, ay = kTop + draw_h + 32;
-    svg << "<g stroke=\"#555\" font-size=\"11\" fill=\"#555\">"
-        << "<line x1=\"" << ax << "\" y1=\"" << Px(ay) << "\" x2=\"" << ax + 24 << "\" y2=\"" << Px(ay) << "\"/>"
-        << "<line x1=\"" << ax << "\" y1=\"" << Px(ay) << "\" x2=\"" << ax << "\" y2=\"" << Px(ay - 16) << "\"/>"
-        << "<text x=\"" << ax + 27 << "\" y=\"" << Px(ay + 4) << "\" stroke=\"none\">X</text>"
-        << "<text x=\"" << ax - 3 << "\" y=\"" << Px(ay - 19) << "\" stroke=\"none\">Y</text></g>\n";
-
-    svg << "<g class=\"legend\" font-size=\"14\">\n";
-    for (size_t i = 0; i < legend.size(); ++i) {
-        double y = legend_top + 22.0 * i + 14;
-        std::string swatch = "<circle cx=\"" + Px(kMargin + 6) + "\" cy=\"" + Px(y - 5) + "\" r=\"6\" fill=\"none\" ";
-        if (legend[i].swatch == Swatch::Group && legend[i].group > 0)
-            svg << swatch << "stroke=\"" << GroupColour(legend[i].group) << "\" stroke-width=\"2\"/>\n";
-        else if (legend[i].swatch == Swatch::Halo)
-            svg << swatch << "stroke=\"" << kHalo << "\" stroke-opacity=\"0.6\" stroke-width=\"5\"/>\n";
-        else if (legend[i].swatch == Swatch::SplitRing)
-            svg << swatch << "stroke=\"" << kSplitRing << "\" stroke-width=\"1.5\" stroke-dasharray=\"3 2\"/>\n";
-        svg << "<text x=\"" << kMargin + 20 << "\" y=\"" << Px(y) << "\">" << Xml(legend[i].text) << "</text>\n";
-    }
-    svg << "</g>\n";
-    double notes = legend_top + 22.0 * legend.size() + 14;
-    svg << "<text x=\"" << kMargin << "\" y=\"" << Px(notes) << "\" font-size=\"11\" fill=\"#555\">WCS XY plane, X right, "
-           "Y up. In colour: counted, by group, with the tool's group labels; #n: hole number of the table.</text>\n"
-        << "<text x=\"" << kMargin << "\" y=\"" << Px(notes + 16) << "\" font-size=\"11\" fill=\"#555\">Grey: returned, "
-           "not counted; dashed: not offered, or not admitted by the filter.</text>\n";
+    WriteHead(svg, height, text);
+    WriteMarks(svg, marks);
+    WriteShapes(svg, frame, shapes);
+    WriteTexts(svg, texts, font, hole_numbers, hole_font);
+    WriteAxes(svg, frame);
+    WriteLegend(svg, legend, legend_top);
     svg << "</svg>\n";
     SvgPicture picture;
     picture.element = svg.str();
