@@ -158,89 +158,78 @@ CountPlan Plan(const Options& o, const hostsim::Part& part) {
     }
 }
 
-}  // namespace
+// A part file was checked in its own WCS; a model's part, or any part in
+// another WCS, is checked here, in the WCS of the run.
+void CheckMeasurable(const Options& o, const CountPlan& plan, const CountRun& run, const hostsim::Part& part) {
+    std::size_t index = 0;
+    std::string unmeasurable = hostsim::UnmeasurableObject(part, &index);
+    if (!unmeasurable.empty())
+        throw InputError(o.input + ": part.objects[" + std::to_string(index) + "]: " + unmeasurable +
+                         (plan.mode == WcsMode::View || plan.mode == WcsMode::Numbers
+                              ? " (with --wcs " + plan.wcs_text + ")"
+                              : " (in the WCS " + run.heading + ")"));
+}
 
-int CountCommand(const Options& o) {
-    OutputFiles files = PrepareOutputs(o);
-    Plugin plugin(o.plugin.value_or(std::string()));
-    Progress progress;
-    hostsim::Session session = LoadInput(o, progress);
-    if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
-    const hostsim::Part part = session.part;  // session.part takes each run's WCS
-    const std::string name = part.name.empty() ? o.input : part.name;
-
-    CountPlan plan = Plan(o, part);
-    std::vector<CountRun>& runs = plan.runs;
-
-    // count plays its own user: the file's script and faults are not used.
-    session.faults.clear();
-    bool agreed = true;
-    // The transcript, for standard output unless an output file goes there.
-    std::ostringstream text;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        CountRun& run = runs[i];
-        session.part.wcs = run.wcs;
-        // A part file was checked in its own WCS; a model's part, or any
-        // part in another WCS, is checked here.
-        std::size_t index = 0;
-        std::string unmeasurable = hostsim::UnmeasurableObject(session.part, &index);
-        if (!unmeasurable.empty())
-            throw InputError(o.input + ": part.objects[" + std::to_string(index) + "]: " + unmeasurable +
-                             (plan.mode == WcsMode::View || plan.mode == WcsMode::Numbers
-                                  ? " (with --wcs " + plan.wcs_text + ")"
-                                  : " (in the WCS " + run.heading + ")"));
-        session.script = run.pick_all ? CountScript(run.settings) : CountScript(run.settings, run.offered);
-        std::string which = runs.size() > 1 ? run.heading + " (" + std::to_string(i + 1) + " of " +
-                                                  std::to_string(runs.size()) + "), "
-                                            : std::string();
-        progress.Step("counting " + which +
-                      Plural(run.pick_all ? part.objects.size() : run.offered.size(), "object", "objects"));
-        run.result = Play(plugin, session, o);
-        progress.Done();
-        const hostsim::Record& r = run.result.record;
-        for (const auto& d : r.dialogs) run.counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
-        bool run_agreed = CheckedResults(session.part, r, &run.results);
-        agreed = agreed && run_agreed;
-        for (auto& c : run.results) {
-            c.direction = run.table_direction;
-            AttachNearMisses(&c, o.near);
-        }
-
-        if (plan.headed) {
-            text << (i ? "\n" : "") << "== " << run.heading << ": "
-                      << Plural(run.offered.size(), "circle", "circles") << " offered";
-            if (run.lowered)
-                text << ", matrix decimals lowered to " << run.settings.mtx_digits << " (value decimals "
-                          << run.settings.val_digits << ") so that the filter admits them";
-            text << " ==\n";
-        }
-        if (!o.quiet) text << TerminalText(r.listing, true);
-        if (o.labels && !r.labels.empty()) {
-            text << "\nLabels (" << r.labels.size() << ")\n";
-            WriteLabels(text, r);
-        }
-        if (o.trace) {
-            text << "\nCall trace\n";
-            WriteTrace(text, r);
-        }
-        if (run_agreed && !run.results.empty()) {
-            if (!o.quiet) text << "\n";
-            WriteSummary(text, run.results.back());
-            WriteNearMisses(text, run.results.back().near_misses);
-        }
+// Plays run `i` of the plan in `session` and reads its results, each with its
+// table direction and near misses. False when the tool's output disagrees
+// with its count.
+bool PlayRun(Plugin& plugin, hostsim::Session& session, const Options& o, CountPlan& plan, size_t i,
+             Progress& progress) {
+    CountRun& run = plan.runs[i];
+    session.part.wcs = run.wcs;
+    CheckMeasurable(o, plan, run, session.part);
+    session.script = run.pick_all ? CountScript(run.settings) : CountScript(run.settings, run.offered);
+    std::string which = plan.runs.size() > 1 ? run.heading + " (" + std::to_string(i + 1) + " of " +
+                                                   std::to_string(plan.runs.size()) + "), "
+                                             : std::string();
+    progress.Step("counting " + which +
+                  Plural(run.pick_all ? session.part.objects.size() : run.offered.size(), "object", "objects"));
+    run.result = Play(plugin, session, o);
+    progress.Done();
+    const hostsim::Record& r = run.result.record;
+    for (const auto& d : r.dialogs) run.counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
+    bool agreed = CheckedResults(session.part, r, &run.results);
+    for (auto& c : run.results) {
+        c.direction = run.table_direction;
+        AttachNearMisses(&c, o.near);
     }
-    std::vector<NotCounted> missed = FindNotCounted(part, plan.offer, runs, plan.angle_tolerance);
-    WriteAccount(text, runs, missed);
-    if (!files.WritesStandardOutput()) {
-        std::cout << text.str();
-        FinishStandardOutput();
-    }
-    // Nothing of a model that contradicts the tool is written.
-    if (agreed) WriteCountOutputs(files, o, part, runs, missed, name);
+    return agreed;
+}
 
+// What the terminal shows of run `i`: its heading, the listing, the labels
+// and trace when asked, the summary and the near misses.
+void WriteRunText(std::ostream& text, const Options& o, const CountPlan& plan, size_t i, bool agreed) {
+    const CountRun& run = plan.runs[i];
+    const hostsim::Record& r = run.result.record;
+    if (plan.headed) {
+        text << (i ? "\n" : "") << "== " << run.heading << ": "
+             << Plural(run.offered.size(), "circle", "circles") << " offered";
+        if (run.lowered)
+            text << ", matrix decimals lowered to " << run.settings.mtx_digits << " (value decimals "
+                 << run.settings.val_digits << ") so that the filter admits them";
+        text << " ==\n";
+    }
+    if (!o.quiet) text << TerminalText(r.listing, true);
+    if (o.labels && !r.labels.empty()) {
+        text << "\nLabels (" << r.labels.size() << ")\n";
+        WriteLabels(text, r);
+    }
+    if (o.trace) {
+        text << "\nCall trace\n";
+        WriteTrace(text, r);
+    }
+    if (agreed && !run.results.empty()) {
+        if (!o.quiet) text << "\n";
+        WriteSummary(text, run.results.back());
+        WriteNearMisses(text, run.results.back().near_misses);
+    }
+}
+
+// What the tool said and the audit found, on stderr; the exit status.
+int CountStatus(const Options& o, const CountPlan& plan, const hostsim::Part& part, bool agreed) {
     bool failed = !agreed;
     size_t counted = 0;
-    for (const CountRun& run : runs) {
+    for (const CountRun& run : plan.runs) {
         const hostsim::Record& r = run.result.record;
         for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << TerminalText(m) << "\n";
         if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << TerminalText(r.syslog, true);
@@ -254,6 +243,39 @@ int CountCommand(const Options& o) {
         return kExitNothingCounted;
     }
     return kExitDone;
+}
+
+}  // namespace
+
+int CountCommand(const Options& o) {
+    OutputFiles files = PrepareOutputs(o);
+    Plugin plugin(o.plugin.value_or(std::string()));
+    Progress progress;
+    hostsim::Session session = LoadInput(o, progress);
+    if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
+    const hostsim::Part part = session.part;  // session.part takes each run's WCS
+    const std::string name = part.name.empty() ? o.input : part.name;
+    CountPlan plan = Plan(o, part);
+
+    // count plays its own user: the file's script and faults are not used.
+    session.faults.clear();
+    bool agreed = true;
+    // The transcript, for standard output unless an output file goes there.
+    std::ostringstream text;
+    for (size_t i = 0; i < plan.runs.size(); ++i) {
+        bool run_agreed = PlayRun(plugin, session, o, plan, i, progress);
+        agreed = agreed && run_agreed;
+        WriteRunText(text, o, plan, i, run_agreed);
+    }
+    std::vector<NotCounted> missed = FindNotCounted(part, plan.offer, plan.runs, plan.angle_tolerance);
+    WriteAccount(text, plan.runs, missed);
+    if (!files.WritesStandardOutput()) {
+        std::cout << text.str();
+        FinishStandardOutput();
+    }
+    // Nothing of a model that contradicts the tool is written.
+    if (agreed) WriteCountOutputs(files, o, part, plan.runs, missed, name);
+    return CountStatus(o, plan, part, agreed);
 }
 
 }  // namespace orvelt
