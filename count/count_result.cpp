@@ -3,6 +3,7 @@
 #include "count/count_result.h"
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -170,6 +171,93 @@ std::string ReportDifference(const std::string& expected, const std::string& fou
     return "the listing differs from the report";
 }
 
+// ---- the steps of one counted selection ----
+
+using Disagree = std::function<void(const std::string&)>;
+
+// Measures every entry of the selection as the tool does. False when one
+// cannot be measured (the host has no arc data for it): the tool fails there.
+bool MeasureSelection(const hostsim::DialogShown& d, const std::map<int, const hostsim::Object*>& by_tag,
+                      const hostsim::Part& part, Measured* source, std::vector<ResultCircle>* circles) {
+    source->tags = d.admitted;
+    source->measures.resize(d.admitted.size());
+    circles->assign(d.admitted.size(), ResultCircle());
+    for (size_t i = 0; i < d.admitted.size(); ++i) {
+        (*circles)[i].entry = i;
+        if (d.admitted[i] == 0) continue;
+        auto it = by_tag.find(d.admitted[i]);
+        if (it == by_tag.end() || !Measure(*it->second, part.wcs, &(*circles)[i], &source->measures[i])) return false;
+    }
+    return true;
+}
+
+// Checks the tool's labels of the selection, one per non-null entry in
+// selection order, from `*next_label` on, and counts the entries without one.
+// False when the tool showed fewer labels than the selection needs.
+bool CheckLabels(const hostsim::DialogShown& d, const std::vector<int>& i_grp,
+                 const std::vector<ResultCircle>& circles, const hostsim::Record& record, size_t* next_label,
+                 int* unprocessed, const Disagree& disagree) {
+    for (size_t i = 0; i < d.admitted.size(); ++i) {
+        if (d.admitted[i] == 0) {
+            ++*unprocessed;
+            continue;
+        }
+        if (*next_label >= record.labels.size()) return false;
+        const hostsim::LabelShown& label = record.labels[(*next_label)++];
+        std::string text = " " + std::to_string(i_grp[i] + 1);
+        std::string tag = "tag " + std::to_string(d.admitted[i]);
+        if (label.text != text)
+            disagree("the label of " + tag + " reads \"" + hostsim::SjisToUtf8(label.text) +
+                     "\", its group is " + std::to_string(i_grp[i] + 1));
+        else if (!SamePoint(label.at, circles[i].label_at))
+            disagree("the label of " + tag + " is at " + FullPrecisionPoint(label.at) + ", its circle's label point is " +
+                     FullPrecisionPoint(circles[i].label_at));
+    }
+    return true;
+}
+
+// The groups of the result in table order, each with its line of the report.
+void AddGroups(const GroupTable& d_grp, const ReportText& report, CountResult* result) {
+    result->groups.resize(d_grp.size());
+    for (size_t g = 0; g < d_grp.size(); ++g) {
+        const GroupRow& row = d_grp[g];
+        ResultGroup& group = result->groups[g];
+        group.number = static_cast<int>(g) + 1;
+        group.same_shape = static_cast<int>(row[0]);
+        group.duplicates = static_cast<int>(row[1]);
+        group.concentric = static_cast<int>(row.size() / 2 - 1);
+        for (size_t p = 2; p + 1 < row.size(); p += 2) group.pattern.push_back({row[p], row[p + 1]});
+        group.report_line = report.lines.at(1 + g);
+    }
+    result->totals_line = report.lines.at(1 + d_grp.size());
+}
+
+// The holes of each group in the order they were founded (the first entry at
+// a new WCS X, Y within the group), numbered through the whole result. A hole
+// is every circle at its quantised X, Y: the tool's founder takes them all
+// into its cluster.
+void AddHoles(const hostsim::DialogShown& d, const std::vector<int>& i_grp, const Measured& source,
+              const std::vector<ResultCircle>& circles, CountResult* result) {
+    std::map<std::pair<double, double>, size_t> hole_at;  // (x, y) -> index in its group
+    for (size_t i = 0; i < d.admitted.size(); ++i) {
+        if (d.admitted[i] == 0) continue;
+        ResultGroup& group = result->groups[i_grp[i]];
+        const CircleMeasure& m = source.measures[i];
+        auto found = hole_at.emplace(std::make_pair(m.x, m.y), group.holes.size());
+        if (found.second) {
+            ResultHole hole;
+            hole.x = m.x;
+            hole.y = m.y;
+            hole.z = RoundDigits(circles[i].centre_wcs[2], i_val_digits);
+            group.holes.push_back(hole);
+        }
+        group.holes[found.first->second].circles.push_back(circles[i]);
+    }
+    int number = 0;
+    for (auto& g : result->groups)
+        for (auto& h : g.holes) h.number = ++number;
+}
+
 }  // namespace
 
 std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::Record& record,
@@ -201,17 +289,8 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
 
         // Measure every entry; one the host cannot measure makes the tool fail.
         Measured source;
-        source.tags = d.admitted;
-        source.measures.resize(d.admitted.size());
-        std::vector<ResultCircle> circles(d.admitted.size());
-        bool measurable = true;
-        for (size_t i = 0; i < d.admitted.size() && measurable; ++i) {
-            circles[i].entry = i;
-            if (d.admitted[i] == 0) continue;
-            auto it = by_tag.find(d.admitted[i]);
-            measurable = it != by_tag.end() && Measure(*it->second, part.wcs, &circles[i], &source.measures[i]);
-        }
-        if (!measurable) {
+        std::vector<ResultCircle> circles;
+        if (!MeasureSelection(d, by_tag, part, &source, &circles)) {
             if (!tool_failed) disagree("the selection holds an object without arc data, yet the tool reported no error");
             break;
         }
@@ -219,27 +298,7 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
         std::vector<int> i_grp;
         GroupCircles(static_cast<int>(d.admitted.size()), source, d_grp, i_grp);
 
-        // Labels: one per non-null entry, in selection order.
-        bool complete = true;
-        for (size_t i = 0; i < d.admitted.size(); ++i) {
-            if (d.admitted[i] == 0) {
-                ++result.unprocessed;
-                continue;
-            }
-            if (next_label >= record.labels.size()) {
-                complete = false;
-                break;
-            }
-            const hostsim::LabelShown& label = record.labels[next_label++];
-            std::string text = " " + std::to_string(i_grp[i] + 1);
-            std::string tag = "tag " + std::to_string(d.admitted[i]);
-            if (label.text != text)
-                disagree("the label of " + tag + " reads \"" + hostsim::SjisToUtf8(label.text) +
-                         "\", its group is " + std::to_string(i_grp[i] + 1));
-            else if (!SamePoint(label.at, circles[i].label_at))
-                disagree("the label of " + tag + " is at " + FullPrecisionPoint(label.at) + ", its circle's label point is " +
-                         FullPrecisionPoint(circles[i].label_at));
-        }
+        bool complete = CheckLabels(d, i_grp, circles, record, &next_label, &result.unprocessed, disagree);
         ReportText report = {&result.report, {}, {}};
         WriteReport(d_grp, result.selected, result.unprocessed, AppendReportChunk, &report);
         size_t at = complete ? record.listing.find(result.report, listing_at) : std::string::npos;
@@ -256,40 +315,9 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
         }
         listing_at = at + result.report.size();
 
-        // The model: groups in table order, holes in the order they were
-        // founded (the first entry at a new WCS X, Y within the group).
-        result.groups.resize(d_grp.size());
-        for (size_t g = 0; g < d_grp.size(); ++g) {
-            const GroupRow& row = d_grp[g];
-            ResultGroup& group = result.groups[g];
-            group.number = static_cast<int>(g) + 1;
-            group.same_shape = static_cast<int>(row[0]);
-            group.duplicates = static_cast<int>(row[1]);
-            group.concentric = static_cast<int>(row.size() / 2 - 1);
-            for (size_t p = 2; p + 1 < row.size(); p += 2) group.pattern.push_back({row[p], row[p + 1]});
-            group.report_line = report.lines.at(1 + g);
-        }
-        result.totals_line = report.lines.at(1 + d_grp.size());
-        // A hole is every circle at its quantised X, Y: the tool's founder
-        // takes them all into its cluster.
-        std::map<std::pair<double, double>, size_t> hole_at;  // (x, y) -> index in its group
-        for (size_t i = 0; i < d.admitted.size(); ++i) {
-            if (d.admitted[i] == 0) continue;
-            ResultGroup& group = result.groups[i_grp[i]];
-            const CircleMeasure& m = source.measures[i];
-            auto found = hole_at.emplace(std::make_pair(m.x, m.y), group.holes.size());
-            if (found.second) {
-                ResultHole hole;
-                hole.x = m.x;
-                hole.y = m.y;
-                hole.z = RoundDigits(circles[i].centre_wcs[2], i_val_digits);
-                group.holes.push_back(hole);
-            }
-            group.holes[found.first->second].circles.push_back(circles[i]);
-        }
-        int number = 0;
-        for (auto& g : result.groups)
-            for (auto& h : g.holes) h.number = ++number;
+        // The model: groups in table order, then their holes.
+        AddGroups(d_grp, report, &result);
+        AddHoles(d, i_grp, source, circles, &result);
         results.push_back(std::move(result));
     }
     if (disagreements->empty() && next_label < record.labels.size() && !tool_failed)
