@@ -64,7 +64,10 @@ std::string RimlessHoleText(const hostsim::RimlessHole& h) {
            hostsim::RimlessWhyName(h.why);
 }
 
-void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
+namespace {
+
+// "In all: …", then a line per run.
+void WriteCounted(std::ostream& out, const std::vector<CountRun>& runs) {
     size_t total = 0;
     for (const CountRun& run : runs) total += run.counted;
     out << "\nIn all: " << Plural(total, "circle", "circles") << " counted";
@@ -77,54 +80,68 @@ void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const st
         if (run.lowered) out << " (matrix decimals lowered to " << run.settings.mtx_digits << ")";
         out << "\n";
     }
-    if (missed.empty()) {
-        out << "Not counted: none; every full circle and every hole of the part is counted\n";
-        return;
-    }
-    out << "Not counted:\n";
+}
 
+// What was not counted, sorted by reason as the account lists it.
+struct ByReason {
     std::map<hostsim::Bounds, size_t> not_holes;
     size_t n_not_holes = 0;
-    std::map<std::string, std::vector<const NotCounted*>> turned_away;
-    std::map<std::string, std::map<std::string, size_t>> off;
+    std::map<std::string, std::vector<const NotCounted*>> turned_away;  // by run
+    std::map<std::string, std::map<std::string, size_t>> off;          // by run, then direction
     std::vector<const NotCounted*> partial, not_circular;
     std::map<std::pair<hostsim::UnmeasuredItem::Kind, std::string>, std::vector<int>> unmeasured;
+};
+
+ByReason SortByReason(const std::vector<NotCounted>& missed) {
+    ByReason r;
     for (const NotCounted& m : missed) {
         switch (m.why) {
-            case NotCounted::Why::NotAHole: ++not_holes[m.bounds]; ++n_not_holes; break;
-            case NotCounted::Why::MatrixDecimals: turned_away[m.run].push_back(&m); break;
-            case NotCounted::Why::OffDirection: ++off[m.run][DirectionName(m.axis)]; break;
-            case NotCounted::Why::PartialArc: partial.push_back(&m); break;
-            case NotCounted::Why::RimNotCircular: not_circular.push_back(&m); break;
-            case NotCounted::Why::Unmeasured: unmeasured[{m.item, m.message}].push_back(m.tag); break;
+            case NotCounted::Why::NotAHole: ++r.not_holes[m.bounds]; ++r.n_not_holes; break;
+            case NotCounted::Why::MatrixDecimals: r.turned_away[m.run].push_back(&m); break;
+            case NotCounted::Why::OffDirection: ++r.off[m.run][DirectionName(m.axis)]; break;
+            case NotCounted::Why::PartialArc: r.partial.push_back(&m); break;
+            case NotCounted::Why::RimNotCircular: r.not_circular.push_back(&m); break;
+            case NotCounted::Why::Unmeasured: r.unmeasured[{m.item, m.message}].push_back(m.tag); break;
         }
     }
-    if (n_not_holes) {
-        out << "  " << Plural(n_not_holes, "full circle bounds", "full circles bound") << " no hole (not a hole): ";
-        bool first = true;
-        for (const auto& b : not_holes) {
-            out << (first ? "" : ", ") << b.second << " " << BoundsWords(b.first, b.second);
-            first = false;
-        }
-        out << "\n";
+    return r;
+}
+
+void WriteNotHoles(std::ostream& out, const ByReason& r) {
+    if (!r.n_not_holes) return;
+    out << "  " << Plural(r.n_not_holes, "full circle bounds", "full circles bound") << " no hole (not a hole): ";
+    bool first = true;
+    for (const auto& b : r.not_holes) {
+        out << (first ? "" : ", ") << b.second << " " << BoundsWords(b.first, b.second);
+        first = false;
     }
-    if (!partial.empty()) {
-        out << "  " << Plural(partial.size(), "hole has", "holes have")
+    out << "\n";
+}
+
+void WriteHolesWithoutRim(std::ostream& out, const ByReason& r) {
+    if (!r.partial.empty()) {
+        out << "  " << Plural(r.partial.size(), "hole has", "holes have")
             << " no full circular rim, only arcs (partial arc):\n";
-        ListItems(out, partial);
+        ListItems(out, r.partial);
     }
-    if (!not_circular.empty()) {
-        out << "  " << Plural(not_circular.size(), "hole has", "holes have")
+    if (!r.not_circular.empty()) {
+        out << "  " << Plural(r.not_circular.size(), "hole has", "holes have")
             << " no circular rim (rim not circular):\n";
-        ListItems(out, not_circular);
+        ListItems(out, r.not_circular);
     }
-    for (const auto& t : turned_away) {
+}
+
+void WriteTurnedAway(std::ostream& out, const ByReason& r) {
+    for (const auto& t : r.turned_away) {
         bool direction = t.first.rfind("along ", 0) == 0;
         out << "  " << Plural(t.second.size(), "circle", "circles") << " "
             << (direction ? t.first : "along the WCS Z axis of " + t.first) << " turned away by the matrix decimals:\n";
         ListItems(out, t.second);
     }
-    for (const auto& o : off) {
+}
+
+void WriteOffDirection(std::ostream& out, const ByReason& r) {
+    for (const auto& o : r.off) {
         size_t n = 0;
         for (const auto& d : o.second) n += d.second;
         out << "  " << Plural(n, "circle", "circles") << " off the WCS Z axis of " << o.first << ": ";
@@ -135,7 +152,23 @@ void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const st
         }
         out << "; --wcs all counts along every direction\n";
     }
-    for (const auto& u : unmeasured) WriteUnmeasured(out, u.first.first, u.first.second, u.second);
+}
+
+}  // namespace
+
+void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
+    WriteCounted(out, runs);
+    if (missed.empty()) {
+        out << "Not counted: none; every full circle and every hole of the part is counted\n";
+        return;
+    }
+    out << "Not counted:\n";
+    ByReason by_reason = SortByReason(missed);
+    WriteNotHoles(out, by_reason);
+    WriteHolesWithoutRim(out, by_reason);
+    WriteTurnedAway(out, by_reason);
+    WriteOffDirection(out, by_reason);
+    for (const auto& u : by_reason.unmeasured) WriteUnmeasured(out, u.first.first, u.first.second, u.second);
 }
 
 Json SummaryJson(const std::vector<CountRun>& runs) {
