@@ -52,6 +52,7 @@ struct ModelShape {
     LengthUnit unit = {"mm", 1.0};    // the file's own length unit
     std::vector<std::string> warnings;  // what was read in spite of faults
     double precision = 0;             // the precision the file states for its lengths; 0: none
+    int tessellated = 0;              // tessellated (mesh) entities left aside (STEP)
 };
 
 // Reads the file into one shape in the file's own length unit. Throws
@@ -67,6 +68,7 @@ ModelShape ReadModelShape(const std::string& path, const ImportOptions& options)
 struct StepShapeFacts {
     int in_shape = 0, outside = 0;    // damaged entities
     std::string first_in_shape, first_outside;
+    int tessellated = 0;              // tessellated entities, whose references are no damage (counted only in a file with load failures)
     double uncertainty = 0;           // in the file's length unit; 0: none stated
 };
 StepShapeFacts InspectStepShape(STEPControl_Reader& reader);

@@ -51,6 +51,13 @@ namespace fs = std::filesystem;
     throw ImportError(path + ": " + what);
 }
 
+// A model with nothing to count: `why` says what it lacks; a STEP file that
+// gives its shape only as a mesh says so.
+[[noreturn]] void FailEmpty(const std::string& path, const ModelShape& model, const char* why) {
+    if (model.tessellated > 0) Fail(path, "holds only tessellated shapes, no exact geometry to count holes in");
+    Fail(path, std::string("the model holds no solids (") + why + ")");
+}
+
 // ---- FileChecks ----
 
 // The first and last few kilobytes of a file: enough to tell its kind and
@@ -316,7 +323,7 @@ template <class Reader>
 void TransferShape(const std::string& path, const ImportOptions& options, std::unique_ptr<Reader>& owned,
                    ModelShape* model) {
     Reader& reader = *owned;
-    if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
+    if (reader.NbRootsForTransfer() == 0) FailEmpty(path, *model, "no shapes to read");
     reader.TransferRoots();
     model->shape = reader.OneShape();
     KeepIfAsked(options, owned);
@@ -341,6 +348,7 @@ ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
                        (damage.in_shape > 0 ? damage.first_in_shape : damage.first_outside) + ")");
     ModelShape model;
     model.precision = damage.uncertainty;
+    model.tessellated = damage.tessellated;
     if (damage.outside > 0)
         model.warnings.push_back("read with " + std::to_string(damage.outside) +
                                  (damage.outside == 1 ? " damaged entity" : " damaged entities") +
@@ -482,8 +490,7 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     if (!model.shape.IsNull())
         FailingAsFile(path, "the model's edges could not be read",
                       [&] { AddShapeObjects(model.shape, scale, model.precision, options, &part, &st); });
-    if (faces == 0 && st.free_circles == 0)
-        Fail(path, "the model holds no solids (no faces or circles to count)");
+    if (faces == 0 && st.free_circles == 0) FailEmpty(path, model, "no faces or circles to count");
     // The shape too is left to the process's end (a counted reference that
     // is never released).
     if (options.keep_reader_memory) new TopoDS_Shape(model.shape);

@@ -2,6 +2,8 @@
 // and outside it, and the precision its representations state.
 //
 //   ShapeReach        the entities the shape translation reads, from the roots
+//   Tessellation      references to tessellated shapes, which the reader
+//                     does not know: no damage
 //   InspectStepShape  the load check's failures, inside and outside that set;
 //                     the length uncertainty of the shape's representations
 //
@@ -22,6 +24,7 @@
 // A representation's context (units, uncertainty) is left out: the reader
 // tests each of its parts before use and falls back to defaults, so a damaged
 // unit costs nothing but a warning.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,8 @@
 #include <StepRepr_ShapeAspect.hxx>
 #include <StepRepr_ShapeRepresentationRelationship.hxx>
 #include <StepShape_ContextDependentShapeRepresentation.hxx>
+#include <StepData_UndefinedEntity.hxx>
+#include <StepRepr_PropertyDefinitionRepresentation.hxx>
 #include <StepShape_ShapeDefinitionRepresentation.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <XSControl_WorkSession.hxx>
@@ -186,6 +191,65 @@ private:
     std::vector<Handle(Standard_Transient)> stack_;
 };
 
+// ---- Tessellation ----
+
+// AP242 lets a shape be given as a mesh: tessellated shape representations
+// and tessellated items (TESSELLATED_SOLID, TRIANGULATED_FACE, ...), alone or
+// listed beside the exact items of a representation. OpenCASCADE 7.6 does not
+// know them: it keeps each as an undefined entity, and a reference to one from
+// an entity it knows fails the load check ("Entity has illegal type") and is
+// left null (the model's graph still has it). Such a reference is not damage:
+// the exact shape, if any, reads as it is, with the mesh left aside.
+class Tessellation {
+public:
+    Tessellation(const Handle(Interface_InterfaceModel)& model, const Interface_Graph& graph) : graph_(graph) {
+        for (int i = 1; i <= model->NbEntities(); ++i) entities_ += IsTessellated(model->Value(i)) ? 1 : 0;
+    }
+
+    // Tessellated entities in the file.
+    int entities() const { return entities_; }
+
+    // True when every failure of `check` is a reference of illegal type that
+    // its entity left null where a representation or its items go, and the
+    // entity refers to as many tessellated entities at least.
+    bool Explains(const Handle(Interface_Check)& check) const {
+        if (entities_ == 0) return false;
+        int fails = check->NbFails();
+        for (int k = 1; k <= fails; ++k)
+            if (!std::strstr(check->CFail(k), "Entity has illegal type")) return false;
+        const Handle(Standard_Transient)& e = check->Entity();
+        int tessellated = 0;
+        for (Interface_EntityIterator s = graph_.Shareds(e); s.More(); s.Next())
+            tessellated += IsTessellated(s.Value()) ? 1 : 0;
+        return fails <= tessellated && fails <= NullReferences(e);
+    }
+
+private:
+    static bool IsTessellated(const Handle(Standard_Transient)& e) {
+        Handle(StepData_UndefinedEntity) u = Handle(StepData_UndefinedEntity)::DownCast(e);
+        const char* type = u.IsNull() ? nullptr : u->StepType();
+        return type && (std::strstr(type, "TESSELLATED_") || std::strstr(type, "TRIANGULATED_"));
+    }
+
+    // The items a representation lacks, or 1 for a shape definition
+    // representation that lacks its representation.
+    static int NullReferences(const Handle(Standard_Transient)& e) {
+        if (Is<StepRepr_Representation>(e)) {
+            Handle(StepRepr_HArray1OfRepresentationItem) items = Handle(StepRepr_Representation)::DownCast(e)->Items();
+            int nulls = 0;
+            if (!items.IsNull())
+                for (int k = items->Lower(); k <= items->Upper(); ++k) nulls += items->Value(k).IsNull() ? 1 : 0;
+            return nulls;
+        }
+        if (Is<StepRepr_PropertyDefinitionRepresentation>(e))
+            return Handle(StepRepr_PropertyDefinitionRepresentation)::DownCast(e)->UsedRepresentation().IsNull() ? 1 : 0;
+        return 0;
+    }
+
+    const Interface_Graph& graph_;
+    int entities_ = 0;
+};
+
 // "#21 GEOMETRIC_TOLERANCE: Parameter n0.3 (magnitude) : Entity has illegal
 // type"; a complex entity is named by its first part.
 std::string Describe(const Handle(Interface_InterfaceModel)& model, const Handle(Interface_Check)& check) {
@@ -200,6 +264,11 @@ std::string Describe(const Handle(Interface_InterfaceModel)& model, const Handle
         if (!where.empty()) where += ": ";
     }
     return where + check->CFail(1);
+}
+
+StepShapeFacts Finish(StepShapeFacts facts, const ShapeReach& shape) {
+    facts.uncertainty = shape.uncertainty();
+    return facts;
 }
 
 }  // namespace
@@ -224,16 +293,19 @@ StepShapeFacts InspectStepShape(STEPControl_Reader& reader) {
     // on a large model it is a walk through every entity of the shape.
     ShapeReach shape(model, reader.WS()->Graph(), damaged);
     for (int i = 1; i <= reader.NbRootsForTransfer(); ++i) shape.From(reader.RootForTransfer(i));
-    for (checks.Start(); damaged && checks.More(); checks.Next()) {
+    if (!damaged) return Finish(damage, shape);
+    Tessellation mesh(model, reader.WS()->Graph());
+    damage.tessellated = mesh.entities();
+    for (checks.Start(); checks.More(); checks.Next()) {
         const Handle(Interface_Check)& check = checks.Value();
         if (check->NbFails() == 0) continue;
         // A failure of the model as a whole (no entity) is taken as the shape's.
         bool inside = check->Entity().IsNull() || shape.Reached(check->Entity());
+        if (inside && mesh.Explains(check)) continue;
         int& count = inside ? damage.in_shape : damage.outside;
         if (count++ == 0) (inside ? damage.first_in_shape : damage.first_outside) = Describe(model, check);
     }
-    damage.uncertainty = shape.uncertainty();
-    return damage;
+    return Finish(damage, shape);
 }
 
 }  // namespace import_detail

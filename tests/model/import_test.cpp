@@ -422,6 +422,54 @@ struct BadCase {
     const char* message;              // expected after "<path>: "
 };
 
+// ---- STEP texts made from a fixture ----
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The id ("#12") of the first entity of `type` in a STEP text as
+// OpenCASCADE writes it ("#12 = TYPE(...").
+std::string FirstOf(const std::string& text, const std::string& type) {
+    size_t at = text.find(" = " + type + "(");
+    if (at == std::string::npos) throw std::runtime_error("no " + type + " in the fixture");
+    size_t start = text.rfind('#', at);
+    return text.substr(start, at - start);
+}
+
+// The id of the entity that the first `type` entity refers to first.
+std::string FirstReferenceOf(const std::string& text, const std::string& type) {
+    size_t at = text.find('#', text.find(" = " + type + "("));
+    return text.substr(at, text.find_first_of(",)", at) - at);
+}
+
+// Adds entities at the end of the DATA section.
+std::string Append(std::string text, const std::string& entities) {
+    return text.insert(text.rfind("ENDSEC;"), entities);
+}
+
+// Puts a byte into the type name of entity `id`: the reader no longer knows
+// it, and every entity that refers to it fails its load check.
+std::string Spoil(std::string text, const std::string& id) {
+    return text.insert(text.find("\n" + id + " = ") + id.size() + 5, "\xff");
+}
+
+std::string ReplaceFirst(std::string text, const std::regex& what, const std::string& with) {
+    return std::regex_replace(text, what, with, std::regex_constants::format_first_only);
+}
+
+// A triangulated face (one triangle of the top face) at the end of the DATA
+// section, #900002, and `items` added to the items of the first
+// `representation`.
+std::string WithTessellatedItems(std::string t, const std::string& representation, const std::string& items) {
+    size_t at = t.find(" = " + representation + "(");
+    if (at == std::string::npos) throw std::runtime_error("no " + representation + " in the fixture");
+    t.insert(t.find("),", at), items);
+    return Append(t, "#900001 = COORDINATES_LIST('',3,((0.,0.,10.),(100.,0.,10.),(100.,60.,10.)));\n"
+                     "#900002 = TRIANGULATED_FACE('',#900001,3,((0.,0.,1.)),$,(1,2,3),((1,2,3)));\n");
+}
+
 const BadCase kBadFiles[] = {
     {"Missing", [] { return Path("missing.step"); }, "no such file"},
     {"Directory",
@@ -523,6 +571,18 @@ const BadCase kBadFiles[] = {
          return Path("dangling.step");
      },
      "the STEP file is damaged (#1 AXIS2_PLACEMENT_3D: Parameter n0.4 (ref_direction) : Entity has illegal type)"},
+    // The part given only as a mesh (valid AP242, which the reader does not know).
+    {"StepOfATessellatedShapeOnly",
+     [] {
+         model_fixtures::WriteStep(CounterboredPlate(), Path("exact.step"));
+         std::string text = WithTessellatedItems(Slurp(Path("exact.step")), "ADVANCED_BREP_SHAPE_REPRESENTATION", "");
+         // The representation becomes a tessellated one holding its placement and the mesh.
+         text = std::regex_replace(text, std::regex(R"(ADVANCED_BREP_SHAPE_REPRESENTATION\('',\((#\d+),#\d+\))"),
+                                   "TESSELLATED_SHAPE_REPRESENTATION('',($1,#900002)");
+         WriteText(Path("mesh.step"), text);
+         return Path("mesh.step");
+     },
+     "holds only tessellated shapes, no exact geometry to count holes in"},
     {"StepOfALineOnly",
      [] {
          model_fixtures::WriteStep(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge(),
@@ -551,41 +611,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadFile, ::testing::ValuesIn(kBadFiles),
                          [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 // ---- damaged entities inside and outside the shape ----
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The id ("#12") of the first entity of `type` in a STEP text as
-// OpenCASCADE writes it ("#12 = TYPE(...").
-std::string FirstOf(const std::string& text, const std::string& type) {
-    size_t at = text.find(" = " + type + "(");
-    if (at == std::string::npos) throw std::runtime_error("no " + type + " in the fixture");
-    size_t start = text.rfind('#', at);
-    return text.substr(start, at - start);
-}
-
-// The id of the entity that the first `type` entity refers to first.
-std::string FirstReferenceOf(const std::string& text, const std::string& type) {
-    size_t at = text.find('#', text.find(" = " + type + "("));
-    return text.substr(at, text.find_first_of(",)", at) - at);
-}
-
-// Adds entities at the end of the DATA section.
-std::string Append(std::string text, const std::string& entities) {
-    return text.insert(text.rfind("ENDSEC;"), entities);
-}
-
-// Puts a byte into the type name of entity `id`: the reader no longer knows
-// it, and every entity that refers to it fails its load check.
-std::string Spoil(std::string text, const std::string& id) {
-    return text.insert(text.find("\n" + id + " = ") + id.size() + 5, "\xff");
-}
-
-std::string ReplaceFirst(std::string text, const std::regex& what, const std::string& with) {
-    return std::regex_replace(text, what, with, std::regex_constants::format_first_only);
-}
 
 struct DamageCase {
     const char* name;
@@ -652,6 +677,17 @@ const DamageCase kDamage[] = {
     {"StyleInAnAssembly", "ASSEMBLY",
      DamagedStyle,
      "read with 1 damaged entity outside the shape, first #900003 SURFACE_STYLE_USAGE: ", nullptr, 6.6},
+    // A mesh of the part listed beside its exact solid (valid AP242, which the
+    // reader does not know): no damage, the exact solid is read.
+    {"TessellatedItemBesideTheExactOnes", "MM",
+     [](const std::string& t) { return WithTessellatedItems(t, "ADVANCED_BREP_SHAPE_REPRESENTATION", ",#900002"); },
+     "", nullptr, 6.6},
+    // ... but an item of a type no representation may hold, beside the mesh, is damage.
+    {"ItemOfIllegalTypeBesideATessellatedOne", "MM",
+     [](const std::string& t) {
+         return WithTessellatedItems(t, "ADVANCED_BREP_SHAPE_REPRESENTATION", "," + FirstOf(t, "PRODUCT") + ",#900002");
+     },
+     nullptr, "ADVANCED_BREP_SHAPE_REPRESENTATION: Parameter n0.3 (representation_item) : Entity has illegal type", 0},
 };
 
 class DamagedStep : public ::testing::TestWithParam<DamageCase> {};
@@ -689,8 +725,8 @@ TEST_P(DamagedStep, IsReadWithAWarningUnlessTheShapeIsDamaged) {
     }
     Part part = Import(path, &stats);
     SCOPED_TRACE(census::Describe(part));
-    ASSERT_EQ(stats.warnings.size(), 1u);
-    EXPECT_EQ(stats.warnings[0].rfind(c.warning, 0), 0u) << stats.warnings[0];
+    ASSERT_EQ(stats.warnings.size(), *c.warning ? 1u : 0u);
+    if (*c.warning) EXPECT_EQ(stats.warnings[0].rfind(c.warning, 0), 0u) << stats.warnings[0];
     int plates = std::string(c.unit) == "ASSEMBLY" ? 2 : 1;
     EXPECT_EQ(stats.solids, plates);
     EXPECT_EQ(census::Count(part, c.diameter, 'Z', true, ObjectKind::Edge, 1e-6), 6 * plates);
