@@ -66,9 +66,9 @@ void WriteLabels(std::ostream& out, const hostsim::Record& r) {
             << ", " << hostsim::ShortestText(l.at[2]) << ")\n";
 }
 
-void WriteTranscript(std::ostream& out, const std::string& heading, const hostsim::Record& r) {
-    out << hostsim::EscapeControls(heading, false) << "\n";
+namespace {
 
+void WriteMenus(std::ostream& out, const hostsim::Record& r) {
     Section(out, "Menus (" + std::to_string(r.menus.size()) + ")");
     if (r.menus.empty()) out << "  (none)\n";
     for (size_t i = 0; i < r.menus.size(); ++i) {
@@ -84,7 +84,9 @@ void WriteTranscript(std::ostream& out, const std::string& heading, const hostsi
             out << ": leaves the menu";
         out << "\n";
     }
+}
 
+void WriteDialogs(std::ostream& out, const hostsim::Record& r) {
     Section(out, "Selection dialogs (" + std::to_string(r.dialogs.size()) + ")");
     if (r.dialogs.empty()) out << "  (none)\n";
     for (size_t i = 0; i < r.dialogs.size(); ++i) {
@@ -95,25 +97,16 @@ void WriteTranscript(std::ostream& out, const std::string& heading, const hostsi
         out << "     response " << d.response << ", " << d.count << (d.count == 1 ? " object" : " objects")
             << "\n";
     }
+}
 
-    Section(out, "Messages");
-    if (r.messages.empty()) out << "  (none)\n";
-    for (const auto& m : r.messages) out << "  " << Quoted(m) << "\n";
+// A section of texts, one a line, or `none` when there is none.
+void WriteTexts(std::ostream& out, const std::string& title, const std::vector<std::string>& texts, const char* none) {
+    Section(out, title);
+    if (texts.empty()) out << "  " << none << "\n";
+    for (const auto& t : texts) out << "  " << Quoted(t) << "\n";
+}
 
-    Section(out, "Status line");
-    if (r.status.empty()) out << "  (never set)\n";
-    for (const auto& s : r.status) out << "  " << Quoted(s) << "\n";
-
-    Section(out, "Labels (" + std::to_string(r.labels.size()) + ")");
-    if (r.labels.empty()) out << "  (none)\n";
-    WriteLabels(out, r);
-
-    Section(out, "Listing window");
-    WriteBlock(out, r.listing);
-
-    Section(out, "System log");
-    WriteBlock(out, r.syslog);
-
+void WriteUndo(std::ostream& out, const hostsim::Record& r) {
     Section(out, "Undo marks");
     if (r.undo.empty()) out << "  (none)\n";
     for (const auto& u : r.undo) {
@@ -121,7 +114,9 @@ void WriteTranscript(std::ostream& out, const std::string& heading, const hostsi
         if (!u.name.empty()) out << " " << Quoted(u.name);
         out << " -> " << u.status << "\n";
     }
+}
 
+void WriteCalls(std::ostream& out, const hostsim::Record& r) {
     long long total = 0;
     for (const auto& c : r.calls) total += c.second;
     Section(out, "Host calls (" + std::to_string(total) + ")");
@@ -131,6 +126,28 @@ void WriteTranscript(std::ostream& out, const std::string& heading, const hostsi
         Section(out, "Call trace");
         WriteTrace(out, r);
     }
+}
+
+}  // namespace
+
+void WriteTranscript(std::ostream& out, const std::string& heading, const hostsim::Record& r) {
+    out << hostsim::EscapeControls(heading, false) << "\n";
+    WriteMenus(out, r);
+    WriteDialogs(out, r);
+    WriteTexts(out, "Messages", r.messages, "(none)");
+    WriteTexts(out, "Status line", r.status, "(never set)");
+
+    Section(out, "Labels (" + std::to_string(r.labels.size()) + ")");
+    if (r.labels.empty()) out << "  (none)\n";
+    WriteLabels(out, r);
+
+    Section(out, "Listing window");
+    WriteBlock(out, r.listing);
+    Section(out, "System log");
+    WriteBlock(out, r.syslog);
+
+    WriteUndo(out, r);
+    WriteCalls(out, r);
 
     Section(out, "Audit");
     if (r.audit.empty()) out << "  clean\n";
