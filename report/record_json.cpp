@@ -14,22 +14,19 @@ using Json = nlohmann::ordered_json;
 
 std::string Text(const std::string& sjis) { return hostsim::SjisToUtf8(sjis); }
 
-}  // namespace
+Json TextsJson(const std::vector<std::string>& texts) {
+    Json out = Json::array();
+    for (const auto& t : texts) out.push_back(Text(t));
+    return out;
+}
 
-Json RecordJson(const hostsim::Record& r, const CountResult* count) {
-    Json j;
-    Json calls = Json::object();
-    for (const auto& c : r.calls) calls[c.first] = c.second;
-    j["calls"] = calls;
-
+Json MenusJson(const hostsim::Record& r) {
     Json menus = Json::array();
-    for (const auto& m : r.menus) {
-        Json items = Json::array();
-        for (const auto& item : m.items) items.push_back(Text(item));
-        menus.push_back({{"title", Text(m.title)}, {"items", items}, {"answer", m.answer}});
-    }
-    j["menus"] = menus;
+    for (const auto& m : r.menus) menus.push_back({{"title", Text(m.title)}, {"items", TextsJson(m.items)}, {"answer", m.answer}});
+    return menus;
+}
 
+Json DialogsJson(const hostsim::Record& r) {
     Json dialogs = Json::array();
     for (const auto& d : r.dialogs)
         dialogs.push_back({{"prompt", Text(d.prompt)},
@@ -38,38 +35,54 @@ Json RecordJson(const hostsim::Record& r, const CountResult* count) {
                            {"admitted", d.admitted},
                            {"response", d.response},
                            {"count", d.count}});
-    j["dialogs"] = dialogs;
+    return dialogs;
+}
 
-    Json status = Json::array();
-    for (const auto& s : r.status) status.push_back(Text(s));
-    j["status"] = status;
-    Json messages = Json::array();
-    for (const auto& s : r.messages) messages.push_back(Text(s));
-    j["messages"] = messages;
-
+Json LabelsJson(const hostsim::Record& r) {
     Json labels = Json::array();
-    for (const auto& l : r.labels)
-        labels.push_back({{"text", Text(l.text)}, {"at", {l.at[0], l.at[1], l.at[2]}}});
-    j["labels"] = labels;
+    for (const auto& l : r.labels) labels.push_back({{"text", Text(l.text)}, {"at", {l.at[0], l.at[1], l.at[2]}}});
+    return labels;
+}
 
-    j["listing"] = Text(r.listing);
-    j["syslog"] = Text(r.syslog);
-
+Json UndoJson(const hostsim::Record& r) {
     Json undo = Json::array();
     for (const auto& u : r.undo)
         undo.push_back({{"what", u.what}, {"mark", u.mark}, {"name", Text(u.name)}, {"status", u.status}});
-    j["undo"] = undo;
+    return undo;
+}
 
+Json HighlightsJson(const hostsim::Record& r) {
     Json highlights = Json::array();
     for (const auto& h : r.highlights) highlights.push_back({{"tag", h.tag}, {"on", h.on}});
-    j["highlights"] = highlights;
+    return highlights;
+}
 
+Json TraceJson(const hostsim::Record& r) {
+    Json trace = Json::array();
+    for (const auto& t : r.trace) trace.push_back(Text(t.line));
+    return trace;
+}
+
+}  // namespace
+
+Json RecordJson(const hostsim::Record& r, const CountResult* count) {
+    Json j;
+    Json calls = Json::object();
+    for (const auto& c : r.calls) calls[c.first] = c.second;
+    j["calls"] = calls;
+    j["menus"] = MenusJson(r);
+    j["dialogs"] = DialogsJson(r);
+    j["status"] = TextsJson(r.status);
+    j["messages"] = TextsJson(r.messages);
+    j["labels"] = LabelsJson(r);
+    j["listing"] = Text(r.listing);
+    j["syslog"] = Text(r.syslog);
+    j["undo"] = UndoJson(r);
+    j["highlights"] = HighlightsJson(r);
     j["faults_injected"] = r.faults_injected;
     j["audit"] = r.audit;
     if (!r.trace.empty()) {
-        Json trace = Json::array();
-        for (const auto& t : r.trace) trace.push_back(Text(t.line));
-        j["trace"] = trace;
+        j["trace"] = TraceJson(r);
         if (r.trace_dropped > 0) j["trace_dropped"] = r.trace_dropped;  // calls past the trace's limit
     }
     if (count) {
