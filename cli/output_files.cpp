@@ -444,9 +444,14 @@ bool OutputFiles::WritesStandardOutput() const {
     return false;
 }
 
-void OutputFiles::Commit() {
-    // 1. The temporaries, complete and on disk.
-    for (auto& t : targets_) {
+namespace {
+
+using Target = OutputFiles::Target;
+using Targets = std::vector<std::unique_ptr<Target>>;
+
+// The temporaries, complete and on disk.
+void WriteTemporaries(Targets& targets) {
+    for (auto& t : targets) {
         if (!t->set) throw std::logic_error("output " + t->option + " has no contents");
         if (t->kind != Target::Kind::Replace) continue;
         int err = WriteAll(t->fd, t->bytes.data(), t->bytes.size());
@@ -455,9 +460,12 @@ void OutputFiles::Commit() {
         t->fd = -1;
         if (err != 0) throw t->Failure(std::strerror(err));
     }
-    // 2. What is written as it stands: it cannot be taken back, so it comes
-    // after everything that can fail without a trace.
-    for (auto& t : targets_) {
+}
+
+// What is written as it stands: it cannot be taken back, so it comes
+// after everything that can fail without a trace.
+void WriteInPlace(Targets& targets) {
+    for (auto& t : targets) {
         if (t->kind == Target::Kind::StandardOutput) {
 #if defined(_WIN32)
             std::cout.flush();
@@ -483,10 +491,13 @@ void OutputFiles::Commit() {
             if (err != 0) throw t->Failure(std::strerror(err));
         }
     }
-    // 3. The renames, all of them before a signal's cleanup may run. A file
-    // about to be replaced is first kept under a second name (a hard link
-    // beside our temporary), so that a rename failing half way can put back
-    // those done before it.
+}
+
+// The renames, all of them before a signal's cleanup may run. A file
+// about to be replaced is first kept under a second name (a hard link
+// beside our temporary), so that a rename failing half way can put back
+// those done before it.
+void RenameIntoPlace(Targets& targets) {
     struct Replaced {
         const Target* target;
         std::string kept;  // the old file's second name; empty: new, or not kept
@@ -498,7 +509,7 @@ void OutputFiles::Commit() {
     };
     Pending& pending = ThePending();
     std::lock_guard<std::mutex> lock(pending.mutex);
-    for (auto& t : targets_) {
+    for (auto& t : targets) {
         if (t->kind != Target::Kind::Replace) continue;
         Replaced r{t.get(), ""};
         if (t->id.exists && KeepUnderSecondName(t->id.resolved, t->temp + "-old")) r.kept = t->temp + "-old";
@@ -516,6 +527,14 @@ void OutputFiles::Commit() {
         done.push_back(r);
     }
     drop_kept();
+}
+
+}  // namespace
+
+void OutputFiles::Commit() {
+    WriteTemporaries(targets_);
+    WriteInPlace(targets_);
+    RenameIntoPlace(targets_);
 }
 
 }  // namespace orvelt
