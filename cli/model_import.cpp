@@ -350,34 +350,23 @@ private:
     std::string path_;  // empty when none could be made: the reader makes its own
 };
 
-hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
-                             hostsim::ImportStats* stats, const ReaderLimits& limits) {
-    ScratchDirectory scratch;
-    hostsim::ImportOptions child_options = options;
-    child_options.scratch_dir = scratch.path();
-    pid_t parent = getpid();
-    int fds[2];
-    if (pipe(fds) != 0) throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
-    }
-    if (pid == 0) {
-        RestoreSignalsInChild();
-        close(fds[0]);
-        g_child_fd = fds[1];
-        LimitChild(parent, limits.memory);
-        ImportInChild(fds[1], import, path, child_options);
-    }
-    close(fds[1]);
-    ChildPipe in(fds[0], limits.seconds);
-
+// What the child sent back through the pipe.
+struct ChildReply {
     hostsim::Part part;
-    hostsim::ImportStats got;
+    hostsim::ImportStats stats;
     std::string error;
     bool have_result = false, have_error = false, out_of_memory = false, broken = false;
+};
+
+// Reads the child's messages until its result, its error, or the end of the
+// pipe; passes the progress texts on as they come.
+ChildReply ReadChildReply(ChildPipe& in, const hostsim::ImportOptions& options) {
+    ChildReply reply;
+    hostsim::Part& part = reply.part;
+    hostsim::ImportStats& got = reply.stats;
+    std::string& error = reply.error;
+    bool &have_result = reply.have_result, &have_error = reply.have_error, &out_of_memory = reply.out_of_memory,
+         &broken = reply.broken;
     char tag;
     while (!broken && !have_result && !have_error && !out_of_memory && in.ReadAll(&tag, 1)) {
         std::string text;
@@ -402,8 +391,16 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
             broken = true;
         }
     }
+    return reply;
+}
+
+// Waits for the child and turns how it ended into the file's error, if any.
+void FinishChild(pid_t pid, int fd, ChildPipe& in, const ChildReply& reply, const std::string& path,
+                 const ReaderLimits& limits) {
+    const bool out_of_memory = reply.out_of_memory, have_error = reply.have_error, have_result = reply.have_result;
+    const std::string& error = reply.error;
     if (in.timed_out()) kill(pid, SIGKILL);
-    close(fds[0]);
+    close(fd);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -420,8 +417,36 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
         throw ModelError(path + ": the model reader crashed on this file (" + how +
                          "): the file is damaged, or holds something the reader cannot handle");
     }
-    if (stats) *stats = got;
-    return part;
+}
+
+hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
+                             hostsim::ImportStats* stats, const ReaderLimits& limits) {
+    ScratchDirectory scratch;
+    hostsim::ImportOptions child_options = options;
+    child_options.scratch_dir = scratch.path();
+    pid_t parent = getpid();
+    int fds[2];
+    if (pipe(fds) != 0) throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
+    }
+    if (pid == 0) {
+        RestoreSignalsInChild();
+        close(fds[0]);
+        g_child_fd = fds[1];
+        LimitChild(parent, limits.memory);
+        ImportInChild(fds[1], import, path, child_options);
+    }
+    close(fds[1]);
+    ChildPipe in(fds[0], limits.seconds);
+
+    ChildReply reply = ReadChildReply(in, options);
+    FinishChild(pid, fds[0], in, reply, path, limits);
+    if (stats) *stats = reply.stats;
+    return reply.part;
 }
 
 }  // namespace
