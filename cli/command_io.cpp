@@ -76,7 +76,7 @@ const OutputRow kOutputs[] = {
     {"--json", &Options::json, [](const Options&, const OutputProducts& m) { return m.record(); }},
     {"--svg", &Options::svg, [](const Options&, const OutputProducts& m) { return m.picture().Document(); }},
     {"--table", &Options::table,
-     [](const Options& o, const OutputProducts& m) { return HoleTable(*TableFormatOf(*o.table), *m.results); }},
+     [](const Options& o, const OutputProducts& m) { return HoleTable(*TableFormatOf(*o.table), *m.results, o.ascii); }},
 };
 
 }  // namespace

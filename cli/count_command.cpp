@@ -95,7 +95,7 @@ SvgPicture CountPicture(const Options& o, const hostsim::Part& part, const std::
         std::string title = name + ": " + Plural(run.counted, "circle", "circles") + " counted";
         if (runs.size() > 1 || !run.pick_all) title += " " + run.heading;
         pictures.push_back(MakeSvg(seen, run.result.record, run.results.empty() ? nullptr : &run.results.back(),
-                                   {title, SettingsLine(run), o.svg_report_text}));
+                                   {title, SettingsLine(run), o.svg_report_text, o.ascii}));
     }
     if (pictures.empty()) {
         CountRun none;
@@ -171,10 +171,11 @@ void CheckMeasurable(const Options& o, const CountPlan& plan, const CountRun& ru
 }
 
 // Plays run `i` of the plan in `session` and reads its results, each with its
-// table direction and near misses. False when the tool's output disagrees
-// with its count.
+// table direction, its holes named on from `numbering` (one chart for every
+// direction), its datum and near misses. False when the tool's output
+// disagrees with its count.
 bool PlayRun(Plugin& plugin, hostsim::Session& session, const Options& o, CountPlan& plan, size_t i,
-             Progress& progress) {
+             ChartNumbering& numbering, Progress& progress) {
     CountRun& run = plan.runs[i];
     session.part.wcs = run.wcs;
     CheckMeasurable(o, plan, run, session.part);
@@ -191,6 +192,8 @@ bool PlayRun(Plugin& plugin, hostsim::Session& session, const Options& o, CountP
     bool agreed = CheckedResults(session.part, r, &run.results);
     for (auto& c : run.results) {
         c.direction = run.table_direction;
+        NameHoles(&c, &numbering);
+        if (o.origin) c.origin = OriginIn(*o.origin, session.part, run.wcs);
         AttachNearMisses(&c, o.near);
     }
     return agreed;
@@ -220,7 +223,7 @@ void WriteRunText(std::ostream& text, const Options& o, const CountPlan& plan, s
     }
     if (agreed && !run.results.empty()) {
         if (!o.quiet) text << "\n";
-        WriteSummary(text, run.results.back());
+        WriteSummary(text, run.results.back(), o.ascii);
         WriteNearMisses(text, run.results.back().near_misses);
     }
 }
@@ -260,10 +263,11 @@ int CountCommand(const Options& o) {
     // count plays its own user: the file's script and faults are not used.
     session.faults.clear();
     bool agreed = true;
+    ChartNumbering numbering;
     // The transcript, for standard output unless an output file goes there.
     std::ostringstream text;
     for (size_t i = 0; i < plan.runs.size(); ++i) {
-        bool run_agreed = PlayRun(plugin, session, o, plan, i, progress);
+        bool run_agreed = PlayRun(plugin, session, o, plan, i, numbering, progress);
         agreed = agreed && run_agreed;
         WriteRunText(text, o, plan, i, run_agreed);
     }

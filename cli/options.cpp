@@ -181,6 +181,19 @@ const OptionSpec kOptions[] = {
          if (!TableFormatOf(v)) throw UsageError(n + " writes a .csv or a .json file, not '" + v + "'");
          o.table = v;
      }},
+    {"--origin", nullptr, "X,Y,Z|min", kCount,
+     "the datum the table's X and Y are measured from: a point in\n"
+     "absolute coordinates, or min, the minimum corner of the part's\n"
+     "box in each direction's WCS (default: the WCS origin). The\n"
+     "tool's own report is not moved",
+     [](Options& o, const std::string&, const std::string& v) {
+         OriginChoice choice;
+         std::string error;
+         if (!ParseOrigin(v, &choice, &error)) throw UsageError(error);
+         o.origin = choice;
+     }},
+    {"--ascii", nullptr, nullptr, kCount, "callouts in plain text (DIA, CBORE, CSK, DEPTH) instead of symbols",
+     [](Options& o, const std::string&, const std::string&) { o.ascii = true; }},
     {"--json", nullptr, "FILE", kCount | kRun, "the whole record of the run, with the groups and the unit",
      [](Options& o, const std::string&, const std::string& v) { o.json = v; }},
     {"--listing", nullptr, "FILE", kCount | kRun, "the listing window, raw Shift-JIS bytes",

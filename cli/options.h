@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "count/count_plan.h"
+#include "count/hole_chart.h"
 #include "count/hole_directions.h"
 #include "hostsim/hostsim.h"
 #include "model/import_model.h"
@@ -56,6 +57,8 @@ struct Options {
     // count, run: files to write.
     std::optional<std::string> svg, json, listing, syslog;
     std::optional<std::string> table;  // count: the hole table, .csv or .json
+    std::optional<OriginChoice> origin;  // count: the table's datum; not given: each WCS's origin
+    bool ascii = false;                // count: callouts without symbols
     bool svg_report_text = false;      // the picture's legend as the report prints it
 
     // count: what the terminal shows besides the summary.

@@ -31,6 +31,17 @@ size_t CountResult::CircleCount() const {
     return n;
 }
 
+void NameHoles(CountResult* count, ChartNumbering* before) {
+    for (auto& g : count->groups) {
+        g.letters = GroupLetters(before->groups++);
+        int in_group = 0;
+        for (auto& h : g.holes) {
+            h.number = ++before->holes;
+            h.tag = g.letters + std::to_string(++in_group);
+        }
+    }
+}
+
 namespace {
 
 // ---- the settings of each count ----
@@ -233,7 +244,7 @@ void AddGroups(const GroupTable& d_grp, const ReportText& report, CountResult* r
 }
 
 // The holes of each group in the order they were founded (the first entry at
-// a new WCS X, Y within the group), numbered through the whole result. A hole
+// a new WCS X, Y within the group; numbered by NameHoles). A hole
 // is every circle at its quantised X, Y: the tool's founder takes them all
 // into its cluster.
 void AddHoles(const hostsim::DialogShown& d, const std::vector<int>& i_grp, const Measured& source,
@@ -253,9 +264,6 @@ void AddHoles(const hostsim::DialogShown& d, const std::vector<int>& i_grp, cons
         }
         group.holes[found.first->second].circles.push_back(circles[i]);
     }
-    int number = 0;
-    for (auto& g : result->groups)
-        for (auto& h : g.holes) h.number = ++number;
 }
 
 }  // namespace
@@ -283,6 +291,7 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
         CountResult result;
         result.settings = counted[k].settings;
         result.wcs = part.wcs;
+        result.origin = WcsOrigin(part.wcs);
         result.unit = unit;
         result.model_unit = part.model_unit;
         result.selected = static_cast<int>(d.admitted.size());
@@ -318,6 +327,8 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
         // The model: groups in table order, then their holes.
         AddGroups(d_grp, report, &result);
         AddHoles(d, i_grp, source, circles, &result);
+        ChartNumbering own;  // each count of a session is a chart of its own
+        NameHoles(&result, &own);
         results.push_back(std::move(result));
     }
     if (disagreements->empty() && next_label < record.labels.size() && !tool_failed)

@@ -15,10 +15,12 @@
 #ifndef ORVELT_COUNT_COUNT_RESULT_H
 #define ORVELT_COUNT_COUNT_RESULT_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "count/count_plan.h"
+#include "count/hole_chart.h"
 #include "hostsim/hostsim.h"
 #include "count/near_misses.h"
 
@@ -40,11 +42,13 @@ struct ResultCircle {
 // A hole: the circles whose centres the tool finds at the same WCS X and Y
 // (a cluster). Its position is its founding circle's.
 struct ResultHole {
-    int number = 0;         // 1.. through the whole count, group by group
+    int number = 0;         // 1.. through the whole count, group by group (NameHoles)
+    std::string tag;        // the chart's: its group's letters and its place in the group, "A1"
     double x = 0, y = 0;    // WCS centre as the tool compares it
     double z = 0;           // WCS Z of the founder's centre, quantised as X and Y (also with Z off)
     const ResultCircle& founder() const { return circles.front(); }
     std::vector<ResultCircle> circles;  // founder first, then in selection order
+    std::optional<HoleFeatures> features;  // when the part has a record of the hole
 };
 
 struct PatternPair {
@@ -54,6 +58,7 @@ struct PatternPair {
 // A group of holes with the same pattern: one line of the report.
 struct ResultGroup {
     int number = 0;      // as the report and the labels show it
+    std::string letters; // the chart's name of the group ("A"), first part of its holes' tags
     int same_shape = 0;  // holes in the group
     int duplicates = 0;  // circles repeating a pattern pair of their hole
     int concentric = 0;  // pairs of the pattern
@@ -75,10 +80,17 @@ struct CountResult {
     std::string report;     // the report's bytes in the listing window (Shift-JIS)
     std::string totals_line;  // the report's totals line (Shift-JIS), without its line end
     NearMisses near_misses; // where the rounding decided this count (near_misses_report.h)
+    ChartOrigin origin;     // what the chart's X and Y are measured from
 
     size_t HoleCount() const;
     size_t CircleCount() const;
 };
+
+// Numbers the holes of `count` on from `*before` (hole numbers, and the
+// groups' letters and the holes' tags), and moves `*before` past them: the
+// counts of one chart never share a number or a tag. Near misses name holes
+// by number: attach them after.
+void NameHoles(CountResult* count, ChartNumbering* before);
 
 // Every count of the run, in order, with `unit` set on each. A count the
 // tool abandoned with an error (reported in the system log) has no result.

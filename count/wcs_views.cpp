@@ -46,9 +46,8 @@ std::vector<std::string> WcsViewNameList() {
     return names;
 }
 
-bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error) {
-    if (SetWcsView(text, wcs)) return true;
-    std::vector<double> v;
+bool ParseNumberList(const std::string& text, std::vector<double>* numbers, std::string* bad_item) {
+    numbers->clear();
     size_t at = 0;
     while (true) {
         size_t comma = text.find(',', at);
@@ -56,14 +55,24 @@ bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error) {
         char* end = nullptr;
         double d = std::strtod(item.c_str(), &end);
         if (item.empty() || end == item.c_str() || *end != '\0' || !std::isfinite(d)) {
-            *error = "--wcs must be one of " + std::string(WcsViewNames()) +
-                     ", or 9 numbers (the matrix) or 12 (origin, then matrix) separated by commas; '" + item +
-                     "' in '" + text + "' is not a number";
+            *bad_item = item;
             return false;
         }
-        v.push_back(d);
-        if (comma == std::string::npos) break;
+        numbers->push_back(d);
+        if (comma == std::string::npos) return true;
         at = comma + 1;
+    }
+}
+
+bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error) {
+    if (SetWcsView(text, wcs)) return true;
+    std::vector<double> v;
+    std::string item;
+    if (!ParseNumberList(text, &v, &item)) {
+        *error = "--wcs must be one of " + std::string(WcsViewNames()) +
+                 ", or 9 numbers (the matrix) or 12 (origin, then matrix) separated by commas; '" + item +
+                 "' in '" + text + "' is not a number";
+        return false;
     }
     if (v.size() != 9 && v.size() != 12) {
         *error = "--wcs takes 9 numbers (the matrix) or 12 (origin, then matrix), not " + std::to_string(v.size());

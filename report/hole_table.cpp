@@ -1,7 +1,9 @@
 #include "report/hole_table.h"
 
 #include <cctype>
+#include <iterator>
 
+#include "report/callout.h"
 #include "report/near_misses_report.h"
 #include "report/result_text.h"
 #include "hostsim/ascii_case.h"
@@ -46,13 +48,55 @@ std::optional<TableFormat> TableFormatOf(const std::string& path) {
 
 namespace {
 
-std::string HoleTableCsv(const std::vector<CountResult>& counts) {
+// X or Y of a hole as the chart gives it: the tool's own value from the WCS
+// origin, else the unrounded centre moved to the datum and printed.
+std::string ChartCoordinate(const CountResult& count, const ResultHole& h, int axis) {
+    if (count.origin.from == ChartOrigin::From::Wcs) return Printed(count, axis == 0 ? h.x : h.y);
+    return Printed(count, h.founder().centre_wcs[axis] - count.origin.wcs[axis]);
+}
+
+std::string OriginField(const ChartOrigin& o) {
+    const char* from = o.from == ChartOrigin::From::Point         ? "point"
+                       : o.from == ChartOrigin::From::PartMinimum ? "part minimum"
+                                                                  : "WCS origin";
+    return std::string(from) + " (" + hostsim::ShortestText(o.absolute[0]) + ", " + hostsim::ShortestText(o.absolute[1]) +
+           ", " + hostsim::ShortestText(o.absolute[2]) + ")";
+}
+
+std::string LengthField(const CountResult& count, const std::optional<double>& v) {
+    return v ? Printed(count, *v) : std::string();
+}
+std::string AngleField(const std::optional<double>& v) { return v ? CalloutAngle(*v) : std::string(); }
+
+// The machining of a hole as the JSON table names it, in the order of the CSV's columns.
+const char* const kFeatureKeys[] = {"type", "diameter", "depth", "point_angle", "counterbore_diameter",
+                                    "counterbore_depth", "countersink_diameter", "countersink_angle", "callout"};
+
+// The machining columns of a hole, empty where the part has no record of it.
+std::vector<std::string> FeatureFields(const CountResult& count, const ResultHole& h, bool ascii) {
+    if (!h.features) return std::vector<std::string>(std::size(kFeatureKeys));
+    const HoleFeatures& f = *h.features;
+    return {f.through ? "THRU" : "BLIND",
+            Printed(count, f.diameter),
+            LengthField(count, f.depth),
+            AngleField(f.point_angle),
+            LengthField(count, f.counterbore_diameter),
+            LengthField(count, f.counterbore_depth),
+            LengthField(count, f.countersink_diameter),
+            AngleField(f.countersink_angle),
+            Callout(count, f, ascii)};
+}
+
+std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii) {
     // One unit for the header: the counts of one command share their part.
     std::string unit = counts.empty() || counts.front().unit.empty() ? "" : " (" + counts.front().unit + ")";
-    std::vector<std::string> header = {"direction", "group", "hole", "x" + unit, "y" + unit, "z" + unit,
-                                       "diameters" + unit, "pattern z" + unit, "circles", "tags",
+    std::vector<std::string> header = {"tag", "hole", "direction", "group", "x" + unit, "y" + unit, "z" + unit,
+                                       "type", "diameter" + unit, "depth" + unit, "point angle",
+                                       "counterbore diameter" + unit, "counterbore depth" + unit,
+                                       "countersink diameter" + unit, "countersink angle", "callout",
+                                       "diameters" + unit, "pattern z" + unit, "circles", "objects",
                                        "absolute x" + unit, "absolute y" + unit, "absolute z" + unit,
-                                       "near_boundary"};
+                                       "near_boundary", "origin" + unit};
     std::string csv;
     for (size_t i = 0; i < header.size(); ++i) csv += (i ? "," : "") + Field(header[i]);
     csv += "\r\n";
@@ -64,15 +108,21 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts) {
                 if (count.settings.use_z) heights.push_back(Printed(count, p.z));
             }
             for (const auto& h : g.holes) {
-                std::vector<std::string> tags;
-                for (const auto& c : h.circles) tags.push_back(std::to_string(c.tag));
+                std::vector<std::string> objects;
+                for (const auto& c : h.circles) objects.push_back(std::to_string(c.tag));
                 const double* a = h.founder().centre_absolute;
-                std::vector<std::string> row = {count.direction, std::to_string(g.number), std::to_string(h.number),
-                                                Printed(count, h.x), Printed(count, h.y), Printed(count, h.z),
-                                                Joined(diameters, " "), Joined(heights, " "),
-                                                std::to_string(h.circles.size()), Joined(tags, " "),
-                                                hostsim::ShortestText(a[0]), hostsim::ShortestText(a[1]), hostsim::ShortestText(a[2]),
-                                                NearBoundaryColumn(count.near_misses, h.number)};
+                std::vector<std::string> row = {h.tag, std::to_string(h.number), count.direction,
+                                                std::to_string(g.number), ChartCoordinate(count, h, 0),
+                                                ChartCoordinate(count, h, 1), Printed(count, h.z)};
+                std::vector<std::string> features = FeatureFields(count, h, ascii);
+                row.insert(row.end(), features.begin(), features.end());
+                std::vector<std::string> rest = {Joined(diameters, " "), Joined(heights, " "),
+                                                 std::to_string(h.circles.size()), Joined(objects, " "),
+                                                 hostsim::ShortestText(a[0]), hostsim::ShortestText(a[1]),
+                                                 hostsim::ShortestText(a[2]),
+                                                 NearBoundaryColumn(count.near_misses, h.number),
+                                                 OriginField(count.origin)};
+                row.insert(row.end(), rest.begin(), rest.end());
                 for (size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + Field(row[i]);
                 csv += "\r\n";
             }
@@ -81,9 +131,34 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts) {
     return csv;
 }
 
+Json OptionalJson(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
+
+// A hole's machining as JSON: printed values as the CSV has them, exact ones beside.
+void AddFeatures(Json& hole, const CountResult& count, const ResultHole& h, bool ascii) {
+    std::vector<std::string> printed = FeatureFields(count, h, ascii);
+    for (size_t i = 0; i < printed.size(); ++i)
+        hole[kFeatureKeys[i]] = printed[i].empty() ? Json(nullptr) : Json(printed[i]);
+    if (!h.features) return;
+    const HoleFeatures& f = *h.features;
+    hole["exact"] = {{"diameter", f.diameter},
+                     {"depth", OptionalJson(f.depth)},
+                     {"point_angle", OptionalJson(f.point_angle)},
+                     {"counterbore_diameter", OptionalJson(f.counterbore_diameter)},
+                     {"counterbore_depth", OptionalJson(f.counterbore_depth)},
+                     {"countersink_diameter", OptionalJson(f.countersink_diameter)},
+                     {"countersink_angle", OptionalJson(f.countersink_angle)}};
+}
+
+Json OriginJson(const ChartOrigin& o) {
+    const char* from = o.from == ChartOrigin::From::Point         ? "point"
+                       : o.from == ChartOrigin::From::PartMinimum ? "part minimum"
+                                                                  : "wcs";
+    return {{"from", from}, {"absolute", PointJson(o.absolute)}, {"wcs", PointJson(o.wcs)}};
+}
+
 }  // namespace
 
-Json GroupsJson(const CountResult& count) {
+Json GroupsJson(const CountResult& count, bool ascii) {
     Json groups = Json::array();
     for (const auto& g : count.groups) {
         Json pattern = Json::array();
@@ -95,7 +170,9 @@ Json GroupsJson(const CountResult& count) {
         Json holes = Json::array();
         for (const auto& h : g.holes) {
             Json circles = Json::array();
-            for (const auto& c : h.circles)
+            Json objects = Json::array();
+            for (const auto& c : h.circles) {
+                objects.push_back(c.tag);
                 circles.push_back({{"tag", c.tag},
                                    {"kind", KindName(c.kind)},
                                    {"diameter", Printed(count, c.diameter)},
@@ -104,17 +181,23 @@ Json GroupsJson(const CountResult& count) {
                                    {"centre_absolute", PointJson(c.centre_absolute)},
                                    {"axis", PointJson(c.axis)},
                                    {"label_at", PointJson(c.label_at)}});
-            holes.push_back({{"hole", h.number},
-                             {"x", Printed(count, h.x)},
-                             {"y", Printed(count, h.y)},
-                             {"z", Printed(count, h.z)},
-                             {"centre_wcs", PointJson(h.founder().centre_wcs)},
-                             {"centre_absolute", PointJson(h.founder().centre_absolute)},
-                             {"axis", PointJson(h.founder().axis)},
-                             {"circles", circles},
-                             {"near_boundary", NearBoundaryJson(count.near_misses, h.number)}});
+            }
+            Json hole = {{"tag", h.tag},
+                         {"hole", h.number},
+                         {"x", ChartCoordinate(count, h, 0)},
+                         {"y", ChartCoordinate(count, h, 1)},
+                         {"z", Printed(count, h.z)}};
+            AddFeatures(hole, count, h, ascii);
+            hole["objects"] = objects;
+            hole["centre_wcs"] = PointJson(h.founder().centre_wcs);
+            hole["centre_absolute"] = PointJson(h.founder().centre_absolute);
+            hole["axis"] = PointJson(h.founder().axis);
+            hole["circles"] = circles;
+            hole["near_boundary"] = NearBoundaryJson(count.near_misses, h.number);
+            holes.push_back(hole);
         }
         groups.push_back({{"group", g.number},
+                          {"letters", g.letters},
                           {"same_shape", g.same_shape},
                           {"duplicates", g.duplicates},
                           {"concentric", g.concentric},
@@ -124,8 +207,8 @@ Json GroupsJson(const CountResult& count) {
     return groups;
 }
 
-std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts) {
-    if (format == TableFormat::Csv) return HoleTableCsv(counts);
+std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii) {
+    if (format == TableFormat::Csv) return HoleTableCsv(counts, ascii);
     Json table = Json::object();
     table["unit"] = counts.empty() || counts.front().unit.empty() ? Json(nullptr) : Json(counts.front().unit);
     Json list = Json::array();
@@ -135,11 +218,12 @@ std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts
                          {{"use_z", count.settings.use_z != 0},
                           {"digits", count.settings.val_digits},
                           {"matrix_digits", count.settings.mtx_digits}}},
+                        {"origin", OriginJson(count.origin)},
                         {"selected", count.selected},
                         {"unprocessed", count.unprocessed},
                         {"holes", count.HoleCount()},
                         {"circles", count.CircleCount()},
-                        {"groups", GroupsJson(count)},
+                        {"groups", GroupsJson(count, ascii)},
                         {"near_misses", NearMissesJson(count.near_misses)}});
     table["counts"] = list;
     return table.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -1,6 +1,7 @@
 // The hole table of one or more counts (orvelt count --table FILE), as a
-// CAD drawing's hole chart gives it: one row per hole with its group, its
-// position in the WCS, its diameters and its circles.
+// drawing's drilling chart gives it: one row per hole with its tag (unique
+// across the counts), its position from the chart's datum, its machining and
+// callout where the part knows them, its group, its diameters and its circles.
 //
 //   .csv   RFC 4180 (CRLF line ends, fields quoted where they need it),
 //          UTF-8, a header row naming the unit in the length columns
@@ -26,10 +27,11 @@ enum class TableFormat { Csv, Json };
 // The format `path` names by its extension (.csv or .json, any case).
 std::optional<TableFormat> TableFormatOf(const std::string& path);
 
-std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts);
+// `ascii`: callouts without symbols (--ascii).
+std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii = false);
 
 // The groups of one count as JSON, as the table and the run's record hold them.
-nlohmann::ordered_json GroupsJson(const CountResult& count);
+nlohmann::ordered_json GroupsJson(const CountResult& count, bool ascii = false);
 
 }  // namespace orvelt
 

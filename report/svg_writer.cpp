@@ -204,6 +204,17 @@ Placed Place(Placer& placer, double x, double y, const std::string& text, double
 const char kHalo[] = "#f5c400";
 const char kSplitRing[] = "#e0001b";
 
+// The chart's datum, when it is not the WCS origin: a quartered circle, as
+// drawings mark a reference point.
+bool HasDatum(const CountResult* result) { return result && result->origin.from != ChartOrigin::From::Wcs; }
+
+std::string DatumMark(double x, double y) {
+    std::string at = "cx=\"" + Px(x) + "\" cy=\"" + Px(y) + "\"";
+    return "<g class=\"datum\"><circle " + at + " r=\"6\" fill=\"white\" stroke=\"#000\" stroke-width=\"1.2\"/>" +
+           "<path d=\"M" + Px(x) + "," + Px(y) + " h6 a6,6 0 0,0 -6,-6 z M" + Px(x) + "," + Px(y) +
+           " h-6 a6,6 0 0,0 6,6 z\" fill=\"#000\"/></g>\n";
+}
+
 const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 const char kFonts[] =
@@ -248,7 +259,8 @@ struct Frame {
     }
 };
 
-Frame FrameOf(const hostsim::Part& part, const hostsim::Record& record, const std::vector<Shape>& shapes) {
+Frame FrameOf(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
+              const std::vector<Shape>& shapes) {
     Frame f;
     f.wcs = &part.wcs;
     auto extend = [&](double x, double y) {
@@ -268,6 +280,7 @@ Frame FrameOf(const hostsim::Part& part, const hostsim::Record& record, const st
         auto p = f.WcsPoint(l.at);
         extend(p.first, p.second);
     }
+    if (HasDatum(result)) extend(result->origin.wcs[0], result->origin.wcs[1]);
     if (f.x0 > f.x1) f.x0 = f.y0 = 0, f.x1 = f.y1 = 1;
     // Half spans: the span of coordinates far apart can overflow a double,
     // their halves cannot.
@@ -288,10 +301,12 @@ double LabelFont(const std::vector<Shape>& shapes, double scale) {
     return std::clamp(radii[radii.size() / 2] * scale * 0.9, 10.0, 16.0);
 }
 
-// The tool's labels, each where the tool put it unless a label placed before
-// covers that spot. Coincident labels with the same text are one.
+// The labels, each where the tool put it unless a label placed before covers
+// that spot: in the report's view the tool's group number at every circle,
+// in English the chart's tag of each hole, once, at its outer circle.
+// Coincident labels with the same text are one.
 std::vector<Placed> PlaceLabels(Placer& placer, const Frame& f, const hostsim::Record& record,
-                                const CountResult* result, double font) {
+                                const CountResult* result, bool tags, double font) {
     std::vector<Placed> texts;
     auto place_label = [&](const double at[3], const std::string& label, const char* colour) {
         auto p = f.WcsPoint(at);
@@ -299,7 +314,15 @@ std::vector<Placed> PlaceLabels(Placer& placer, const Frame& f, const hostsim::R
             if (t.text == label && std::fabs(t.ax - f.X(p.first)) < 0.5 && std::fabs(t.ay - f.Y(p.second)) < 0.5) return;
         texts.push_back(Place(placer, f.X(p.first), f.Y(p.second), label, font, colour));
     };
-    if (result) {
+    if (result && tags) {
+        for (const auto& g : result->groups)
+            for (const auto& hole : g.holes) {
+                const ResultCircle* outer = &hole.founder();
+                for (const auto& c : hole.circles)
+                    if (c.diameter_exact > outer->diameter_exact) outer = &c;
+                place_label(outer->label_at, hole.tag, GroupColour(g.number));
+            }
+    } else if (result) {
         for (const auto& g : result->groups)
             for (const auto& hole : g.holes)
                 for (const auto& c : hole.circles) place_label(c.label_at, std::to_string(g.number), GroupColour(g.number));
@@ -317,12 +340,13 @@ struct Ring {
     double cx, cy, r;
 };
 
-// The hole numbers of the table. A hole number sits at the centre when the
-// hole's smallest circle has room for it, else under the hole's largest one.
-// The same pass keeps each hole's centre and outer radius for the near-miss
-// marks (hole number -> ring, in the picture).
-std::vector<Placed> PlaceHoleNumbers(Placer& placer, const Frame& f, const CountResult& result, double hole_font,
-                                     std::map<int, Ring>* hole_rings) {
+// The hole numbers of the table (none when the tags name the holes). A hole
+// number sits at the centre when the hole's smallest circle has room for it,
+// else under the hole's largest one. The same pass keeps each hole's centre
+// and outer radius for the near-miss marks (hole number -> ring, in the
+// picture).
+std::vector<Placed> PlaceHoleNumbers(Placer& placer, const Frame& f, const CountResult& result, bool tags,
+                                     double hole_font, std::map<int, Ring>* hole_rings) {
     std::vector<Placed> hole_numbers;
     for (const auto& g : result.groups)
         for (const auto& hole : g.holes) {
@@ -333,10 +357,11 @@ std::vector<Placed> PlaceHoleNumbers(Placer& placer, const Frame& f, const Count
                 outer = std::max(outer, c.diameter_exact / 2 * f.scale);
             }
             auto c = f.WcsPoint(hole.founder().centre_absolute);
+            (*hole_rings)[hole.number] = {f.X(c.first), f.Y(c.second), std::max(outer, 3.0)};
+            if (tags) continue;
             double tw = TextWidth(n, hole_font);
             double y = inner > tw / 2 + 2 ? f.Y(c.second) + hole_font * 0.35 : f.Y(c.second) + outer + hole_font + 1;
             hole_numbers.push_back(Place(placer, f.X(c.first) - tw / 2, y, n, hole_font, "#444"));
-            (*hole_rings)[hole.number] = {f.X(c.first), f.Y(c.second), std::max(outer, 3.0)};
         }
     return hole_numbers;
 }
@@ -364,7 +389,7 @@ NearMissMarks MarksOf(const NearMisses& m, std::map<int, Ring>& hole_rings) {
     return marks;
 }
 
-enum class Swatch { None, Group, Halo, SplitRing };
+enum class Swatch { None, Group, Halo, SplitRing, Datum };
 struct LegendLine {
     int group;
     std::string text;
@@ -382,9 +407,10 @@ std::vector<LegendLine> Legend(const CountResult* result, const SvgText& text) {
         legend.push_back({0, ReportLine(result->totals_line)});
         legend.push_back({0, UnitLine(*result)});
     } else {
-        for (const auto& g : result->groups) legend.push_back({g.number, GroupLine(*result, g)});
+        for (const auto& g : result->groups) legend.push_back({g.number, GroupLine(*result, g, text.ascii)});
         legend.push_back({0, TotalsLine(*result)});
         legend.push_back({0, UnitLine(*result)});
+        if (HasDatum(result)) legend.push_back({0, OriginLine(*result), Swatch::Datum});
     }
     using Mark = NearMissLegendLine::Mark;
     for (const NearMissLegendLine& line : NearMissLegend(result->near_misses)) {
@@ -468,10 +494,10 @@ void WriteAxes(std::ostream& svg, const Frame& f) {
         << "<line x1=\"" << ax << "\" y1=\"" << Px(ay) << "\" x2=\"" << ax + 24 << "\" y2=\"" << Px(ay) << "\"/>"
         << "<line x1=\"" << ax << "\" y1=\"" << Px(ay) << "\" x2=\"" << ax << "\" y2=\"" << Px(ay - 16) << "\"/>"
         << "<text x=\"" << ax + 27 << "\" y=\"" << Px(ay + 4) << "\" stroke=\"none\">X</text>"
-        << "<text x=\"" << ax - 3 << "\" y=\"" << Px(ay - 19) << "\" stroke=\"none\">Y</text></g>\n";
+        << "<text x=\"" << ax + 4 << "\" y=\"" << Px(ay - 10) << "\" stroke=\"none\">Y</text></g>\n";
 }
 
-void WriteLegend(std::ostream& svg, const std::vector<LegendLine>& legend, double legend_top) {
+void WriteLegend(std::ostream& svg, const std::vector<LegendLine>& legend, double legend_top, bool tags) {
     svg << "<g class=\"legend\" font-size=\"14\">\n";
     for (size_t i = 0; i < legend.size(); ++i) {
         double y = legend_top + 22.0 * i + 14;
@@ -482,12 +508,16 @@ void WriteLegend(std::ostream& svg, const std::vector<LegendLine>& legend, doubl
             svg << swatch << "stroke=\"" << kHalo << "\" stroke-opacity=\"0.6\" stroke-width=\"5\"/>\n";
         else if (legend[i].swatch == Swatch::SplitRing)
             svg << swatch << "stroke=\"" << kSplitRing << "\" stroke-width=\"1.5\" stroke-dasharray=\"3 2\"/>\n";
+        else if (legend[i].swatch == Swatch::Datum)
+            svg << DatumMark(kMargin + 6, y - 5);
         svg << "<text x=\"" << kMargin + 20 << "\" y=\"" << Px(y) << "\">" << Xml(legend[i].text) << "</text>\n";
     }
     svg << "</g>\n";
     double notes = legend_top + 22.0 * legend.size() + 14;
     svg << "<text x=\"" << kMargin << "\" y=\"" << Px(notes) << "\" font-size=\"11\" fill=\"#555\">WCS XY plane, X right, "
-           "Y up. In colour: counted, by group, with the tool's group labels; #n: hole number of the table.</text>\n"
+           "Y up. In colour: counted, by group, with "
+        << (tags ? "the table's tag of each hole." : "the tool's group labels; #n: hole number of the table.")
+        << "</text>\n"
         << "<text x=\"" << kMargin << "\" y=\"" << Px(notes + 16) << "\" font-size=\"11\" fill=\"#555\">Grey: returned, "
            "not counted; dashed: not offered, or not admitted by the filter.</text>\n";
 }
@@ -522,18 +552,19 @@ SvgPicture StackPictures(const std::vector<SvgPicture>& pictures) {
 SvgPicture MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
                    const SvgText& text) {
     std::vector<Shape> shapes = CountedShapes(part, record, result);
-    Frame frame = FrameOf(part, record, shapes);
+    Frame frame = FrameOf(part, record, result, shapes);
     double font = LabelFont(shapes, frame.scale);
     const double hole_font = std::max(8.0, font * 0.75);
 
     // The tool's labels first, then the hole numbers at the centres.
     Placer placer(font * 2);
-    std::vector<Placed> texts = PlaceLabels(placer, frame, record, result, font);
+    const bool tags = result && !text.report_text;
+    std::vector<Placed> texts = PlaceLabels(placer, frame, record, result, tags, font);
     std::vector<Placed> hole_numbers;
     std::map<int, Ring> hole_rings;
     NearMissMarks marks;
     if (result) {
-        hole_numbers = PlaceHoleNumbers(placer, frame, *result, hole_font, &hole_rings);
+        hole_numbers = PlaceHoleNumbers(placer, frame, *result, tags, hole_font, &hole_rings);
         marks = MarksOf(result->near_misses, hole_rings);
     }
     std::vector<LegendLine> legend = Legend(result, text);
@@ -545,8 +576,9 @@ SvgPicture MakeSvg(const hostsim::Part& part, const hostsim::Record& record, con
     WriteMarks(svg, marks);
     WriteShapes(svg, frame, shapes);
     WriteTexts(svg, texts, font, hole_numbers, hole_font);
+    if (HasDatum(result)) svg << DatumMark(frame.X(result->origin.wcs[0]), frame.Y(result->origin.wcs[1]));
     WriteAxes(svg, frame);
-    WriteLegend(svg, legend, legend_top);
+    WriteLegend(svg, legend, legend_top, tags);
     svg << "</svg>\n";
     SvgPicture picture;
     picture.element = svg.str();

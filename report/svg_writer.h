@@ -16,6 +16,7 @@ struct SvgText {
     std::string title;     // heads the picture in bold
     std::string subtitle;  // the settings, below it
     bool report_text = false;  // legend: the report's own group lines instead of English
+    bool ascii = false;        // the English legend's callouts without symbols
 };
 
 // A picture: its <svg> element and the size that element states, so that
@@ -32,7 +33,8 @@ SvgPicture StackPictures(const std::vector<SvgPicture>& pictures);
 
 // Circles and arcs of `part` (in its WCS) with the count `result`: counted
 // circles strong in the colour of their group with their group labels and
-// the hole numbers of the table; circles a dialog of `record` returned but
+// the hole numbers of the table (in English: the table's tag of each hole
+// in place of both, and the chart's datum marked); circles a dialog of `record` returned but
 // the count did not take strong in grey; every other circle or arc of the
 // part faint. Circles whose axis is not parallel to WCS Z are drawn as their
 // projection (an ellipse or an arc of one). Labels that would overlap (the

@@ -25,7 +25,7 @@ if command -v readelf > /dev/null; then
 fi
 
 "$orvelt" count "$source/examples/counterbored.json" --quiet > "$scratch/out" || fail "count of the example failed"
-grep -qx '  group 1: 3 holes, Ø6.600 + Ø11.000 (2 circles each)' "$scratch/out" || fail "unexpected summary: $(cat "$scratch/out")"
+grep -qx '  A: 3 × Ø6.600 + Ø11.000 (group 1, 2 circles each)' "$scratch/out" || fail "unexpected summary: $(cat "$scratch/out")"
 if [ "$models" = --models ]; then
   "$orvelt" count "$source/tests/data/nist/nist_ftc_11_asme1_rb.stp" --quiet > "$scratch/model" ||
     fail "count of a STEP model failed"

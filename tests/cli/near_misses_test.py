@@ -125,10 +125,13 @@ class Files(unittest.TestCase):
         legend = [t.text for t in groups["legend"].iter(SVG + "text")]
         self.assertIn("highlighted: a hole with a value within 0.05 of a unit (0.001) of a rounding boundary", legend)
         self.assertIn("dashed red: two holes closer than one unit (0.001), split by the rounding", legend)
-        # The halo surrounds hole 5, the ring both circles of holes 3 and 4.
+        # The halo surrounds hole 5 (tag E1, at its circle's right edge),
+        # the ring both circles of holes 3 and 4.
         halo = groups["near-boundary"].find(SVG + "circle")
-        hole5 = [t for t in groups["holes"].iter(SVG + "text") if t.text == "#5"][0]
-        self.assertLess(abs(float(halo.get("cx")) - float(hole5.get("x"))), 20)
+        hole5 = [t for t in groups["labels"].iter(SVG + "text") if t.text == "E1"][0]
+        rim = float(halo.get("cx")) + float(halo.get("r")) - 5
+        self.assertLess(abs(rim - float(hole5.get("x"))), 1)
+        self.assertEqual(halo.get("cy"), hole5.get("y"))
         if shutil.which("rsvg-convert"):
             subprocess.run(["rsvg-convert", svg, "-o", scratch("near.png")], check=True)
 

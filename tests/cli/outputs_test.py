@@ -56,14 +56,19 @@ class HoleTable(unittest.TestCase):
         run("count", os.path.join(SOURCE, "examples", "counterbored.json"), "--table", table, "-q")
         raw, rows = read_csv(table)
         self.assertTrue(raw.endswith("\r\n") and "\n" not in raw.replace("\r\n", ""), "RFC 4180 line ends")
-        got = [(r["direction"], r["group"], r["hole"], r["x"], r["y"], r["z"], r["diameters"], r["circles"], r["tags"])
-               for r in rows]
+        got = [(r["tag"], r["direction"], r["group"], r["hole"], r["x"], r["y"], r["z"], r["diameters"], r["circles"],
+                r["objects"], r["origin"]) for r in rows]
+        wcs = "WCS origin (0, 0, 0)"
         self.assertEqual(got, [
-            ("part", "1", "1", "20.000", "40.000", "4.000", "6.600 11.000", "2", "1 2"),
-            ("part", "1", "2", "50.000", "40.000", "4.000", "6.600 11.000", "2", "3 4"),
-            ("part", "1", "3", "80.000", "40.000", "4.000", "6.600 11.000", "2", "5 6"),
-            ("part", "2", "4", "50.000", "15.000", "10.000", "5.000", "2", "7 8"),
+            ("A1", "part", "1", "1", "20.000", "40.000", "4.000", "6.600 11.000", "2", "1 2", wcs),
+            ("A2", "part", "1", "2", "50.000", "40.000", "4.000", "6.600 11.000", "2", "3 4", wcs),
+            ("A3", "part", "1", "3", "80.000", "40.000", "4.000", "6.600 11.000", "2", "5 6", wcs),
+            ("B1", "part", "2", "4", "50.000", "15.000", "10.000", "5.000", "2", "7 8", wcs),
         ])
+        # A hand-written part has no record of its holes' machining.
+        features = ["type", "diameter", "depth", "point angle", "counterbore diameter", "counterbore depth",
+                    "countersink diameter", "countersink angle", "callout"]
+        self.assertEqual({r[k] for r in rows for k in features}, {""})
 
     def test_json_table_nests_what_the_csv_lists(self):
         table = scratch("counterbored-table.json")
@@ -80,6 +85,59 @@ class HoleTable(unittest.TestCase):
         circle = g1["holes"][1]["circles"][1]
         self.assertEqual((circle["tag"], circle["diameter"], circle["diameter_exact"]), (4, "11.00", 11.0))
         self.assertEqual(circle["label_at"], [55.5, 40.0, 10.0])
+
+    def test_tags_and_numbers_run_on_across_directions(self):
+        # Two Ø5 holes along Z and one Ø4 along X: each direction's count has
+        # its group 1, the chart names them A and B and numbers 1 to 3.
+        part = write_part("two ways", [
+            {"tag": 1, "kind": "circle", "center": [10, 10, 0], "radius": 2.5},
+            {"tag": 2, "kind": "circle", "center": [30, 10, 0], "radius": 2.5},
+            {"tag": 3, "kind": "circle", "center": [0, 20, -5], "radius": 2, "axis": [1, 0, 0]},
+        ])
+        table, as_json = scratch("two-ways.csv"), scratch("two-ways.json")
+        out = run("count", part, "--wcs", "all", "--table", table, "-q")
+        run("count", part, "--wcs", "all", "--table", as_json, "-q")
+        _, rows = read_csv(table)
+        self.assertEqual([(r["tag"], r["hole"], r["group"], r["direction"], r["objects"]) for r in rows], [
+            ("A1", "1", "1", "along +Z", "1"), ("A2", "2", "1", "along +Z", "2"), ("B1", "3", "1", "along +X", "3")])
+        self.assertIn("  A: 2 × Ø5.000 (group 1, 1 circle each)\n", out)
+        self.assertIn("  B: 1 × Ø4.000 (group 1, 1 circle)\n", out)
+        with open(as_json, encoding="utf-8") as f:
+            counts = json.load(f)["counts"]
+        self.assertEqual([(g["letters"], [(h["tag"], h["hole"], h["objects"]) for h in g["holes"]])
+                          for c in counts for g in c["groups"]],
+                         [("A", [("A1", 1, [1]), ("A2", 2, [2])]), ("B", [("B1", 3, [3])])])
+
+    def test_origin_moves_the_table_only(self):
+        example = os.path.join(SOURCE, "examples", "counterbored.json")
+        table, listing = scratch("datum.csv"), scratch("datum.listing")
+        plain_listing = scratch("plain.listing")
+        out = run("count", example, "--origin", "10,20.5,-3", "--table", table, "--listing", listing, "-q")
+        run("count", example, "--listing", plain_listing, "-q")
+        _, rows = read_csv(table)
+        self.assertEqual([(r["x"], r["y"], r["z"], r["absolute x"], r["origin"]) for r in rows][:2], [
+            ("10.000", "19.500", "4.000", "20", "point (10, 20.5, -3)"),
+            ("40.000", "19.500", "4.000", "50", "point (10, 20.5, -3)")])
+        self.assertIn("  X, Y from (10, 20.5, -3) (--origin)\n", out)
+        with open(listing, "rb") as a, open(plain_listing, "rb") as b:
+            self.assertEqual(a.read(), b.read(), "the tool's report is not moved")
+        # min: the plate's corner fillets reach x 0 and y 0.
+        as_json = scratch("datum.json")
+        run("count", example, "--origin", "MIN", "--table", as_json, "-q")
+        with open(as_json, encoding="utf-8") as f:
+            (count,) = json.load(f)["counts"]
+        self.assertEqual(count["origin"], {"from": "part minimum", "absolute": [0, 0, 4], "wcs": [0, 0, 4]})
+        self.assertEqual([h["x"] for h in count["groups"][0]["holes"]], ["20.000", "50.000", "80.000"])
+
+    def test_origin_mistakes(self):
+        example = os.path.join(SOURCE, "examples", "counterbored.json")
+        for value, message in [("1,2", "--origin takes 3 numbers (X,Y,Z in absolute coordinates), not 2"),
+                               ("x,0,0", "'x' in 'x,0,0' is not a number")]:
+            r = subprocess.run([ORVELT, "count", example, "--origin", value], capture_output=True, text=True)
+            self.assertEqual(r.returncode, 2, r.stderr)
+            self.assertIn(message, r.stderr)
+        r = subprocess.run([ORVELT, "run", example, "--origin", "min"], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 2, r.stderr)
 
     def test_wcs_and_quoting(self):
         # Seen from the front, the hole drilled along Y; the direction names the view.
@@ -147,12 +205,15 @@ class Picture(unittest.TestCase):
         svg = scratch("counterbored.svg")
         run("count", os.path.join(SOURCE, "examples", "counterbored.json"), "--svg", svg, "-q")
         root, group, _ = self.labels(svg)
-        self.assertEqual([t.text for t in group["holes"]], ["#1", "#2", "#3", "#4"])
+        # In English each hole carries its tag, once; the tool's group labels
+        # and the hole numbers are the report view's.
+        self.assertEqual([t.text for t in group["labels"]], ["A1", "A2", "A3", "B1"])
+        self.assertEqual(group["holes"], [])
         # Counted circles in their group's colour: six of group 1, two of group 2.
         strokes = [c.get("stroke") for c in root.iter(SVG + "circle") if c.get("r") != "6"]
         self.assertEqual((strokes.count("#1f77b4"), strokes.count("#d62728")), (6, 2), strokes)
         legend = [t.text for t in group["legend"]]
-        self.assertEqual(legend[0], "group 1: 3 holes, Ø6.600 + Ø11.000 (2 circles each)")
+        self.assertEqual(legend[0], "A: 3 × Ø6.600 + Ø11.000 (group 1, 2 circles each)")
         self.assertIn("unit: not stated by the part file", legend)
         self.assertIn("DejaVu Sans", root.get("font-family"))
         if shutil.which("rsvg-convert"):
@@ -171,7 +232,7 @@ class Picture(unittest.TestCase):
             {"tag": 4, "kind": "circle", "center": [100, 50, 0], "radius": 1.0},
         ])
         svg = scratch("close.svg")
-        run("count", part, "--svg", svg, "-q")
+        run("count", part, "--svg", svg, "--svg-report-text", "-q")
         _, group, sizes = self.labels(svg)
         size = float(sizes["labels"])
         boxes = [(float(t.get("x")), float(t.get("y")), len(t.text)) for t in group["labels"]]

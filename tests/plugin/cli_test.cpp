@@ -63,8 +63,8 @@ const std::string kExample = ORVELT_SOURCE_DIR "/examples/counterbored.json";
 TEST(Cli, CountPrintsTheReportAndSummary) {
     const std::string summary =
         "Summary\n"
-        "  group 1: 3 holes, Ø6.600 + Ø11.000 (2 circles each)\n"
-        "  group 2: 1 hole, Ø5.000 (2 circles, 1 duplicate)\n"
+        "  A: 3 × Ø6.600 + Ø11.000 (group 1, 2 circles each)\n"
+        "  B: 1 × Ø5.000 (group 2, 2 circles, 1 duplicate)\n"
         "  total: 4 holes in 2 groups, 8 circles (8 selected, 0 without a label)\n"
         "  unit: not stated by the part file\n";
     Result r = Orvelt("count " + kExample);
@@ -84,7 +84,7 @@ TEST(Cli, CountPrintsTheReportAndSummary) {
                                    "Not counted: none; every full circle and every hole of the part is counted\n");
     // With Z the sizes carry their heights.
     Result z = Orvelt("count " + kExample + " --use-z -q");
-    EXPECT_TRUE(Has(z.out, "group 1: 3 holes, Ø6.600 at Z 4.000 + Ø11.000 at Z 10.000 (2 circles each)")) << z.out;
+    EXPECT_TRUE(Has(z.out, "A: 3 × Ø6.600 at Z 4.000 + Ø11.000 at Z 10.000 (group 1, 2 circles each)")) << z.out;
 }
 
 TEST(Cli, CountWithSettingsAndFiles) {
@@ -114,7 +114,7 @@ TEST(Cli, CountWithSettingsAndFiles) {
     std::string picture = Slurp(svg);
     EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
     EXPECT_TRUE(Has(picture, "<circle"));
-    EXPECT_TRUE(Has(picture, "group 1: 3 holes, Ø6.60 at Z 4.00 + Ø11.00 at Z 10.00")) << picture;
+    EXPECT_TRUE(Has(picture, "A: 3 × Ø6.60 at Z 4.00 + Ø11.00 at Z 10.00")) << picture;
     // The legend as the report prints it, on request.
     ASSERT_EQ(Orvelt("count " + kExample + " --svg-report-text --svg " + svg).status, 0);
     EXPECT_TRUE(Has(Slurp(svg), ">1 同形数 3 重複数 0 同心数 2 直径 6.600 直径 11.000</text>")) << Slurp(svg);

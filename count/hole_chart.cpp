@@ -1,0 +1,114 @@
+// Sections: group letters; the datum.
+#include "count/hole_chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "count/wcs_views.h"
+#include "hostsim/ascii_case.h"
+#include "hostsim/part_geometry.h"
+
+namespace orvelt {
+
+// ---- group letters ----
+
+std::string GroupLetters(int index) {
+    // Bijective base 26: after Z comes AA, as spreadsheet columns run.
+    std::string letters;
+    for (long n = static_cast<long>(index) + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
+
+// ---- the datum ----
+
+bool ParseOrigin(const std::string& text, OriginChoice* choice, std::string* error) {
+    if (hostsim::AsciiLower(text) == "min") {
+        choice->part_minimum = true;
+        return true;
+    }
+    std::vector<double> v;
+    std::string item;
+    if (!ParseNumberList(text, &v, &item)) {
+        *error = "--origin must be min or X,Y,Z (absolute coordinates); '" + item + "' in '" + text +
+                 "' is not a number";
+        return false;
+    }
+    if (v.size() != 3) {
+        *error = "--origin takes 3 numbers (X,Y,Z in absolute coordinates), not " + std::to_string(v.size());
+        return false;
+    }
+    choice->part_minimum = false;
+    for (int i = 0; i < 3; ++i) choice->point[i] = v[i];
+    return true;
+}
+
+ChartOrigin OriginIn(const OriginChoice& choice, const hostsim::Part& part, const hostsim::Wcs& wcs) {
+    return choice.part_minimum ? PartMinimumOrigin(part, wcs) : PointOrigin(wcs, choice.point);
+}
+
+ChartOrigin WcsOrigin(const hostsim::Wcs& wcs) {
+    ChartOrigin origin;
+    for (int i = 0; i < 3; ++i) origin.absolute[i] = wcs.origin[i];
+    return origin;
+}
+
+ChartOrigin PointOrigin(const hostsim::Wcs& wcs, const double absolute[3]) {
+    ChartOrigin origin;
+    origin.from = ChartOrigin::From::Point;
+    for (int i = 0; i < 3; ++i) origin.absolute[i] = absolute[i];
+    hostsim::AbsoluteToWcs(wcs, absolute, origin.wcs);
+    return origin;
+}
+
+namespace {
+
+// The least WCS coordinate along `axis` (a unit row of the WCS matrix, taken
+// from the WCS origin) that an arc reaches. Along the arc, the coordinate is
+// c + r (cos a u + sin a v) = c + r R cos(a - phi): its least value is at the
+// angle phi + pi when the arc passes it, else at one of its ends.
+double ArcMinimum(const hostsim::Object& o, const hostsim::Wcs& wcs, int axis) {
+    const double* e = wcs.matrix + 3 * axis;
+    double centre[3];
+    hostsim::ArcCentre(o, centre);
+    double c = 0, u = 0, v = 0;
+    for (int k = 0; k < 3; ++k) {
+        c += e[k] * (centre[k] - wcs.origin[k]);
+        u += e[k] * o.matrix[k];
+        v += e[k] * o.matrix[3 + k];
+    }
+    const double r = o.radius;
+    auto at = [&](double a) { return c + r * (std::cos(a) * u + std::sin(a) * v); };
+    if (hostsim::IsFullCircle(o)) return c - std::fabs(r) * std::hypot(u, v);
+    double lo = std::min(o.start_angle, o.end_angle), hi = std::max(o.start_angle, o.end_angle);
+    double least = std::min(at(lo), at(hi));
+    // Both angles where the cosine is extreme, whichever sign the radius has.
+    double phi = std::atan2(v, u);
+    for (double a : {phi, phi + hostsim::kTwoPi / 2}) {
+        double turned = a + std::ceil((lo - a) / hostsim::kTwoPi) * hostsim::kTwoPi;  // first at or after lo
+        if (turned <= hi) least = std::min(least, at(turned));
+    }
+    return least;
+}
+
+}  // namespace
+
+ChartOrigin PartMinimumOrigin(const hostsim::Part& part, const hostsim::Wcs& wcs) {
+    double least[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    for (const hostsim::Object& o : part.objects) {
+        if (!o.has_arc || !hostsim::IsArcKind(o)) continue;
+        for (int i = 0; i < 3; ++i) {
+            double m = ArcMinimum(o, wcs, i);
+            if (std::isfinite(m)) least[i] = std::min(least[i], m);
+        }
+    }
+    ChartOrigin origin = WcsOrigin(wcs);
+    if (!std::isfinite(least[0]) || !std::isfinite(least[1]) || !std::isfinite(least[2])) return origin;
+    origin.from = ChartOrigin::From::PartMinimum;
+    for (int i = 0; i < 3; ++i) origin.wcs[i] = least[i];
+    hostsim::LocalToAbsolute(wcs.matrix, origin.wcs, origin.absolute);
+    for (int i = 0; i < 3; ++i) origin.absolute[i] += wcs.origin[i];
+    return origin;
+}
+
+}  // namespace orvelt

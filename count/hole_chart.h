@@ -1,0 +1,72 @@
+// What a drilling chart says of the counted holes, beyond the tool's groups:
+// a tag and a number per hole that stay unique across every direction of a
+// count, the hole's machining (type, drill, depth, counterbore, countersink,
+// drill point) when the part knows it, and the datum its X and Y are
+// measured from.
+//
+// The machining comes from the part's hole records, never from the circles:
+// two circles of Ø8 say nothing of whether the hole goes through.
+#ifndef ORVELT_COUNT_HOLE_CHART_H
+#define ORVELT_COUNT_HOLE_CHART_H
+
+#include <optional>
+#include <string>
+
+#include "hostsim/hostsim.h"
+
+namespace orvelt {
+
+// A hole as a drawing calls it out. Lengths in the part's unit, angles in
+// degrees (included angles). Unset where the hole has no such feature.
+struct HoleFeatures {
+    bool through = false;
+    double diameter = 0;                     // the drill: the smallest cylinder of the stack
+    std::optional<double> depth;             // blind: full diameter's depth from the entry, without the point
+    std::optional<double> point_angle;       // blind: the drill point's, 180 for a flat bottom
+    std::optional<double> counterbore_diameter, counterbore_depth;
+    std::optional<double> countersink_diameter, countersink_angle;  // a chamfer at the entry is a small one
+};
+
+// "A" .. "Z", "AA", "AB", ...: the letter of the group at `index` (from 0).
+std::string GroupLetters(int index);
+
+// Where the names of a count's holes start in a chart of several counts:
+// after the groups and holes of the counts before it.
+struct ChartNumbering {
+    int groups = 0;
+    int holes = 0;
+};
+
+// The datum the chart's X and Y are measured from, in one count's WCS.
+struct ChartOrigin {
+    enum class From {
+        Wcs,          // the WCS origin: X and Y as the tool measures them
+        Point,        // a point given in absolute coordinates
+        PartMinimum,  // the minimum corner of the part's box in the WCS
+    } from = From::Wcs;
+    double absolute[3] = {0, 0, 0};
+    double wcs[3] = {0, 0, 0};
+};
+
+// The datum asked for (--origin): a point in absolute coordinates, or the
+// part's minimum corner in each count's WCS.
+struct OriginChoice {
+    bool part_minimum = false;
+    double point[3] = {0, 0, 0};
+};
+
+// "X,Y,Z" or "min" (any case). False with a message saying what is wrong.
+bool ParseOrigin(const std::string& text, OriginChoice* choice, std::string* error);
+
+// The datum of `choice` in `wcs`.
+ChartOrigin OriginIn(const OriginChoice& choice, const hostsim::Part& part, const hostsim::Wcs& wcs);
+
+ChartOrigin WcsOrigin(const hostsim::Wcs& wcs);
+ChartOrigin PointOrigin(const hostsim::Wcs& wcs, const double absolute[3]);
+// The minimum corner, in `wcs`, of the box that holds every arc and circle
+// of the part. Without any arc, the WCS origin (and says so).
+ChartOrigin PartMinimumOrigin(const hostsim::Part& part, const hostsim::Wcs& wcs);
+
+}  // namespace orvelt
+
+#endif

@@ -1,0 +1,31 @@
+// A hole as a drawing calls it out, from its machining:
+//
+//   Ø6.6 THRU ⌴ Ø11 ↧ 6.4      counterbored through hole
+//   Ø5 ↧ 10 118°               blind, drill point
+//   Ø8 ↧ 12 FLAT BTM           blind, flat bottom
+//   Ø4.5 THRU ⌵ Ø9 × 90°       countersunk (or chamfered) through hole
+//
+// and the same in plain ASCII for terminals and programs that take no
+// symbols: "DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4", "DIA 4.5 THRU CSK DIA 9 X 90 DEG".
+// Lengths are the count's printed values without trailing zeros.
+#ifndef ORVELT_REPORT_CALLOUT_H
+#define ORVELT_REPORT_CALLOUT_H
+
+#include <string>
+
+#include "count/count_result.h"
+
+namespace orvelt {
+
+std::string Callout(const CountResult& count, const HoleFeatures& hole, bool ascii);
+
+// A length as a callout writes it: printed with the count's value decimals,
+// then without trailing zeros ("11.000" -> "11", "0.250" -> "0.25").
+std::string CalloutLength(const CountResult& count, double value);
+
+// An angle in degrees to three decimals at most: "118", "82.5".
+std::string CalloutAngle(double degrees);
+
+}  // namespace orvelt
+
+#endif
