@@ -3,7 +3,21 @@
 #include <algorithm>
 #include <deque>
 
+#include "core/settings.h"
+
 namespace orvelt {
+
+CoreSettings::CoreSettings(const ToolSettings& s) : use_z_(i_use_z), val_(i_val_digits), mtx_(i_mtx_digits) {
+    i_use_z = s.use_z;
+    i_val_digits = s.val_digits;
+    i_mtx_digits = s.mtx_digits;
+}
+
+CoreSettings::~CoreSettings() {
+    i_use_z = use_z_;
+    i_val_digits = val_;
+    i_mtx_digits = mtx_;
+}
 
 ToolSettings ApplyMenuPick(ToolSettings s, int pick) {
     switch (pick) {

@@ -43,6 +43,20 @@ struct ToolSettings {
     }
 };
 
+// The core's settings are process globals (core/settings.h), which its
+// rounding and grouping read: set them to `s` for one computation done as
+// the tool does it, and put back what was there.
+class CoreSettings {
+public:
+    explicit CoreSettings(const ToolSettings& s);
+    ~CoreSettings();
+    CoreSettings(const CoreSettings&) = delete;
+    CoreSettings& operator=(const CoreSettings&) = delete;
+
+private:
+    int use_z_, val_, mtx_;
+};
+
 // The settings after one pick of item `pick` (kPickZ .. kPickMatrixDigits).
 ToolSettings ApplyMenuPick(ToolSettings s, int pick);
 

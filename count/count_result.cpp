@@ -72,27 +72,6 @@ std::vector<CountedSelection> CountedSelections(const hostsim::Record& r) {
     return counted;
 }
 
-// The core's settings are process globals: set them for one count, and put
-// back what was there.
-class CoreSettings {
-public:
-    explicit CoreSettings(const ToolSettings& s) : use_z_(i_use_z), val_(i_val_digits), mtx_(i_mtx_digits) {
-        i_use_z = s.use_z;
-        i_val_digits = s.val_digits;
-        i_mtx_digits = s.mtx_digits;
-    }
-    ~CoreSettings() {
-        i_use_z = use_z_;
-        i_val_digits = val_;
-        i_mtx_digits = mtx_;
-    }
-    CoreSettings(const CoreSettings&) = delete;
-    CoreSettings& operator=(const CoreSettings&) = delete;
-
-private:
-    int use_z_, val_, mtx_;
-};
-
 // ---- measuring and grouping as the tool does ----
 
 // The circle of one entry, measured with the host's arithmetic (the same

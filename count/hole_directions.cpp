@@ -101,7 +101,16 @@ std::vector<const hostsim::Object*> OfferedCircles(const hostsim::Part& part, Of
     return out;
 }
 
+int LowestMatrixDigits(const ToolSettings& asked) {
+    return std::max(kMatrixDigits.low, std::min(asked.mtx_digits, asked.val_digits + 3));
+}
+
 bool FilterAdmits(const double z[3], const double axis[3], int mtx_digits) {
+    // The tool rounds with its nudge of 10^-(matrix decimals + 1): the
+    // rounding reads the setting, as it does in the tool.
+    ToolSettings tool;
+    tool.mtx_digits = mtx_digits;
+    CoreSettings settings(tool);
     double w[3], a[3];
     for (int k = 0; k < 3; ++k) {
         w[k] = RoundDigits(z[k], mtx_digits);
@@ -155,7 +164,8 @@ std::vector<Direction> FindDirections(const std::vector<const hostsim::Object*>&
 
         // The highest matrix decimals that admit the most of the direction.
         int digits = asked.mtx_digits, admitted = Admitted(z, group, digits);
-        for (int m = asked.mtx_digits - 1; m >= 3 && admitted < static_cast<int>(group.size()); --m) {
+        for (int m = asked.mtx_digits - 1; m >= LowestMatrixDigits(asked) && admitted < static_cast<int>(group.size());
+             --m) {
             int n = Admitted(z, group, m);
             if (n > admitted) {
                 admitted = n;

@@ -46,13 +46,23 @@ struct Direction {
 // Groups the circles by axis direction (opposite axes are one direction, and
 // so are axes less than `angle_tolerance` radians apart) and sets up the
 // count along each: `asked` are the settings of the command line, whose
-// matrix decimals are lowered, one at a time, only while that admits more of
-// the direction's circles. Largest directions first.
+// matrix decimals are lowered, one at a time down to LowestMatrixDigits,
+// while some of the direction's circles are not admitted; the highest that
+// admits the most is taken. Largest directions first.
 std::vector<Direction> FindDirections(const std::vector<const hostsim::Object*>& circles, double angle_tolerance,
                                       const ToolSettings& asked);
 
+// How far a direction's matrix decimals may come down: to the value
+// decimals + 3 (6 by default), so that they never drag the value decimals
+// down (the menu keeps value <= matrix - 3) and the count prints its
+// diameters and centres with the decimals asked for. Six matrix decimals
+// admit axes that agree to about 5e-7, as the default angle tolerance (1e-6)
+// groups them.
+int LowestMatrixDigits(const ToolSettings& asked);
+
 // True when the filter admits a circle of axis `axis` with WCS Z axis `z` at
-// `mtx_digits` matrix decimals: the rounded axes are equal or opposite.
+// `mtx_digits` matrix decimals: the rounded axes, with the tool's rounding
+// nudge for those decimals, are equal or opposite.
 bool FilterAdmits(const double z[3], const double axis[3], int mtx_digits);
 
 // The angle between two axes taken as lines (0 to pi/2).

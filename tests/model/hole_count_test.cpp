@@ -84,16 +84,25 @@ TEST(HoleCount, EachDirectionOnceWithAWcsFromTheStoredAxis) {
 }
 
 // Holes of two plates 1e-8 rad apart are one direction: the matrix decimals
-// come down just far enough to admit them all in one report.
+// come down just far enough to admit them all in one report. So with rims
+// 4.5e-14 apart, where the tool's rounding nudge at 13 decimals still turns
+// the tilted ones away.
 TEST(HoleCount, AxesWithinTheAngleToleranceAreOneDirection) {
+    for (double tilt : {1e-8, 4.5e-14}) {
+        SCOPED_TRACE(tilt);
+        std::string model = Brep(
+            model_fixtures::Compound({SmallPlate(), Moved(RotatedAboutX(SmallPlate(), tilt * 180 / M_PI), 0, 0, 20)}),
+            "hair");
+        Result r = Orvelt("count '" + model + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Has(r.out, "== along +Z: 12 circles offered, matrix decimals lowered to ")) << r.out;
+        // Both plates' holes in one report: the pairs at one X and Y are one cluster.
+        EXPECT_TRUE(Has(r.out, " 同形数 2 重複数 6 同心数 1 直径 4.000 \n")) << r.out;
+        EXPECT_TRUE(Has(r.out, "In all: 12 circles counted\n")) << r.out;
+        EXPECT_FALSE(Has(r.out, "turned away")) << r.out;
+    }
     std::string model =
         Brep(model_fixtures::Compound({SmallPlate(), Moved(RotatedAboutX(SmallPlate(), 1e-8 * 180 / M_PI), 0, 0, 20)}), "hair");
-    Result r = Orvelt("count '" + model + "'");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "== along +Z: 12 circles offered, matrix decimals lowered to ")) << r.out;
-    // Both plates' holes in one report: the pairs at one X and Y are one cluster.
-    EXPECT_TRUE(Has(r.out, " 同形数 2 重複数 6 同心数 1 直径 4.000 \n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "In all: 12 circles counted\n")) << r.out;
 
     Result apart = Orvelt("count '" + model + "' --angle-tolerance 1e-9");
     ASSERT_EQ(apart.status, 0) << apart.err;

@@ -94,4 +94,37 @@ TEST(FindDirections, TheWcsIsTheStoredAxisAndTheMatrixDecimalsComeDownOnlyAsNeed
     EXPECT_EQ(hair[0].settings.val_digits, std::min(3, hair[0].settings.mtx_digits - 3));
 }
 
+// The filter rounds with a nudge of 10^-(decimals + 1): an axis 4e-14 off Z
+// is turned away at 13 decimals (4e-14 + 1e-14 rounds up), admitted at 12.
+// (Rounded with the nudge of 14 decimals it would seem admitted at 13.)
+TEST(FilterAdmits, RoundsWithTheToolsNudgeForItsDecimals) {
+    const double z[3] = {0, 0, 1};
+    hostsim::Object off = CircleAlong(2, 4e-14, 0, 1);
+    EXPECT_FALSE(orvelt::FilterAdmits(z, off.matrix + 6, 14));
+    EXPECT_FALSE(orvelt::FilterAdmits(z, off.matrix + 6, 13));
+    EXPECT_TRUE(orvelt::FilterAdmits(z, off.matrix + 6, 12));
+    std::vector<Direction> bore = Directions({CircleAlong(1, 0, 0, 1), off});
+    ASSERT_EQ(bore.size(), 1u);
+    EXPECT_EQ(bore[0].settings.mtx_digits, 12);
+}
+
+// The matrix decimals come down no further than value decimals + 3: axes
+// 1e-4 apart (one direction with a tolerance of 1e-3) stay apart with the
+// default 3 value decimals, and are admitted together with none.
+TEST(FindDirections, TheMatrixDecimalsStopAtTheValueDecimalsPlusThree) {
+    std::vector<const hostsim::Object*> circles;
+    std::vector<hostsim::Object> objects = {CircleAlong(1, 0, 0, 1), CircleAlong(2, 0, 1e-4, 1)};
+    for (const auto& o : objects) circles.push_back(&o);
+    orvelt::ToolSettings asked;
+    EXPECT_EQ(orvelt::LowestMatrixDigits(asked), 6);
+    std::vector<Direction> d = FindDirections(circles, 1e-3, asked);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FALSE(d[0].lowered);
+    EXPECT_EQ(d[0].settings.val_digits, 3);
+    asked.val_digits = 0;
+    d = FindDirections(circles, 1e-3, asked);
+    EXPECT_EQ(d[0].settings.mtx_digits, 3);
+    EXPECT_EQ(d[0].settings.val_digits, 0);
+}
+
 }  // namespace
