@@ -2,6 +2,7 @@
 // p_obj and LabelAnchor, their edge cases and every failing call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,54 +134,54 @@ INSTANTIATE_TEST_SUITE_P(
         Boundary{3, 12.3455, 12.346, true}, Boundary{3, -7.0015, -7.0024, true},
         Boundary{3, 0.0004, -0.0004, true}));
 
-TEST_F(Measure, WcsOrientationChangesClusters) {
-    // Two circles on one absolute Z axis: concentric seen from the top, two
-    // separate clusters seen from the front (WCS Y = absolute Z).
-    Add(Circle(11, 0, 0, 0, 1));
-    Add(Circle(12, 0, 0, 10, 2));
-    tag_t p_obj[] = {11, 12};
-
-    Start();
-    HostCircleSource top(p_obj);
-    GroupTable d_grp;
+// The WCS decides what the measurement sees: its orientation which circles
+// share an axis, its origin where the rounding cuts. Each row: two circles
+// (x, y, z, radius in absolute coordinates), the WCS, and the grouping.
+struct WcsCase {
+    const char* what;
+    double circles[2][4];
+    std::vector<double> matrix;  // rows X, Y, Z
+    double origin_x;
+    size_t groups;
+    double same_shape, duplicates;  // of the first group
+    size_t first_row;               // entries of the first group's row
     std::vector<int> i_grp;
-    ASSERT_TRUE(GroupCircles(2, top, d_grp, i_grp));
-    ASSERT_EQ(d_grp.size(), 1u);
-    EXPECT_EQ(d_grp[0].size(), 6u);
-    Finish();
+};
 
-    SetMatrix(session_.part.wcs.matrix, {1, 0, 0, 0, 0, 1, 0, -1, 0});
-    Start();
-    HostCircleSource front(p_obj);
-    ASSERT_TRUE(GroupCircles(2, front, d_grp, i_grp));
-    EXPECT_EQ(d_grp.size(), 2u);
-    EXPECT_EQ(i_grp, (std::vector<int>{0, 1}));
-}
+TEST_F(Measure, TheWcsDecidesTheClusters) {
+    const std::vector<double> top = {1, 0, 0, 0, 1, 0, 0, 0, 1}, front = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    const WcsCase cases[] = {
+        {"on one absolute Z axis, from the top: concentric", {{0, 0, 0, 1}, {0, 0, 10, 2}}, top, 0, 1, 1, 0, 6, {0, 0}},
+        {"on one absolute Z axis, from the front (WCS Y = absolute Z): two clusters",
+         {{0, 0, 0, 1}, {0, 0, 10, 2}}, front, 0, 2, 1, 0, 4, {0, 1}},
+        // At three decimals 0.0004 and 0.0006 round apart; seen from an
+        // origin at x = 0.0002 both lie below 0.0005.
+        {"0.0004 and 0.0006 from the absolute origin: two clusters of one shape",
+         {{0.0004, 0, 0, 1}, {0.0006, 0, 0, 1}}, top, 0, 1, 2, 0, 4, {0, 0}},
+        {"0.0004 and 0.0006 from x = 0.0002: one cluster, the second a duplicate",
+         {{0.0004, 0, 0, 1}, {0.0006, 0, 0, 1}}, top, 0.0002, 1, 1, 1, 4, {0, 0}},
+    };
+    for (const WcsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        session_.part.objects.clear();
+        Add(Circle(11, c.circles[0][0], c.circles[0][1], c.circles[0][2], c.circles[0][3]));
+        Add(Circle(12, c.circles[1][0], c.circles[1][1], c.circles[1][2], c.circles[1][3]));
+        std::copy(c.matrix.begin(), c.matrix.end(), session_.part.wcs.matrix);
+        session_.part.wcs.origin[0] = c.origin_x;
+        tag_t p_obj[] = {11, 12};
 
-TEST_F(Measure, WcsOriginChangesClusters) {
-    // At three decimals 0.0004 and 0.0006 round apart; seen from an origin
-    // at x = 0.0002 both lie below 0.0005 and fall into one cluster.
-    Add(Circle(11, 0.0004, 0, 0, 1));
-    Add(Circle(12, 0.0006, 0, 0, 1));
-    tag_t p_obj[] = {11, 12};
-
-    Start();
-    HostCircleSource absolute(p_obj);
-    GroupTable d_grp;
-    std::vector<int> i_grp;
-    ASSERT_TRUE(GroupCircles(2, absolute, d_grp, i_grp));
-    ASSERT_EQ(d_grp.size(), 1u);
-    EXPECT_EQ(d_grp[0][0], 2.0);  // two clusters of the same shape
-    EXPECT_EQ(d_grp[0][1], 0.0);
-    Finish();
-
-    session_.part.wcs.origin[0] = 0.0002;
-    Start();
-    HostCircleSource shifted(p_obj);
-    ASSERT_TRUE(GroupCircles(2, shifted, d_grp, i_grp));
-    ASSERT_EQ(d_grp.size(), 1u);
-    EXPECT_EQ(d_grp[0][0], 1.0);  // one cluster, the second circle a duplicate
-    EXPECT_EQ(d_grp[0][1], 1.0);
+        Start();
+        HostCircleSource source(p_obj);
+        GroupTable d_grp;
+        std::vector<int> i_grp;
+        ASSERT_TRUE(GroupCircles(2, source, d_grp, i_grp));
+        ASSERT_EQ(d_grp.size(), c.groups);
+        EXPECT_EQ(d_grp[0][0], c.same_shape);
+        EXPECT_EQ(d_grp[0][1], c.duplicates);
+        EXPECT_EQ(d_grp[0].size(), c.first_row);
+        EXPECT_EQ(i_grp, c.i_grp);
+        Finish();
+    }
 }
 
 // Each host call of a measurement, failed on its first occurrence: the

@@ -1,12 +1,15 @@
 // How `orvelt count --wcs all` groups circles into directions and sets up
-// the count along each, on circles made here: no model, no plug-in run.
+// the count along each, on circles made here: no model; the plug-in runs
+// only to show that its own filter admits what a direction was set up for.
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "count/count_plan.h"
 #include "count/hole_directions.h"
 #include "hostsim/part_geometry.h"
+#include "plugin_fixture.h"
 
 namespace {
 
@@ -21,6 +24,21 @@ hostsim::Object CircleAlong(int tag, double x, double y, double z) {
     double axis[3] = {x, y, z};
     hostsim::MatrixFromAxis(axis, o.matrix);
     return o;
+}
+
+// How many of `circles` the plug-in's selection admits when it counts them
+// in the WCS of `direction` at `mtx_digits` matrix decimals: the real filter,
+// not the command's model of it.
+int AdmittedByThePlugin(const std::vector<hostsim::Object>& circles, const Direction& direction, int mtx_digits) {
+    std::vector<hostsim::Object> objects;
+    for (const hostsim::Object& c : circles) objects.push_back(fixture::CircularEdge(c.tag, 0, 0, 0, c.radius, c.matrix));
+    orvelt::ToolSettings settings = direction.settings;
+    settings.mtx_digits = mtx_digits;
+    settings.val_digits = std::min(settings.val_digits, mtx_digits - orvelt::kDigitsBelowMatrix);
+    hostsim::Session session = fixture::MakeSession(objects, orvelt::CountScript(settings, direction.tags));
+    session.part.wcs = direction.wcs;
+    hostsim::Record r = fixture::Play(session);
+    return r.dialogs.empty() ? -1 : r.dialogs.back().count;
 }
 
 std::vector<Direction> Directions(const std::vector<hostsim::Object>& objects, double tolerance = 1e-6) {
@@ -78,19 +96,15 @@ TEST(FindDirections, TheWcsIsTheStoredAxisAndTheMatrixDecimalsComeDownOnlyAsNeed
     for (int k = 6; k < 9; ++k) EXPECT_EQ(tilted[0].wcs.matrix[k], stored.matrix[k]);
 
     // Axes 1e-8 apart need fewer decimals, and the value decimals follow.
-    std::vector<Direction> hair = Directions({CircleAlong(1, 0, 0, 1), CircleAlong(2, 0, 1e-8, 1)});
+    std::vector<hostsim::Object> hair_apart = {CircleAlong(1, 0, 0, 1), CircleAlong(2, 0, 1e-8, 1)};
+    std::vector<Direction> hair = Directions(hair_apart);
     ASSERT_EQ(hair.size(), 1u);
     EXPECT_TRUE(hair[0].lowered);
     EXPECT_LE(hair[0].settings.mtx_digits, 8);
     EXPECT_GE(hair[0].settings.mtx_digits, 6);
-    // Both admitted at those decimals, not at one more.
-    hostsim::Object tilted_by_1e8 = CircleAlong(2, 0, 1e-8, 1);
-    const double* z = hair[0].wcs.matrix + 6;
-    int digits = hair[0].settings.mtx_digits;
-    EXPECT_TRUE(orvelt::FilterAdmits(z, exact[0].wcs.matrix + 6, digits));
-    EXPECT_TRUE(orvelt::FilterAdmits(z, tilted_by_1e8.matrix + 6, digits));
-    EXPECT_FALSE(orvelt::FilterAdmits(z, exact[0].wcs.matrix + 6, digits + 1) &&
-                 orvelt::FilterAdmits(z, tilted_by_1e8.matrix + 6, digits + 1));
+    // The plug-in's own filter admits both at those decimals, and not both at one more.
+    EXPECT_EQ(AdmittedByThePlugin(hair_apart, hair[0], hair[0].settings.mtx_digits), 2);
+    EXPECT_LT(AdmittedByThePlugin(hair_apart, hair[0], hair[0].settings.mtx_digits + 1), 2);
     EXPECT_EQ(hair[0].settings.val_digits, std::min(3, hair[0].settings.mtx_digits - 3));
 }
 
