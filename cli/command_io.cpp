@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/dynamic_library.h"
 #include "report/hole_table.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
@@ -79,21 +80,40 @@ const OutputRow kOutputs[] = {
      [](const Options& o, const OutputProducts& m) { return HoleTable(*TableFormatOf(*o.table), *m.results, o.ascii); }},
 };
 
+std::vector<OutputFiles::Read> LoadedLibraries() {
+    std::vector<OutputFiles::Read> reads;
+    for (const std::string& file : LoadedLibraryFiles()) reads.push_back({"a library orvelt loads", file});
+    return reads;
+}
+
 }  // namespace
 
-OutputFiles PrepareOutputs(const Options& o) {
+std::vector<OutputFiles::Read> ReadsOfTheRun(const Options& o) {
     std::vector<OutputFiles::Read> reads = {{"the input file", o.input}};
-    if (o.plugin) reads.push_back({"the plug-in", *o.plugin});
-    OutputFiles files(reads);
+    if (o.command != Command::Import) reads.push_back({"the plug-in", o.plugin.value_or(DefaultPluginPath())});
+    reads.push_back({"a library orvelt loads", ModelModulePath()});
+    for (const OutputFiles::Read& library : LoadedLibraries()) reads.push_back(library);
+    return reads;
+}
+
+OutputFiles PrepareOutputs(const Options& o) {
+    OutputFiles files(ReadsOfTheRun(o));
     for (const OutputRow& out : kOutputs)
         if (o.*out.file) files.Add(out.option, *(o.*out.file));
     return files;
 }
 
+void RefuseLoadedLibraries(const OutputFiles& files) { files.RefuseReads(LoadedLibraries()); }
+
+void CommitOutputs(OutputFiles& files) {
+    RefuseLoadedLibraries(files);
+    files.Commit();
+}
+
 void WriteOutputs(OutputFiles& files, const Options& o, const OutputProducts& made) {
     for (const OutputRow& out : kOutputs)
         if (o.*out.file) files.Set(out.option, out.bytes(o, made));
-    files.Commit();
+    CommitOutputs(files);
 }
 
 RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o) {

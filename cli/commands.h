@@ -57,9 +57,17 @@ struct OutputProducts {
     const std::vector<CountResult>* results = nullptr;  // the hole table's, every run's
 };
 
-// The output files of count and run, checked before any work (OutputFiles::Add);
-// none may be the input or the plug-in. Throws OutputError.
+// What no output may be: the input file, the plug-in, the model module and
+// every library loaded.
+std::vector<OutputFiles::Read> ReadsOfTheRun(const Options& o);
+// The output files of count and run, checked before any work (OutputFiles::Add).
+// Throws OutputError.
 OutputFiles PrepareOutputs(const Options& o);
+// The plug-in's own libraries, and the model reader's, are known only once
+// they are loaded: refused then (after the plug-in is loaded), and again
+// before the outputs are committed. Throw OutputError.
+void RefuseLoadedLibraries(const OutputFiles& files);
+void CommitOutputs(OutputFiles& files);
 // The listing, system log, record, picture and table, as asked for, written
 // all together or not at all.
 void WriteOutputs(OutputFiles& files, const Options& o, const OutputProducts& made);

@@ -253,6 +253,7 @@ int CountStatus(const Options& o, const CountPlan& plan, const hostsim::Part& pa
 int CountCommand(const Options& o) {
     OutputFiles files = PrepareOutputs(o);
     Plugin plugin(o.plugin.value_or(std::string()));
+    RefuseLoadedLibraries(files);
     Progress progress;
     hostsim::Session session = LoadInput(o, progress);
     if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");

@@ -8,6 +8,7 @@
 #  include <io.h>
 #else
 #  include <dlfcn.h>
+#  include <link.h>
 #  include <limits.h>
 #  include <unistd.h>
 #endif
@@ -51,6 +52,8 @@ std::string ExecutableDir() {
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+std::vector<std::string> LoadedLibraryFiles() { return {}; }
+
 #else
 
 const char* const kPluginFileName = "vesmar.so";
@@ -80,6 +83,18 @@ std::string ExecutableDir() {
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+std::vector<std::string> LoadedLibraryFiles() {
+    std::vector<std::string> files = {"/proc/self/exe"};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && info->dlpi_name[0] == '/')
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &files);
+    return files;
+}
 
 #endif
 

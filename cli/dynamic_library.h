@@ -6,6 +6,7 @@
 #define ORVELT_CLI_DYNAMIC_LIBRARY_H
 
 #include <string>
+#include <vector>
 
 namespace orvelt {
 
@@ -30,6 +31,10 @@ std::string ExecutableDir();
 std::string CompanionFile(const std::string& name);
 
 bool StderrIsTerminal();
+
+// The files of every library loaded in the process now, and of the program
+// itself (POSIX; empty on Windows).
+std::vector<std::string> LoadedLibraryFiles();
 
 }  // namespace orvelt
 

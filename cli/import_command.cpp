@@ -10,16 +10,11 @@
 
 namespace orvelt {
 
-int ImportCommand(const Options& o) {
-    OutputFiles files({{"the input file", o.input}});
-    files.Add("-o", *o.output);
-    Progress progress;
-    hostsim::ImportStats stats;
-    hostsim::Part part = ImportPart(o, progress, &stats);
-    files.Set("-o", hostsim::PartToJson(part));
-    files.Commit();
-    if (files.WritesStandardOutput()) return kExitDone;
-    std::cout << "wrote " << *o.output << ": " << Plural(part.objects.size(), "object", "objects") << " ("
+namespace {
+
+// What was read: the objects, the solids and edges behind them, the unit.
+void PrintImportSummary(const Options& o, const hostsim::Part& part, const hostsim::ImportStats& stats) {
+    std::cout << "writing " << *o.output << ": " << Plural(part.objects.size(), "object", "objects") << " ("
               << Plural(stats.solids, "solid", "solids") << ", " << stats.edges << " edges of which "
               << stats.circular_edges << " circular, " << stats.arcs_joined << " arcs joined, "
               << stats.free_circles << " free circles, " << stats.hole_rims << " full circles bound a hole), lengths in "
@@ -31,7 +26,24 @@ int ImportCommand(const Options& o) {
     }
     std::string recognised = hostsim::CurvesAsCircles(stats);
     if (!recognised.empty()) std::cout << recognised << "\n";
-    FinishStandardOutput();
+}
+
+}  // namespace
+
+int ImportCommand(const Options& o) {
+    OutputFiles files(ReadsOfTheRun(o));
+    files.Add("-o", *o.output);
+    Progress progress;
+    hostsim::ImportStats stats;
+    hostsim::Part part = ImportPart(o, progress, &stats);
+    files.Set("-o", hostsim::PartToJson(part));
+    // Standard output first, as count does: a report that cannot be written
+    // fails the run before the part file changes.
+    if (!files.WritesStandardOutput()) {
+        PrintImportSummary(o, part, stats);
+        FinishStandardOutput();
+    }
+    CommitOutputs(files);
     return kExitDone;
 }
 

@@ -452,14 +452,18 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
 }  // namespace
 #endif
 
+std::string ModelModulePath() {
+#if defined(_WIN32)
+    return CompanionFile("orvelt_model.dll");
+#else
+    return CompanionFile("orvelt_model.so");
+#endif
+}
+
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
                               hostsim::ImportStats* stats, const ReaderLimits& limits) {
     // Found, loaded and looked up once, and kept for the life of the process.
-#if defined(_WIN32)
-    static const std::string module = CompanionFile("orvelt_model.dll");
-#else
-    static const std::string module = CompanionFile("orvelt_model.so");
-#endif
+    static const std::string module = ModelModulePath();
     std::string error;
     static void* library = OpenLibrary(module, &error);
     static ImportModelFn import =

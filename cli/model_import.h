@@ -28,6 +28,9 @@ struct ReaderLimits {
     double seconds = 600;
 };
 
+// Where the module is (beside orvelt, or where an installed orvelt keeps it).
+std::string ModelModulePath();
+
 // hostsim::ImportModel through the module. Throws ModelError.
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
                               hostsim::ImportStats* stats, const ReaderLimits& limits = ReaderLimits());

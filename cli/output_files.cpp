@@ -1,13 +1,17 @@
-// Sections: file primitives; what a signal removes; checked standard output;
+// Sections: file primitives; folders and names; what a signal removes; checked standard output;
 // OutputFiles.
 #include "cli/output_files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <random>
 #include <streambuf>
 #include <system_error>
 #include <thread>
@@ -21,7 +25,9 @@
 #else
 #  include <csignal>
 #  include <fcntl.h>
+#  include <climits>
 #  include <pthread.h>
+#  include <sys/file.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
 #endif
@@ -58,78 +64,192 @@ int WriteAll(int fd, const char* p, size_t n) {
 
 namespace {
 
-// Creates `<pattern>XXXXXX` exclusively (never through an existing name or
-// link), readable and writable by the owner only; returns the descriptor
-// and completes `pattern`, or -1 with errno.
-int CreateExclusive(std::string* pattern) {
+// ---- folders and names ----
+
+// The folder an output is replaced in, held open on POSIX so that every step
+// (the temporary, the second name, the rename) works relative to it: a
+// working folder deeper than PATH_MAX still takes its outputs, and the names
+// used there stay short whatever the folder's path.
+struct Folder {
 #if defined(_WIN32)
-    static unsigned counter = 0;
+    std::string path;
+#else
+    int fd = -1;
+#endif
+    std::string shown;  // as the command line leads to it, for messages
+};
+
+#if defined(_WIN32)
+std::string In(const Folder& f, const std::string& name) { return f.path + "\\" + name; }
+#endif
+
+// Six letters or digits, different in every process and every call.
+std::string RandomSuffix() {
+    static std::mt19937_64 generator(std::random_device{}() ^
+                                     static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) suffix += alphabet[generator() % (sizeof alphabet - 1)];
+    return suffix;
+}
+
+// Creates a temporary `.orvelt.tmp-XXXXXX` in the folder exclusively (never
+// through an existing name or link), readable and writable by the owner only.
+// The name is short so that any target name the file system takes leaves
+// room for it and its second name. Returns the descriptor and sets *name, or
+// -1 with errno.
+int CreateTemporary(const Folder& folder, std::string* name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%06x", (GetTickCount() * 7919u + _getpid() * 31u + ++counter) & 0xffffffu);
-        std::string name = *pattern + suffix;
-        int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd >= 0 || errno != EEXIST) {
-            if (fd >= 0) *pattern = name;
-            return fd;
-        }
+        std::string candidate = ".orvelt.tmp-" + RandomSuffix();
+#if defined(_WIN32)
+        int fd = _open(In(folder, candidate).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        int fd = ::openat(folder.fd, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+#endif
+        if (fd >= 0) *name = candidate;
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// A second name in the folder for the file `name`; false where that cannot
+// be (no hard links).
+bool KeepUnderSecondName(const Folder& folder, const std::string& name, const std::string& second) {
+#if defined(_WIN32)
+    return CreateHardLinkA(In(folder, second).c_str(), In(folder, name).c_str(), nullptr) != 0;
 #else
-    *pattern += "XXXXXX";
-    return ::mkostemp(&(*pattern)[0], O_CLOEXEC);
+    return ::linkat(folder.fd, name.c_str(), folder.fd, second.c_str(), 0) == 0;
 #endif
 }
 
-// A second name for `path`; false where that cannot be (no hard links).
-bool KeepUnderSecondName(const std::string& path, const std::string& second) {
+int ReplaceFile(const Folder& folder, const std::string& from, const std::string& to) {
 #if defined(_WIN32)
-    return CreateHardLinkA(second.c_str(), path.c_str(), nullptr) != 0;
+    return MoveFileExA(In(folder, from).c_str(), In(folder, to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : EACCES;
 #else
-    return ::link(path.c_str(), second.c_str()) == 0;
+    return ::renameat(folder.fd, from.c_str(), folder.fd, to.c_str()) == 0 ? 0 : errno;
 #endif
 }
 
-int ReplaceFile(const std::string& from, const std::string& to) {
+void RemoveFile(const Folder& folder, const std::string& name) {
 #if defined(_WIN32)
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : EACCES;
+    std::remove(In(folder, name).c_str());
 #else
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    ::unlinkat(folder.fd, name.c_str(), 0);
+#endif
+}
+
+// Where a path leads once the links at its end are followed: the file that
+// is there, or the name a new file takes (a dangling link leads to the file
+// it names). `error` is ELOOP for a loop of links (or more than 40).
+struct Location {
+    std::string directory, name;  // "." for a bare name
+    int error = 0;
+};
+
+Location Split(const std::string& path) {
+    Location at;
+    std::size_t slash = path.find_last_of('/');
+#if defined(_WIN32)
+    std::size_t backslash = path.find_last_of("\\:");
+    if (backslash != std::string::npos && (slash == std::string::npos || backslash > slash)) slash = backslash;
+#endif
+    at.directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    at.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return at;
+}
+
+Location FollowLinks(const std::string& path) {
+    std::string p = path;
+#if !defined(_WIN32)
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Split(p);
+        char target[PATH_MAX + 1];
+        ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
+        if (n <= 0) return Split(p);
+        std::string next(target, static_cast<size_t>(n));
+        p = next[0] == '/' ? next : (Split(p).directory + "/" + next);
+    }
+    Location loop;
+    loop.error = ELOOP;
+    return loop;
+#else
+    return Split(p);
 #endif
 }
 
 // A file as the same-file checks see it: an existing file by its identity
-// (device and inode), a new one by its path with the links of its directory
-// resolved.
+// (device and inode), a new one by its folder's identity and its name, once
+// the links at the end of its path are followed.
 struct FileId {
     std::string path;               // as given
     bool exists = false;
     fs::file_type type = fs::file_type::not_found;
-    std::string resolved;           // existing: links followed; new: directory resolved
     bool standard_output = false;   // `-`, or the file our standard output is
+#if defined(_WIN32)
+    std::string resolved;           // existing: links followed; new: directory resolved
+#else
+    bool known = false;             // dev and ino hold something
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;               // new: the name in the folder dev/ino
+#endif
 };
 
 #if !defined(_WIN32)
-bool SameInode(const std::string& path, int fd) {
-    struct stat a, b;
-    return ::stat(path.c_str(), &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+fs::file_type TypeOf(mode_t mode) {
+    if (S_ISREG(mode)) return fs::file_type::regular;
+    if (S_ISDIR(mode)) return fs::file_type::directory;
+    if (S_ISCHR(mode)) return fs::file_type::character;
+    if (S_ISBLK(mode)) return fs::file_type::block;
+    if (S_ISFIFO(mode)) return fs::file_type::fifo;
+    if (S_ISSOCK(mode)) return fs::file_type::socket;
+    return fs::file_type::unknown;
 }
-#endif
 
+FileId Identify(const std::string& path) {
+    FileId id;
+    id.path = path;
+    struct stat st, out;
+    bool have_out = ::fstat(1, &out) == 0;
+    if (path == "-") {
+        id.standard_output = true;
+        if (have_out) {
+            id.exists = id.known = true;
+            id.type = S_ISCHR(out.st_mode) ? fs::file_type::character : fs::file_type::unknown;
+            id.dev = out.st_dev;
+            id.ino = out.st_ino;
+        }
+        return id;
+    }
+    if (::stat(path.c_str(), &st) == 0) {
+        id.exists = id.known = true;
+        id.type = TypeOf(st.st_mode);
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.standard_output = have_out && st.st_dev == out.st_dev && st.st_ino == out.st_ino;
+        return id;
+    }
+    Location at = FollowLinks(path);
+    if (at.error == 0 && ::stat(at.directory.c_str(), &st) == 0) {
+        id.known = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.name = at.name;
+    }
+    return id;
+}
+
+bool SameFile(const FileId& a, const FileId& b) {
+    return a.known && b.known && a.exists == b.exists && a.dev == b.dev && a.ino == b.ino && a.name == b.name;
+}
+#else
 FileId Identify(const std::string& path) {
     FileId id;
     id.path = path;
     std::error_code ec;
     if (path == "-") {
         id.standard_output = true;
-#if !defined(_WIN32)
-        struct stat st;
-        if (::fstat(1, &st) == 0) {
-            id.exists = true;
-            id.type = S_ISCHR(st.st_mode) ? fs::file_type::character : fs::file_type::unknown;
-            id.resolved = "/dev/stdout";  // compares by inode through that name
-        }
-#endif
         return id;
     }
     fs::file_status status = fs::status(path, ec);
@@ -138,9 +258,6 @@ FileId Identify(const std::string& path) {
     if (id.exists) {
         id.resolved = fs::canonical(path, ec).string();
         if (ec) id.resolved = fs::absolute(path, ec).string();
-#if !defined(_WIN32)
-        id.standard_output = SameInode(path, 1);
-#endif
     } else {
         fs::path p(path);
         fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
@@ -156,6 +273,7 @@ bool SameFile(const FileId& a, const FileId& b) {
     std::error_code ec;
     return fs::equivalent(a.resolved, b.resolved, ec) && !ec;
 }
+#endif
 
 // /dev/stdout, /dev/fd/3, /proc/self/fd/1: names of a descriptor the caller
 // opened, written as they stand even when they lead to a regular file.
@@ -171,9 +289,14 @@ bool IsDescriptorName(const std::string& path) {
 
 // The temporaries of the run. The mutex also keeps a signal's cleanup from
 // running in the middle of a commit's renames.
+struct PendingFile {
+    const Folder* folder;
+    std::string name;
+};
 struct Pending {
     std::mutex mutex;
-    std::vector<std::string> files, directories;
+    std::vector<PendingFile> files;
+    std::vector<std::string> directories;
 };
 
 Pending& ThePending() {
@@ -181,16 +304,23 @@ Pending& ThePending() {
     return *pending;
 }
 
-void Forget(std::vector<std::string>* list, const std::string& path) {
+template <typename T>
+void Forget(std::vector<T>* list, const T& item) {
     for (auto it = list->begin(); it != list->end(); ++it)
-        if (*it == path) {
+        if (*it == item) {
             list->erase(it);
             return;
         }
 }
 
+bool operator==(const PendingFile& a, const PendingFile& b) { return a.folder == b.folder && a.name == b.name; }
+
 #if !defined(_WIN32)
-const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that comes from
+// outside the program's own faults: a user, a terminal, a timer, a resource
+// limit. SIGXFSZ is not here: it is ignored, so that a write beyond the file
+// size limit fails with EFBIG and is reported like any other.
+const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
 
 // The signals to clean up after: those not ignored when the process started
 // (nohup, a background job) keep being ignored.
@@ -215,7 +345,7 @@ void CleanUpOnSignal() {
     }
     Pending& pending = ThePending();
     pending.mutex.lock();
-    for (const std::string& f : pending.files) ::unlink(f.c_str());
+    for (const PendingFile& f : pending.files) RemoveFile(*f.folder, f.name);
     for (const std::string& d : pending.directories) {
         std::error_code ec;
         fs::remove_all(d, ec);
@@ -289,7 +419,14 @@ StandardOutput* g_standard_output = nullptr;
 
 void GuardOutputs() {
 #if !defined(_WIN32)
+    // A closed standard descriptor would be taken by the first file opened
+    // (a temporary, a pipe) and the report or a warning written into it.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF &&
+            ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) < 0)
+            _exit(70);  // as an internal error: no output could be trusted
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     g_handled = HandledSignals();
     pthread_sigmask(SIG_BLOCK, &g_handled, nullptr);
     std::thread(CleanUpOnSignal).detach();
@@ -352,13 +489,116 @@ struct OutputFiles::Target {
     std::string option;
     FileId id;
     Kind kind = Kind::Replace;
-    std::string temp;       // Replace: the temporary, until renamed onto id.resolved
-    int fd = -1;            // Replace: open on temp until written
+    Folder folder;          // Replace: where the target and its temporary are
+    std::string name;       // Replace: the target's name in the folder, links followed
+    std::string temp;       // Replace: the temporary's name, until renamed onto `name`
+    int fd = -1;            // Replace: open on temp until written; Direct: a device opened at once
     std::string bytes;
     bool set = false;
 
     OutputError Failure(const std::string& why) const { return OutputError("cannot write " + id.path + ": " + why); }
+    ~Target() {
+        if (fd >= 0) CloseFile(fd);
+#if !defined(_WIN32)
+        if (folder.fd >= 0) ::close(folder.fd);
+#endif
+    }
 };
+
+namespace {
+
+using Target = OutputFiles::Target;
+
+// A target that replaces a regular file (or makes a new one): the folder is
+// opened, the temporary made there and given the old file's permissions.
+void PrepareReplace(Target* t) {
+    Location at = FollowLinks(t->id.path);
+    if (at.error) throw t->Failure(std::string("a loop of links: ") + std::strerror(at.error));
+    if (at.name.empty() || at.name == "." || at.name == "..") throw t->Failure("it names a directory");
+    t->folder.shown = at.directory;
+    t->name = at.name;
+#if defined(_WIN32)
+    std::error_code ec;
+    if (!fs::is_directory(at.directory, ec)) throw t->Failure("no directory " + at.directory);
+    t->folder.path = at.directory;
+#else
+    t->folder.fd = ::open(at.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (t->folder.fd < 0)
+        throw t->Failure(errno == ENOENT || errno == ENOTDIR ? "no directory " + at.directory
+                                                              : at.directory + ": " + std::strerror(errno));
+    // Replacing a file its owner made read-only would go round that.
+    if (t->id.exists && ::faccessat(t->folder.fd, t->name.c_str(), W_OK, 0) != 0) throw t->Failure(std::strerror(errno));
+#endif
+    Pending& pending = ThePending();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    t->fd = CreateTemporary(t->folder, &t->temp);
+    if (t->fd < 0)
+        throw t->Failure("cannot create a temporary file in " + at.directory + ": " + std::strerror(errno));
+    pending.files.push_back({&t->folder, t->temp});
+#if !defined(_WIN32)
+    struct stat old;
+    if (t->id.exists && ::fstatat(t->folder.fd, t->name.c_str(), &old, 0) == 0) {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)!::fchown(t->fd, old.st_uid, old.st_gid);
+        ::fchmod(t->fd, old.st_mode & 07777);
+    } else {
+        ::fchmod(t->fd, 0666 & ~g_umask);
+    }
+#endif
+}
+
+// A target written as it stands. A device is opened at once, so that one
+// that cannot be opened (`/dev/tty` without a terminal) is refused before
+// the work; a FIFO only when its bytes are ready, since its open waits for a
+// reader.
+void PrepareDirect(Target* t) {
+#if !defined(_WIN32)
+    if (t->id.type == fs::file_type::character) {
+        t->fd = ::open(t->id.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (t->fd < 0) throw t->Failure(std::strerror(errno));
+    } else if (::access(t->id.path.c_str(), W_OK) != 0) {
+        throw t->Failure(std::strerror(errno));
+    }
+#else
+    (void)t;
+#endif
+}
+
+#if !defined(_WIN32)
+// The folders of the replaced targets, each locked once (flock) for the
+// renames: two runs writing the same outputs commit one after the other, so
+// every set of outputs is one run's. Unlocked when this goes.
+class FolderLocks {
+public:
+    explicit FolderLocks(const std::vector<std::unique_ptr<Target>>& targets) {
+        std::vector<std::pair<std::pair<dev_t, ino_t>, int>> folders;
+        for (const auto& t : targets) {
+            struct stat st;
+            if (t->kind == Target::Kind::Replace && ::fstat(t->folder.fd, &st) == 0)
+                folders.push_back({{st.st_dev, st.st_ino}, t->folder.fd});
+        }
+        // One lock per folder (a second flock of the same folder through
+        // another descriptor would wait for the first), always in one order.
+        std::sort(folders.begin(), folders.end());
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (i > 0 && folders[i].first == folders[i - 1].first) continue;
+            int fd = folders[i].second;
+            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            locked_.push_back(fd);
+        }
+    }
+    ~FolderLocks() {
+        for (int fd : locked_) ::flock(fd, LOCK_UN);
+    }
+    FolderLocks(const FolderLocks&) = delete;
+    FolderLocks& operator=(const FolderLocks&) = delete;
+
+private:
+    std::vector<int> locked_;
+};
+#endif
+
+}  // namespace
 
 OutputFiles::OutputFiles(std::vector<Read> reads) : reads_(std::move(reads)) {}
 OutputFiles::OutputFiles(OutputFiles&&) = default;
@@ -368,9 +608,20 @@ OutputFiles::~OutputFiles() {
     std::lock_guard<std::mutex> lock(pending.mutex);
     for (auto& t : targets_) {
         if (t->fd >= 0) CloseFile(t->fd);
+        t->fd = -1;
         if (t->temp.empty()) continue;
-        std::remove(t->temp.c_str());
-        Forget(&pending.files, t->temp);
+        RemoveFile(t->folder, t->temp);
+        Forget(&pending.files, PendingFile{&t->folder, t->temp});
+    }
+}
+
+void OutputFiles::RefuseReads(const std::vector<Read>& reads) const {
+    for (const Read& read : reads) {
+        FileId read_id = Identify(read.path);
+        for (const auto& t : targets_)
+            if (SameFile(t->id, read_id))
+                throw OutputError(t->option + " " + t->id.path + " is " + read.what + " " + read.path +
+                                  ": an output never replaces what the run reads");
     }
 }
 
@@ -396,35 +647,10 @@ void OutputFiles::Add(const std::string& option, const std::string& path) {
         throw t->Failure("it is a directory");
     } else if (t->id.exists && (t->id.type != fs::file_type::regular || IsDescriptorName(path))) {
         t->kind = Target::Kind::Direct;
-#if !defined(_WIN32)
-        if (::access(path.c_str(), W_OK) != 0) throw t->Failure(std::strerror(errno));
-#endif
+        PrepareDirect(t.get());
     } else {
         t->kind = Target::Kind::Replace;
-        std::error_code ec;
-        fs::path dir = fs::path(t->id.resolved).parent_path();
-        if (!fs::is_directory(dir, ec)) throw t->Failure("no directory " + dir.string());
-#if !defined(_WIN32)
-        // Replacing a file its owner made read-only would go round that.
-        if (t->id.exists && ::access(path.c_str(), W_OK) != 0) throw t->Failure(std::strerror(errno));
-#endif
-        Pending& pending = ThePending();
-        std::lock_guard<std::mutex> lock(pending.mutex);
-        std::string temp = t->id.resolved + ".tmp-";
-        t->fd = CreateExclusive(&temp);
-        if (t->fd < 0)
-            throw t->Failure("cannot create a temporary file in " + dir.string() + ": " + std::strerror(errno));
-        t->temp = temp;
-        pending.files.push_back(temp);
-#if !defined(_WIN32)
-        struct stat old;
-        if (t->id.exists && ::stat(t->id.resolved.c_str(), &old) == 0) {
-            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)!::fchown(t->fd, old.st_uid, old.st_gid);
-            ::fchmod(t->fd, old.st_mode & 07777);
-        } else {
-            ::fchmod(t->fd, 0666 & ~g_umask);
-        }
-#endif
+        PrepareReplace(t.get());
     }
     targets_.push_back(std::move(t));
 }
@@ -446,7 +672,6 @@ bool OutputFiles::WritesStandardOutput() const {
 
 namespace {
 
-using Target = OutputFiles::Target;
 using Targets = std::vector<std::unique_ptr<Target>>;
 
 // The temporaries, complete and on disk.
@@ -477,12 +702,15 @@ void WriteInPlace(Targets& targets) {
 #endif
             FinishStandardOutput();
         } else if (t->kind == Target::Kind::Direct) {
+            int fd = t->fd;  // a device, opened when it was added
+            t->fd = -1;
 #if defined(_WIN32)
-            int fd = _open(t->id.path.c_str(), _O_WRONLY | _O_BINARY);
+            if (fd < 0) fd = _open(t->id.path.c_str(), _O_WRONLY | _O_BINARY);
 #else
             // A regular file here is one a descriptor name leads to (a
             // redirection of the caller's): added to, never cut.
-            int fd = ::open(t->id.path.c_str(),
+            if (fd < 0)
+                fd = ::open(t->id.path.c_str(),
                             O_WRONLY | O_NOCTTY | O_CLOEXEC | (t->id.type == fs::file_type::regular ? O_APPEND : 0));
 #endif
             if (fd < 0) throw t->Failure(std::strerror(errno));
@@ -493,10 +721,10 @@ void WriteInPlace(Targets& targets) {
     }
 }
 
-// The renames, all of them before a signal's cleanup may run. A file
-// about to be replaced is first kept under a second name (a hard link
-// beside our temporary), so that a rename failing half way can put back
-// those done before it.
+// The renames, all of them under the folders' locks and before a signal's
+// cleanup may run. A file about to be replaced is first kept under a second
+// name (a hard link beside our temporary), so that a rename failing half way
+// can put back those done before it.
 void RenameIntoPlace(Targets& targets) {
     struct Replaced {
         const Target* target;
@@ -505,24 +733,27 @@ void RenameIntoPlace(Targets& targets) {
     std::vector<Replaced> done;
     auto drop_kept = [&] {
         for (const Replaced& r : done)
-            if (!r.kept.empty()) std::remove(r.kept.c_str());
+            if (!r.kept.empty()) RemoveFile(r.target->folder, r.kept);
     };
+#if !defined(_WIN32)
+    FolderLocks locks(targets);
+#endif
     Pending& pending = ThePending();
     std::lock_guard<std::mutex> lock(pending.mutex);
     for (auto& t : targets) {
         if (t->kind != Target::Kind::Replace) continue;
         Replaced r{t.get(), ""};
-        if (t->id.exists && KeepUnderSecondName(t->id.resolved, t->temp + "-old")) r.kept = t->temp + "-old";
-        if (int err = ReplaceFile(t->temp, t->id.resolved)) {
-            if (!r.kept.empty()) std::remove(r.kept.c_str());
+        if (t->id.exists && KeepUnderSecondName(t->folder, t->name, t->temp + "-old")) r.kept = t->temp + "-old";
+        if (int err = ReplaceFile(t->folder, t->temp, t->name)) {
+            if (!r.kept.empty()) RemoveFile(t->folder, r.kept);
             for (auto it = done.rbegin(); it != done.rend(); ++it) {
-                if (!it->kept.empty()) ReplaceFile(it->kept, it->target->id.resolved);
-                else if (!it->target->id.exists) std::remove(it->target->id.resolved.c_str());
+                if (!it->kept.empty()) ReplaceFile(it->target->folder, it->kept, it->target->name);
+                else if (!it->target->id.exists) RemoveFile(it->target->folder, it->target->name);
             }
             drop_kept();
             throw t->Failure(std::strerror(err));
         }
-        Forget(&pending.files, t->temp);
+        Forget(&pending.files, PendingFile{&t->folder, t->temp});
         t->temp.clear();
         done.push_back(r);
     }

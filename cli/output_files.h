@@ -1,16 +1,26 @@
 // The command's output files, written so that a user can trust them:
 //
 //   - every target is checked before the run does any work: a directory, a
-//     missing directory, a file that may not be written, or a target that is
-//     the input file or another target's file is refused at once;
-//   - a regular file (or a new path) is written to an exclusive temporary
-//     file beside it, which replaces the target only once every output of
-//     the run is complete: all outputs change, or none. A replaced file keeps
-//     its permissions (and its owner, where the process may set it);
+//     missing directory, a file that may not be written, a device that
+//     cannot be opened, a loop of links, or a target that is the input file,
+//     a loaded library or another target's file is refused at once;
+//   - a regular file (or a new path, or the missing file a dangling link
+//     names) is written to an exclusive temporary file beside it, which
+//     replaces the target only once every output of the run is complete: all
+//     outputs change, or none. A link is followed, never replaced. A replaced
+//     file keeps its permissions (and its owner, where the process may set it);
+//   - the renames of a run happen under a lock of each folder (flock), so two
+//     runs writing the same outputs leave one run's set, never a mix;
+//   - every step in a folder works relative to the folder's descriptor with
+//     a short temporary name, so a deep working folder or a long file name
+//     works as any other;
 //   - anything else (a terminal, /dev/null, a FIFO, a process substitution,
 //     /dev/stdout, `-`) is written as it stands, so outputs can be piped;
-//   - temporaries are removed on every path out: errors, and SIGINT, SIGTERM
-//     and SIGHUP, after which the process ends by that signal;
+//   - temporaries are removed on every path out: errors, and the signals a
+//     user, a terminal, a timer or a resource limit sends (SIGINT, SIGTERM,
+//     SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, ...), after which the process ends by
+//     that signal; SIGXFSZ is ignored, so a file beyond `ulimit -f` is a
+//     write error;
 //   - standard output is checked: a write error is an error of the run; a
 //     reader that went away (`orvelt count ... | head -1`) is not, and the
 //     files are still written.
@@ -29,9 +39,11 @@ struct OutputError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Once, first thing in main (before any thread starts): SIGPIPE ignored, so a
-// closed pipe is a write error to look at; the signals above handled as
-// described; std::cout written through the checked standard output.
+// Once, first thing in main (before any thread starts or file is opened): a
+// closed descriptor 0, 1 or 2 opened on /dev/null, so that no output file
+// takes its place; SIGPIPE ignored, so a closed pipe is a write error to look
+// at; the signals above handled as described; std::cout written through the
+// checked standard output.
 void GuardOutputs();
 
 // In a child made with fork, before it does any work: the signals the parent
@@ -73,6 +85,9 @@ public:
     void Add(const std::string& option, const std::string& path);
     // The bytes of the target added as `option` (no newline translation).
     void Set(const std::string& option, std::string bytes);
+    // Throws OutputError when a target added is one of `reads` (files the run
+    // came to read after its targets were added, such as libraries loaded).
+    void RefuseReads(const std::vector<Read>& reads) const;
     // True when a target goes to standard output: the command then leaves
     // standard output to it.
     bool WritesStandardOutput() const;

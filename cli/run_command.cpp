@@ -13,6 +13,7 @@ namespace orvelt {
 int RunCommand(const Options& o) {
     OutputFiles files = PrepareOutputs(o);
     Plugin plugin(o.plugin.value_or(std::string()));
+    RefuseLoadedLibraries(files);
     hostsim::Session session = LoadSession(o.input, o.max_input_size);
     RunResult result = Play(plugin, session, o);
     const hostsim::Record& r = result.record;

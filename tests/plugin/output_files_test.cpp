@@ -9,7 +9,9 @@
 
 #if !defined(_WIN32)
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,6 +74,10 @@ protected:
 struct ChildSetup {
     int stdout_fd = -1;          // -1: the file <dir>/stdout
     rlim_t file_size_limit = RLIM_INFINITY;
+    std::vector<int> closed;     // standard descriptors closed before orvelt starts
+    bool new_session = false;    // no controlling terminal
+    int cwd_fd = -1;             // the working folder, when not the test's directory
+    std::string bin;             // the folder orvelt and its libraries are run from
 };
 
 struct Child {
@@ -83,7 +89,8 @@ Child Start(const std::string& dir, const std::vector<std::string>& args, const 
     Child c;
     c.out_path = dir + "/stdout";
     c.err_path = dir + "/stderr";
-    std::vector<std::string> argv_text = {orvelt::ExecutableDir() + "/orvelt"};
+    std::string bin = setup.bin.empty() ? orvelt::ExecutableDir() : setup.bin;
+    std::vector<std::string> argv_text = {bin + "/orvelt"};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_text) argv.push_back(&a[0]);
@@ -94,14 +101,19 @@ Child Start(const std::string& dir, const std::vector<std::string>& args, const 
         int err = open(c.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
+        for (int fd : setup.closed) close(fd);
         umask(022);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+        if (setup.cwd_fd >= 0 ? fchdir(setup.cwd_fd) != 0 : chdir(dir.c_str()) != 0) _exit(126);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2})
+            signal(sig, SIG_DFL);
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         if (setup.file_size_limit != RLIM_INFINITY) {
-            signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails (EFBIG)
             struct rlimit limit = {setup.file_size_limit, setup.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (setup.new_session) setsid();
+        if (!setup.bin.empty()) setenv("LD_LIBRARY_PATH", setup.bin.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -221,6 +233,13 @@ TEST_F(OutputFiles, ReplacedFilesKeepTheirMode) {
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_TRUE(S_ISLNK(Mode(link)));
     EXPECT_NE(Slurp(kept), "old");
+    // A dangling link makes the file it names; the link stays.
+    std::string dangling = Path("dangling.json"), named = Path("named.json");
+    ASSERT_EQ(symlink("named.json", dangling.c_str()), 0);
+    e = Orvelt(dir_, {"count", kExample, "--json", dangling});
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_TRUE(S_ISLNK(Mode(dangling)));
+    EXPECT_EQ(Beginning(named).rfind("{", 0), 0u);
 }
 
 // An output that is the input, the plug-in or another output's file (or
@@ -248,8 +267,17 @@ TEST_F(OutputFiles, AnOutputOverWhatTheRunReadsOrAnotherOutputIsRefused) {
         {{"count", part, "--json", ""}, "--json needs a file name"},
         {{"count", part, "--plugin", x, "--svg", x}, "--svg " + x + " is the plug-in " + x},
     };
+    ASSERT_EQ(symlink("loop-b", Path("loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", Path("loop-b").c_str()), 0);
+    const Case more[] = {
+        {{"count", part, "--json", Path("loop-a")}, "cannot write " + Path("loop-a") + ": a loop of links"},
+        {{"count", part, "--listing", Path("no/such/dir/x")}, "no directory " + Path("no/such/dir")},
+        {{"count", part, "--plugin", Path("vesmar.so"), "--json", Path("vesmar.so")}, "is the plug-in"},
+    };
     const std::string part_bytes = Slurp(part), model_bytes = Slurp(model);
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(more), std::end(more));
+    for (const Case& c : all) {
         Ended e = Orvelt(dir_, c.args);
         std::string line;
         for (const auto& a : c.args) line += " " + a;
@@ -272,8 +300,8 @@ TEST_F(OutputFiles, AnOutputOverWhatTheRunReadsOrAnotherOutputIsRefused) {
 }
 
 // A run that fails while writing changes none of its files and leaves no
-// temporary: here the record is too big for the file size limit, the
-// listing is not.
+// temporary: here the record is too big for the file size limit (`ulimit
+// -f`, whose signal orvelt ignores to report the write), the listing is not.
 TEST_F(OutputFiles, AllOutputsOrNone) {
     std::string listing = Path("out.listing"), json = Path("out.json");
     Spit(listing, "old listing");
@@ -281,6 +309,7 @@ TEST_F(OutputFiles, AllOutputsOrNone) {
     ChildSetup small;
     small.file_size_limit = 1000;
     Ended e = Orvelt(dir_, {"count", kExample, "--listing", listing, "--json", json}, small);
+    EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.status, 2);
     EXPECT_TRUE(Has(e.err, "cannot write " + json + ": File too large")) << e.err;
     EXPECT_EQ(Beginning(listing), "old listing");
@@ -313,13 +342,14 @@ TEST_F(OutputFiles, ARenameFailingHalfWayPutsBackTheFilesBeforeIt) {
     EXPECT_TRUE(Temporaries().empty());
 }
 
-// A signal while the run is under way (here: waiting for a reader of the
+// A signal a user, a terminal, a timer or a resource limit sends while the
+// run is under way (here: waiting for a reader of the
 // FIFO it must write) removes every temporary, changes no file, and ends
 // orvelt by that signal.
 TEST_F(OutputFiles, ASignalLeavesNoTemporaryAndNoChangedFile) {
     std::string fifo = Path("fifo"), json = Path("out.json"), svg = Path("out.svg");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2}) {
         Spit(json, "old json");
         Spit(svg, "old svg");
         Child c = Start(dir_, {"count", kExample, "--json", json, "--svg", svg, "--listing", fifo});
@@ -366,6 +396,170 @@ TEST_F(OutputFiles, StandardOutputIsChecked) {
     EXPECT_EQ(e.err, "");
     EXPECT_EQ(Slurp(json).rfind("{\n  \"direction\"", 0), 0u);
     EXPECT_TRUE(Has(Slurp(svg), "</svg>"));
+}
+
+// A closed standard descriptor is not taken by an output: the report and
+// the warnings never land in a file (`orvelt count ... --json r.json >&-`).
+TEST_F(OutputFiles, AClosedStandardDescriptorTakesNoOutput) {
+    const std::vector<int> closings[] = {{0}, {1}, {2}, {0, 1, 2}};
+    for (const auto& closed : closings) {
+        ChildSetup setup;
+        setup.closed = closed;
+        std::string json = Path("r.json"), svg = Path("r.svg");
+        Ended e = Orvelt(dir_, {"count", kExample, "--json", json, "--svg", svg}, setup);
+        std::string which;
+        for (int fd : closed) which += std::to_string(fd) + " ";
+        EXPECT_EQ(e.status, 0) << "closed " << which << e.err;
+        EXPECT_EQ(Beginning(json).rfind("{\n  \"direction\"", 0), 0u) << "closed " << which;
+        EXPECT_EQ(Beginning(svg).rfind("<?xml", 0), 0u) << "closed " << which;
+    }
+}
+
+// Two runs writing the same outputs: each set is one run's. A run commits
+// under a lock of its outputs' folder, so while another holds it nothing
+// changes; and pairs of runs started together never leave a mixed set.
+TEST_F(OutputFiles, ConcurrentRunsLeaveOneRunsSet) {
+    std::string json = Path("r.json"), svg = Path("r.svg");
+    int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    Child c = Start(dir_, {"count", kExample, "--json", json, "--svg", svg});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(json));
+    EXPECT_FALSE(fs::exists(svg));
+    flock(folder, LOCK_UN);
+    close(folder);
+    Ended e = Wait(c);
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_TRUE(fs::exists(json) && fs::exists(svg));
+
+    const std::string kOther = ORVELT_SOURCE_DIR "/examples/typical.json";
+    const std::vector<std::string> outputs = {"--listing", Path("o.listing"), "--json", json, "--svg", svg,
+                                              "--table", Path("o.csv")};
+    auto run_alone = [&](const std::string& part) {
+        std::vector<std::string> args = {"count", part, "-q"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        return args;
+    };
+    auto set_now = [&] { return Slurp(Path("o.listing")) + Slurp(json) + Slurp(svg) + Slurp(Path("o.csv")); };
+    ASSERT_EQ(Orvelt(dir_, run_alone(kExample)).status, 0);
+    const std::string first = set_now();
+    ASSERT_EQ(Orvelt(dir_, run_alone(kOther)).status, 0);
+    const std::string second = set_now();
+    for (int pair = 0; pair < 30; ++pair) {
+        Child a = Start(dir_, run_alone(kExample)), b = Start(dir_, run_alone(kOther));
+        EXPECT_EQ(Wait(a).status, 0);
+        EXPECT_EQ(Wait(b).status, 0);
+        std::string now = set_now();
+        ASSERT_TRUE(now == first || now == second) << "pair " << pair << ": a mixed set";
+    }
+}
+
+// Output names up to the file system's longest (255 bytes) are written, new
+// or replaced, and leave no temporary: the temporary and the old file's
+// second name are short names of their own.
+TEST_F(OutputFiles, LongNamesAreWrittenLikeAnyOther) {
+    for (size_t length : {200u, 241u, 244u, 245u, 255u}) {
+        std::string name = Path(std::string(length - 5, 'n') + ".json");
+        for (bool existing : {false, true}) {
+            if (existing) Spit(name, "old");
+            Ended e = Orvelt(dir_, {"count", kExample, "-q", "--json", name});
+            EXPECT_EQ(e.status, 0) << length << " " << e.err;
+            EXPECT_EQ(Beginning(name).rfind("{", 0), 0u) << length;
+            EXPECT_TRUE(Temporaries().empty()) << length;
+        }
+        fs::remove(name);
+    }
+}
+
+// The folders of a chain deeper than PATH_MAX, made and removed through
+// descriptors (no path names them whole).
+class DeepFolder {
+public:
+    DeepFolder(const std::string& top, int levels) {
+        int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < levels && fd >= 0; ++i) {
+            mkdirat(fd, kName.c_str(), 0700);
+            int next = openat(fd, kName.c_str(), O_RDONLY | O_DIRECTORY);
+            fds_.push_back(fd);
+            fd = next;
+        }
+        fds_.push_back(fd);
+    }
+    ~DeepFolder() {
+        // From the bottom up: each folder's files, then the folder itself.
+        for (size_t i = fds_.size(); i-- > 0;) {
+            if (DIR* d = fdopendir(dup(fds_[i]))) {
+                while (dirent* entry = readdir(d))
+                    if (entry->d_type == DT_REG) unlinkat(fds_[i], entry->d_name, 0);
+                closedir(d);
+            }
+            if (i > 0) unlinkat(fds_[i - 1], kName.c_str(), AT_REMOVEDIR);
+            close(fds_[i]);
+        }
+    }
+    int bottom() const { return fds_.back(); }
+
+private:
+    const std::string kName = std::string(200, 'd');
+    std::vector<int> fds_;
+};
+
+// A working folder deeper than PATH_MAX takes the outputs as any other,
+// and a message about a file there stays short.
+TEST_F(OutputFiles, AWorkingFolderDeeperThanPathMax) {
+    DeepFolder deep(dir_, 25);
+    ASSERT_GE(deep.bottom(), 0);
+    int part = openat(deep.bottom(), "part.json", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string bytes = Slurp(kExample);
+    ASSERT_EQ(write(part, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(part);
+    ChildSetup inside;
+    inside.cwd_fd = deep.bottom();
+    Ended e = Orvelt(dir_, {"count", "part.json", "-q", "--json", "r.json", "--svg", "r.svg"}, inside);
+    EXPECT_EQ(e.status, 0) << e.err.substr(0, 300);
+    struct stat st;
+    EXPECT_EQ(fstatat(deep.bottom(), "r.json", &st, 0), 0);
+    EXPECT_EQ(fstatat(deep.bottom(), "r.svg", &st, 0), 0);
+    e = Orvelt(dir_, {"count", "part.json", "-q", "--json", "no/r.json"}, inside);
+    EXPECT_EQ(e.status, 2);
+    EXPECT_LT(e.err.size(), 200u) << e.err.substr(0, 300);
+}
+
+// A device that cannot be opened (`--svg /dev/tty` without a terminal) is
+// refused before the work: nothing is counted or printed.
+TEST_F(OutputFiles, ADeviceThatCannotBeOpenedIsRefusedAtOnce) {
+    ChildSetup no_terminal;
+    no_terminal.new_session = true;
+    Ended e = Orvelt(dir_, {"count", kExample, "--svg", "/dev/tty"}, no_terminal);
+    EXPECT_EQ(e.status, 2);
+    EXPECT_TRUE(Has(e.err, "cannot write /dev/tty: No such device or address")) << e.err;
+    EXPECT_EQ(e.out, "");
+}
+
+// No library the command loads may be an output: in a copied bin/, the
+// plug-in, the stand-in host's libraries, the model module and orvelt itself
+// are refused, and stay as they were.
+TEST_F(OutputFiles, ALoadedLibraryIsNeverAnOutput) {
+    std::string bin = Path("bin");
+    fs::create_directory(bin);
+    const std::string build = orvelt::ExecutableDir();
+    const char* const kFiles[] = {"orvelt", "vesmar.so", "libufun.so", "libugopenint.so", "orvelt_model.so"};
+    for (const char* f : kFiles)
+        if (fs::exists(build + "/" + f)) fs::copy_file(build + "/" + f, bin + "/" + f);
+    ChildSetup copied;
+    copied.bin = bin;
+    for (const char* f : kFiles) {
+        std::string target = bin + "/" + f;
+        if (!fs::exists(target)) continue;
+        const std::string before = Slurp(target);
+        Ended e = Orvelt(dir_, {"count", kExample, "-q", "--json", target}, copied);
+        EXPECT_EQ(e.status, 2) << f << "\n" << e.err;
+        EXPECT_TRUE(Has(e.err, "an output never replaces what the run reads")) << f << "\n" << e.err;
+        EXPECT_TRUE(Slurp(target) == before) << f;
+    }
+    Ended e = Orvelt(dir_, {"count", kExample, "-q"}, copied);
+    EXPECT_EQ(e.status, 0) << e.err;
 }
 
 }  // namespace
