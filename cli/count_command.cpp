@@ -13,6 +13,7 @@
 #include "count/hole_directions.h"
 #include "count/plan.h"
 #include "report/hole_table.h"
+#include "hostsim/number_text.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
 #include "report/near_misses_report.h"
@@ -158,6 +159,19 @@ CountPlan Plan(const Options& o, const hostsim::Part& part) {
     }
 }
 
+// A circle of a part to count has a radius above zero. The host may report
+// a negative one (the tool then measures its absolute value, which `run`
+// sessions exercise), but a part given to count with one is damaged: its
+// circle would be counted as one of twice the size it claims.
+void RefuseCirclesWithoutRadius(const Options& o, const hostsim::Part& part) {
+    for (std::size_t i = 0; i < part.objects.size(); ++i) {
+        const hostsim::Object& c = part.objects[i];
+        if (c.has_arc && !(c.radius > 0))
+            throw InputError(o.input + ": part.objects[" + std::to_string(i) + "]: tag " + std::to_string(c.tag) +
+                             ": a circle's radius is above 0, this one's is " + hostsim::ShortestText(c.radius));
+    }
+}
+
 // A part file was checked in its own WCS; a model's part, or any part in
 // another WCS, is checked here, in the WCS of the run.
 void CheckMeasurable(const Options& o, const CountPlan& plan, const CountRun& run, const hostsim::Part& part) {
@@ -258,6 +272,7 @@ int CountCommand(const Options& o) {
     hostsim::Session session = LoadInput(o, progress);
     if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
     const hostsim::Part part = session.part;  // session.part takes each run's WCS
+    RefuseCirclesWithoutRadius(o, part);
     const std::string name = part.name.empty() ? o.input : part.name;
     CountPlan plan = Plan(o, part);
 

@@ -134,34 +134,39 @@ public:
     std::size_t error_offset = 0;
     std::string error;
 
-    bool null() { return Put(json(nullptr)); }
-    bool boolean(bool v) { return Put(json(v)); }
-    bool number_integer(json::number_integer_t v) { return Put(json(v)); }
-    bool number_unsigned(json::number_unsigned_t v) { return Put(json(v)); }
-    bool number_float(json::number_float_t v, const std::string&) { return Put(json(v)); }
-    bool string(std::string& v) { return Put(json(std::move(v))); }
-    bool binary(json::binary_t&) { return Put(json(nullptr)); }  // JSON text has none
+    bool null() { return Scalar(json(nullptr)); }
+    bool boolean(bool v) { return Scalar(json(v)); }
+    bool number_integer(json::number_integer_t v) { return Scalar(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return Scalar(json(v)); }
+    bool number_float(json::number_float_t v, const std::string&) { return Scalar(json(v)); }
+    bool string(std::string& v) { return Scalar(json(std::move(v))); }
+    bool binary(json::binary_t&) { return Scalar(json(nullptr)); }  // JSON text has none
 
     bool start_object(std::size_t) {
-        stack_.push_back(Frame{json::object(), {}, 0, false});
+        if (Open()) stack_.push_back(Frame{json::object(), {}, 0, false});
         return true;
     }
     bool key(std::string& k) {
+        if (skipped_depth_ > 0) return true;
         Frame& f = stack_.back();
         if (f.value.contains(k))
             throw SessionError(file_ + ": " + PathOfTop() + ": member " + Quote(k) + " appears twice");
+        // A note's value is read past, never built: it stands as a null, so
+        // that a second note of the name is still found.
+        skip_next_ = !k.empty() && k[0] == '_';
         f.key = std::move(k);
         return true;
     }
-    bool end_object() { return End(); }
+    bool end_object() { return Close(); }
     bool start_array(std::size_t) {
+        if (!Open()) return true;
         // The part's objects: the root's member "part", its member "objects".
         bool objects = stack_.size() == 2 && stack_[0].value.is_object() && stack_[0].key == "part" &&
                        stack_[1].value.is_object() && stack_[1].key == "objects";
         stack_.push_back(Frame{json::array(), {}, 0, objects});
         return true;
     }
-    bool end_array() { return End(); }
+    bool end_array() { return Close(); }
 
     bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
         failed = true;
@@ -194,6 +199,36 @@ private:
         std::size_t count;      // arrays: elements so far
         bool streams;           // the part's objects: elements go to the sink
     };
+
+    // An array or object begins: false when it is inside a note (read past).
+    // No document is deeper than kMaxDepth; the cap keeps a file of nothing
+    // but brackets from taking memory and stack in proportion.
+    bool Open() {
+        if (stack_.size() + skipped_depth_ >= kMaxDepth)
+            throw SessionError(file_ + ": arrays and objects nested more than " +
+                               std::to_string(kMaxDepth) + " deep: no session or part file is");
+        if (skip_next_ || skipped_depth_ > 0) {
+            skip_next_ = false;
+            ++skipped_depth_;
+            return false;
+        }
+        return true;
+    }
+    bool Close() {
+        if (skipped_depth_ > 0) {
+            if (--skipped_depth_ == 0) return Put(json(nullptr));
+            return true;
+        }
+        return End();
+    }
+    bool Scalar(json&& v) {
+        if (skipped_depth_ > 0) return true;
+        if (skip_next_) {
+            skip_next_ = false;
+            return Put(json(nullptr));
+        }
+        return Put(std::move(v));
+    }
 
     bool Put(json&& v) {
         if (stack_.empty()) {
@@ -230,10 +265,14 @@ private:
         return path.empty() ? "top level" : path;
     }
 
+    static const std::size_t kMaxDepth = 100;
+
     std::string file_;
     ObjectSink objects_;
     std::vector<Frame> stack_;
     json root_;
+    bool skip_next_ = false;          // the value of a note comes next
+    std::size_t skipped_depth_ = 0;   // arrays and objects open inside a note
 };
 
 // ---- the reader ----
@@ -417,9 +456,14 @@ void ReadObject(const Reader& r, const json& j, const std::string& path, Object&
     if (axis) {
         double a[3];
         r.Numbers(*axis, Child(path, "axis"), a, 3);
-        if (a[0] == 0 && a[1] == 0 && a[2] == 0)
-            r.Fail(Child(path, "axis"), "expected a direction, got the zero vector");
-        if (!std::isfinite(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]))
+        double length_squared = a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+        // [1e-320, 0, 0] is not zero, but its length is: it has no direction either.
+        if (length_squared == 0)
+            r.Fail(Child(path, "axis"), a[0] == 0 && a[1] == 0 && a[2] == 0
+                                            ? "expected a direction, got the zero vector"
+                                            : "expected a direction, got a vector too short to have a length (its "
+                                              "squared length is zero)");
+        if (!std::isfinite(length_squared))
             r.Fail(Child(path, "axis"), "the direction's length is out of range");
         MatrixFromAxis(a, o.matrix);
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 
 #if !defined(_WIN32)
 #  include <sys/stat.h>
@@ -281,6 +282,10 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
          "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
         {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
          "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\")"},
+        {"axis too short to have a length", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
+            "center": [0, 0, 0], "axis": [1e-320, 0, 0]}]}})",
+         "bad.json: part.objects[0].axis: expected a direction, got a vector too short to have a length (its squared "
+         "length is zero)"},
         {"tags leave no room", R"({"part": {"objects": [{"tag": 2147483646, "kind": "circle", "radius": 1,
             "center": [0, 0, 0]}]}})",
          "bad.json: part.objects: tags up to 2147483643 leave the host room for its own 4 tags; the largest "
@@ -317,6 +322,38 @@ TEST(SessionFile, QuotedInputIsCutAt80Characters) {
     for (int i = 0; i < 80; ++i) expected += "\xE7\x82\xB9";
     std::string message = Refusal("{\"" + kanji + "\": 1}", "big.json");
     EXPECT_NE(message.find("\"" + expected + "...\""), std::string::npos) << message;
+}
+
+// Nesting, fuzzed with a fixed seed: arrays and objects to a random depth,
+// in a note (`_` members are read past, never built) or in a member that is
+// read. Up to 100 levels a note is accepted; deeper, anywhere, the file is
+// refused with one short message rather than built in memory.
+TEST(SessionFile, NestingIsCappedAndNotesAreReadPast) {
+    std::mt19937 random(23);
+    const std::string kTooDeep = "bad.json: arrays and objects nested more than 100 deep: no session or part file is";
+    for (int round = 0; round < 300; ++round) {
+        int depth = 1 + static_cast<int>(random() % 140);
+        bool in_note = random() % 4 != 0;
+        std::string open, close;
+        for (int level = 0; level < depth; ++level) {
+            bool object = random() % 3 == 0;
+            open += object ? "{\"_k\": " : "[1, ";
+            close = (object ? "}" : "]") + close;
+        }
+        // The document's own object and its member's value are two levels.
+        std::string text = std::string("{\"part\": null, ") + (in_note ? "\"_note\": " : "\"script\": ") + open + "2" +
+                           close + (in_note ? ", \"_other\": [[]]}" : "}");
+        std::string got = Refusal(text, "bad.json");
+        if (depth + 1 > 100) {
+            EXPECT_EQ(got, kTooDeep) << "depth " << depth;
+        } else if (in_note) {
+            EXPECT_EQ(got, "(accepted)") << "depth " << depth;
+        } else {
+            EXPECT_NE(got, kTooDeep) << "depth " << depth;  // refused as a script, not for its depth
+        }
+    }
+    // A note's name is still one member of its object.
+    EXPECT_EQ(Refusal(R"({"_n": [[1]], "_n": 2})", "bad.json"), "bad.json: top level: member \"_n\" appears twice");
 }
 
 TEST(SessionFile, NulBytesAreRefused) {

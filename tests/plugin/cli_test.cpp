@@ -155,6 +155,8 @@ TEST(Cli, ExitStatuses) {
     Spit(dir + "/no-part.json", "{\"part\": null}");
     Spit(dir + "/far.json", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
                                                       "center": [-1e308, 0, 0]}]}})");
+    Spit(dir + "/negative.json", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": -1,
+                                                           "center": [0, 0, 0]}]}})");
 #if !defined(_WIN32)
     std::filesystem::remove(dir + "/fifo.json");
     ASSERT_EQ(::mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
@@ -197,6 +199,9 @@ TEST(Cli, ExitStatuses) {
         {"count " + dir + "/far.json --wcs 1e308,0,0,1,0,0,0,1,0,0,0,1", 2,
          dir + "/far.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range (with --wcs "
                "1e308,0,0,1,0,0,0,1,0,0,0,1)"},
+        // Counted, a negative radius would be a circle of twice its size.
+        {"count " + dir + "/negative.json", 2,
+         dir + "/negative.json: part.objects[0]: tag 1: a circle's radius is above 0, this one's is -1"},
         // Output paths are checked before the input is even read.
         {"count " + dir + "/missing.step --svg " + dir, 2, "cannot write " + dir + ": it is a directory"},
     };
