@@ -245,12 +245,34 @@ void AddHoles(const hostsim::DialogShown& d, const std::vector<int>& i_grp, cons
     }
 }
 
+// Each counted hole's machining, from the part's record of the hole its
+// circles are rims of. A cluster whose circles are rims of two recognised
+// holes (coaxial holes entered from both sides) has none: one callout cannot
+// describe both.
+void AddFeatures(const std::map<int, const hostsim::Hole*>& hole_of_rim, CountResult* result) {
+    for (auto& g : result->groups)
+        for (auto& h : g.holes) {
+            const hostsim::Hole* record = nullptr;
+            bool one = true;
+            for (const auto& c : h.circles) {
+                auto it = hole_of_rim.find(c.tag);
+                if (it == hole_of_rim.end()) continue;
+                one = one && (!record || record == it->second);
+                record = it->second;
+            }
+            if (record && one) h.features = FeaturesOf(*record);
+        }
+}
+
 }  // namespace
 
 std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::Record& record,
                                       const std::string& unit, std::vector<std::string>* disagreements) {
     std::map<int, const hostsim::Object*> by_tag;
     for (const auto& o : part.objects) by_tag[o.tag] = &o;
+    std::map<int, const hostsim::Hole*> hole_of_rim;
+    for (const auto& h : part.holes)
+        for (int tag : h.rims) hole_of_rim.emplace(tag, &h);
     // A count the tool abandons is reported in the system log and ends the
     // run: only the last count can be missing its labels and report. A host
     // made to fail (faults injected) may also have dropped what the tool
@@ -308,6 +330,7 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
         AddHoles(d, i_grp, source, circles, &result);
         ChartNumbering own;  // each count of a session is a chart of its own
         NameHoles(&result, &own);
+        AddFeatures(hole_of_rim, &result);
         results.push_back(std::move(result));
     }
     if (disagreements->empty() && next_label < record.labels.size() && !tool_failed)

@@ -1,14 +1,97 @@
-// Sections: group letters; the datum.
+// Sections: the machining of a hole; group letters; the datum.
 #include "count/hole_chart.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "count/wcs_views.h"
 #include "hostsim/ascii_case.h"
 #include "hostsim/part_geometry.h"
 
 namespace orvelt {
+
+// ---- the machining of a hole ----
+
+namespace {
+
+using Segment = hostsim::HoleSegment;
+
+// Diameters closer than this fraction are one size: the fits of one surface
+// split into faces differ in their last digits, while a counterbore or a
+// step is wider by far more.
+const double kSameSize = 1e-3;
+
+bool SameSize(double a, double b) { return std::fabs(a - b) <= kSameSize * std::max(std::fabs(a), std::fabs(b)); }
+
+bool IsCylinder(const Segment& s) { return s.kind == Segment::Kind::Cylinder; }
+
+// The stack with consecutive cylinders of one size, and consecutive cones
+// that continue one another, joined.
+std::vector<Segment> Joined(const std::vector<Segment>& segments) {
+    std::vector<Segment> joined;
+    for (const Segment& s : segments) {
+        if (!joined.empty()) {
+            Segment& last = joined.back();
+            bool same_cylinder = IsCylinder(s) && IsCylinder(last) && SameSize(s.start_diameter, last.start_diameter);
+            bool same_cone = !IsCylinder(s) && !IsCylinder(last) && SameSize(s.start_diameter, last.end_diameter) &&
+                             (s.end_diameter - s.start_diameter) * (last.end_diameter - last.start_diameter) > 0;
+            if (same_cylinder || same_cone) {
+                last.end = s.end;
+                last.end_diameter = s.end_diameter;
+                continue;
+            }
+        }
+        joined.push_back(s);
+    }
+    return joined;
+}
+
+// The included angle of a cone segment, in degrees.
+double IncludedAngle(const Segment& s) {
+    double half = std::atan2(std::fabs(s.start_diameter - s.end_diameter) / 2, s.end - s.start);
+    return 2 * half * 180 / (hostsim::kTwoPi / 2);
+}
+
+}  // namespace
+
+std::optional<HoleFeatures> FeaturesOf(const hostsim::Hole& hole) {
+    std::vector<Segment> stack = Joined(hole.segments);
+    // The drill: the narrowest cylinder, the first of that size from the entry.
+    int drill = -1;
+    for (size_t i = 0; i < stack.size(); ++i) {
+        if (!IsCylinder(stack[i])) continue;
+        double d = stack[i].start_diameter;
+        bool narrower = drill < 0 || (d < stack[drill].start_diameter && !SameSize(d, stack[drill].start_diameter));
+        if (narrower) drill = static_cast<int>(i);
+    }
+    if (drill < 0) return std::nullopt;
+
+    HoleFeatures f;
+    f.through = hole.end == hostsim::Hole::End::Through;
+    f.diameter = stack[drill].start_diameter;
+    if (!f.through) {
+        for (size_t i = drill; i < stack.size(); ++i)
+            if (IsCylinder(stack[i]) && SameSize(stack[i].start_diameter, f.diameter)) f.depth = stack[i].end;
+        f.point_angle = hole.end == hostsim::Hole::End::DrillPoint ? hole.point_angle : 180.0;
+    }
+    // A counterbore: the first wider cylinder before the drill; its floor is
+    // where it ends.
+    for (int i = 0; i < drill; ++i)
+        if (IsCylinder(stack[i]) && stack[i].start_diameter > f.diameter) {
+            f.counterbore_diameter = stack[i].start_diameter;
+            f.counterbore_depth = stack[i].end;
+            break;
+        }
+    // A countersink (or chamfer): the stack opens with a cone that widens
+    // towards the entry.
+    const Segment& first = stack.front();
+    if (!IsCylinder(first) && first.start_diameter > first.end_diameter && first.end > first.start) {
+        f.countersink_diameter = first.start_diameter;
+        f.countersink_angle = IncludedAngle(first);
+    }
+    return f;
+}
 
 // ---- group letters ----
 

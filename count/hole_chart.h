@@ -27,6 +27,15 @@ struct HoleFeatures {
     std::optional<double> countersink_diameter, countersink_angle;  // a chamfer at the entry is a small one
 };
 
+// The chart's reading of a recognised hole's stack of segments: the drill is
+// its narrowest cylinder; a wider cylinder before the drill is its
+// counterbore (depth: where its floor is), a cone widening towards the entry
+// its countersink (diameter at the entry, included angle); a blind hole's
+// depth is where its last drill-size cylinder ends. Split faces of one
+// surface (consecutive segments alike) are read as one. None for a stack
+// without a cylinder.
+std::optional<HoleFeatures> FeaturesOf(const hostsim::Hole& hole);
+
 // "A" .. "Z", "AA", "AB", ...: the letter of the group at `index` (from 0).
 std::string GroupLetters(int index);
 

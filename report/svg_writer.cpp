@@ -218,7 +218,8 @@ std::string DatumMark(double x, double y) {
 const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 const char kFonts[] =
-    "DejaVu Sans, Liberation Sans, Arial, Helvetica, Noto Sans CJK JP, IPAGothic, Yu Gothic, Meiryo, sans-serif";
+    "DejaVu Sans, Liberation Sans, Arial, Helvetica, Noto Sans CJK JP, IPAGothic, Yu Gothic, Meiryo, "
+    "Segoe UI Symbol, Symbola, sans-serif";  // the last for the callouts' symbols (counterbore, countersink)
 
 // ---- the steps of a picture ----
 

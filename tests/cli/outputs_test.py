@@ -86,6 +86,62 @@ class HoleTable(unittest.TestCase):
         self.assertEqual((circle["tag"], circle["diameter"], circle["diameter_exact"]), (4, "11.00", 11.0))
         self.assertEqual(circle["label_at"], [55.5, 40.0, 10.0])
 
+    def test_machining_columns_of_recognised_holes(self):
+        # Two counterbored holes and a blind one, as the importer writes a
+        # part's holes; the fourth circle has no record and keeps its columns empty.
+        cbore = [{"kind": "cylinder", "start": 0, "end": 6.4, "start_diameter": 11, "end_diameter": 11},
+                 {"kind": "cylinder", "start": 6.4, "end": 10, "start_diameter": 6.6, "end_diameter": 6.6}]
+        path = scratch("machined.json")
+        with open(path, "w") as f:
+            json.dump({"part": {"name": "machined", "unit": "mm", "objects": [
+                {"tag": 1, "kind": "edge", "center": [20, 15, 10], "radius": 5.5},
+                {"tag": 2, "kind": "edge", "center": [20, 15, 0], "radius": 3.3},
+                {"tag": 3, "kind": "edge", "center": [60, 15, 10], "radius": 5.5},
+                {"tag": 4, "kind": "edge", "center": [60, 15, 0], "radius": 3.3},
+                {"tag": 5, "kind": "edge", "center": [40, 30, 10], "radius": 2.5},
+                {"tag": 6, "kind": "circle", "center": [80, 30, 10], "radius": 1},
+            ], "holes": [
+                {"id": 1, "axis": [0, 0, -1], "entry": [20, 15, 10], "segments": cbore, "rims": [1, 2]},
+                {"id": 2, "axis": [0, 0, -1], "entry": [60, 15, 10], "segments": cbore, "rims": [3, 4]},
+                {"id": 3, "axis": [0, 0, -1], "entry": [40, 30, 10], "end": "drill point", "point_angle": 118,
+                 "segments": [{"kind": "cylinder", "start": 0, "end": 10, "start_diameter": 5, "end_diameter": 5},
+                              {"kind": "cone", "start": 10, "end": 11.5, "start_diameter": 5, "end_diameter": 0}],
+                 "rims": [5]},
+            ]}}, f)
+        table, as_json = scratch("machined.csv"), scratch("machined-table.json")
+        out = run("count", path, "--table", table, "-q")
+        raw, rows = read_csv(table)
+        self.assertIn("counterbore depth (mm),countersink diameter (mm),countersink angle,callout,", raw)
+        columns = ["tag", "type", "diameter", "depth", "point angle", "counterbore diameter", "counterbore depth",
+                   "countersink diameter", "countersink angle", "callout", "diameters"]
+        self.assertEqual([[r[c] for c in columns] for r in rows], [
+            ["A1", "THRU", "6.600", "", "", "11.000", "6.400", "", "", "Ø6.6 THRU ⌴ Ø11 ↧ 6.4", "11.000 6.600"],
+            ["A2", "THRU", "6.600", "", "", "11.000", "6.400", "", "", "Ø6.6 THRU ⌴ Ø11 ↧ 6.4", "11.000 6.600"],
+            ["B1", "BLIND", "5.000", "10.000", "118", "", "", "", "", "Ø5 ↧ 10 118°", "5.000"],
+            ["C1", "", "", "", "", "", "", "", "", "", "2.000"],
+        ])
+        self.assertIn("  A: 2 × Ø6.6 THRU ⌴ Ø11 ↧ 6.4 (group 1, 2 circles each)\n", out)
+        self.assertIn("  B: 1 × Ø5 ↧ 10 118° (group 2, 1 circle)\n", out)
+        self.assertIn("  C: 1 × Ø2.000 (group 3, 1 circle)\n", out)
+        # Plain symbols on request, everywhere a callout is written.
+        out = run("count", path, "--table", table, "--ascii", "-q")
+        self.assertIn("  A: 2 x DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4 (group 1, 2 circles each)\n", out)
+        _, rows = read_csv(table)
+        self.assertEqual(rows[2]["callout"], "DIA 5 DEPTH 10 118 DEG")
+        # The JSON table: the printed values, the exact ones beside, null where nothing is known.
+        run("count", path, "--table", as_json, "-q")
+        with open(as_json, encoding="utf-8") as f:
+            groups = json.load(f)["counts"][0]["groups"]
+        blind = groups[1]["holes"][0]
+        self.assertEqual({k: blind[k] for k in ("tag", "type", "diameter", "depth", "point_angle", "callout",
+                                                "counterbore_diameter")},
+                         {"tag": "B1", "type": "BLIND", "diameter": "5.000", "depth": "10.000", "point_angle": "118",
+                          "callout": "Ø5 ↧ 10 118°", "counterbore_diameter": None})
+        self.assertEqual(blind["exact"]["depth"], 10)
+        self.assertEqual(groups[0]["holes"][1]["objects"], [3, 4])
+        self.assertIsNone(groups[2]["holes"][0]["type"])
+        self.assertNotIn("exact", groups[2]["holes"][0])
+
     def test_tags_and_numbers_run_on_across_directions(self):
         # Two Ø5 holes along Z and one Ø4 along X: each direction's count has
         # its group 1, the chart names them A and B and numbers 1 to 3.

@@ -83,6 +83,67 @@ TEST(Callout, LengthsKeepTheirWholeDigits) {
     EXPECT_EQ(CalloutAngle(89.9999999), "90");
 }
 
+hostsim::HoleSegment Cyl(double d, double start, double end) {
+    return {hostsim::HoleSegment::Kind::Cylinder, d, d, start, end};
+}
+hostsim::HoleSegment Cone(double d_start, double d_end, double start, double end) {
+    return {hostsim::HoleSegment::Kind::Cone, d_start, d_end, start, end};
+}
+
+hostsim::Hole Stack(std::vector<hostsim::HoleSegment> segments, hostsim::Hole::End end = hostsim::Hole::End::Through,
+                    double point_angle = 0) {
+    hostsim::Hole h;
+    h.segments = std::move(segments);
+    h.end = end;
+    h.point_angle = point_angle;
+    return h;
+}
+
+// A 90° cone from Ø`d_entry` down to Ø`d`: its length is half the difference.
+hostsim::HoleSegment Sink90(double d_entry, double d) { return Cone(d_entry, d, 0, (d_entry - d) / 2); }
+
+TEST(HoleChart, MachiningOfEveryKindOfStack) {
+    using End = hostsim::Hole::End;
+    // The drill point's cone: Ø5 to a point over 5/2 / tan(59°).
+    const double point = 2.5 / std::tan(59 * std::acos(-1.0) / 180);
+    struct Case {
+        const char* what;
+        hostsim::Hole hole;
+        const char* callout;
+    } cases[] = {
+        {"through", Stack({Cyl(4.5, 0, 10)}), "Ø4.5 THRU"},
+        {"counterbored", Stack({Cyl(11, 0, 6.4), Cyl(6.6, 6.4, 20)}), "Ø6.6 THRU ⌴ Ø11 ↧ 6.4"},
+        {"blind, flat", Stack({Cyl(8, 0, 12)}, End::FlatBottom), "Ø8 ↧ 12 FLAT BTM"},
+        {"blind, drill point", Stack({Cyl(5, 0, 10), Cone(5, 0, 10, 10 + point)}, End::DrillPoint, 118),
+         "Ø5 ↧ 10 118°"},
+        {"countersunk", Stack({Sink90(9, 4.5), Cyl(4.5, 2.25, 10)}), "Ø4.5 THRU ⌵ Ø9 × 90°"},
+        {"chamfered", Stack({Sink90(6.8, 6), Cyl(6, 0.4, 10)}), "Ø6 THRU ⌵ Ø6.8 × 90°"},
+        // Faces of one surface split in two, fitted a hair apart: one drill, one counterbore.
+        {"split faces", Stack({Cyl(11.0001, 0, 3), Cyl(10.9999, 3, 6.4), Cyl(6.6, 6.4, 12), Cyl(6.6001, 12, 20)}),
+         "Ø6.6 THRU ⌴ Ø11 ↧ 6.4"},
+        {"counterbored blind", Stack({Cyl(8, 0, 3), Cyl(5, 3, 10), Cone(5, 0, 10, 10 + point)}, End::DrillPoint, 118),
+         "Ø5 ↧ 10 118° ⌴ Ø8 ↧ 3"},
+        // A chamfer at the counterbore's mouth: the counterbore's floor is still 6.4 deep.
+        {"chamfered counterbore", Stack({Sink90(12, 11), Cyl(11, 0.5, 6.4), Cyl(6.6, 6.4, 20)}),
+         "Ø6.6 THRU ⌴ Ø11 ↧ 6.4 ⌵ Ø12 × 90°"},
+        // A cone widening away from the entry (a chamfer at the exit) is no countersink.
+        {"exit chamfer", Stack({Cyl(6, 0, 9.5), Cone(6, 7, 9.5, 10)}), "Ø6 THRU"},
+    };
+    CountResult count = CountWithDigits(3);
+    for (const Case& c : cases) {
+        std::optional<HoleFeatures> f = FeaturesOf(c.hole);
+        ASSERT_TRUE(f) << c.what;
+        EXPECT_EQ(Callout(count, *f, false), c.callout) << c.what;
+    }
+    // A through hole has no depth and no point; a flat bottom is 180°.
+    std::optional<HoleFeatures> through = FeaturesOf(cases[1].hole), flat = FeaturesOf(cases[2].hole);
+    EXPECT_FALSE(through->depth || through->point_angle || through->countersink_diameter);
+    EXPECT_EQ(flat->point_angle, 180.0);
+    EXPECT_FALSE(flat->counterbore_diameter);
+    // A stack of cones only has no drill to call out.
+    EXPECT_FALSE(FeaturesOf(Stack({Cone(9, 4, 0, 2.5)})));
+}
+
 TEST(HoleChart, GroupLettersRunPastZ) {
     const std::pair<int, const char*> cases[] = {{0, "A"}, {1, "B"}, {25, "Z"}, {26, "AA"}, {27, "AB"},
                                                  {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
