@@ -125,7 +125,7 @@ void FindNearBoundary(const std::vector<MeasuredCircle>& circles, const CountRou
             {MeasuredValue::Z, c.z}};
         for (const auto& [what, value] : values) {
             if (what == MeasuredValue::Z && !rounding.use_z) continue;
-            RoundingCut cut = CutOfRoundDigits(value, rounding.digits);
+            RoundingCut cut = CutOfRoundDigits(value, rounding.val_digits);
             if (!cut.cut) continue;
             std::string distance = DistanceFromHalf(cut.fraction);
             if (!DecimalsAtMost(distance, near.decimals)) continue;
@@ -205,12 +205,12 @@ void FindNearEqualGroups(const std::vector<MeasuredCircle>& circles, const Count
         GroupPattern& g = groups[c.group];
         g.group = c.group;
         g.tags.push_back(c.tag);
-        std::pair<double, double> p(RoundDigits(c.diameter, rounding.digits),
-                                    rounding.use_z ? RoundDigits(c.z, rounding.digits) : 0.0);
+        std::pair<double, double> p(RoundDigits(c.diameter, rounding.val_digits),
+                                    rounding.use_z ? RoundDigits(c.z, rounding.val_digits) : 0.0);
         if (std::find(g.pairs.begin(), g.pairs.end(), p) != g.pairs.end()) continue;
         std::pair<long long, long long> u(0, 0);
-        g.fits = g.fits && PrintedUnits(p.first, rounding.digits, &u.first) &&
-                 (!rounding.use_z || PrintedUnits(p.second, rounding.digits, &u.second));
+        g.fits = g.fits && PrintedUnits(p.first, rounding.val_digits, &u.first) &&
+                 (!rounding.use_z || PrintedUnits(p.second, rounding.val_digits, &u.second));
         g.pairs.push_back(p);
         g.units.push_back(u);
     }
@@ -243,7 +243,7 @@ void FindNearEqualGroups(const std::vector<MeasuredCircle>& circles, const Count
 // ---- split holes ----
 
 void FindSplitHoles(const std::vector<MeasuredCircle>& circles, const CountRounding& rounding, NearMisses* out) {
-    const double unit = UnitLength(rounding.digits);
+    const double unit = UnitLength(rounding.val_digits);
     std::map<int, std::vector<int>> tags_of_hole;
     // Each hole once per distinct centre: the circles of a hole mostly share it.
     std::vector<const MeasuredCircle*> centres;
@@ -295,7 +295,7 @@ void FindMergedSizes(const std::vector<MeasuredCircle>& circles, const CountRoun
     std::map<std::pair<int, double>, size_t> index;  // (group, printed diameter)
     std::vector<MergedSizes> all;
     for (const MeasuredCircle& c : circles) {
-        double printed = RoundDigits(c.diameter, rounding.digits);
+        double printed = RoundDigits(c.diameter, rounding.val_digits);
         auto key = std::make_pair(c.group, printed);
         auto found = index.find(key);
         if (found == index.end()) {

@@ -28,7 +28,7 @@ struct MeasuredCircle {
 
 // How the count rounded.
 struct CountRounding {
-    int digits = 3;       // value decimals
+    int val_digits = 3;   // value decimals
     int mtx_digits = 14;  // matrix decimals: the size of RoundDigits' nudge
     bool use_z = false;   // Z took part in the grouping
 };

@@ -32,7 +32,7 @@ double UnitsToLength(const std::string& decimals, int digits) {
 }
 
 // One unit of the last decimal as the report prints it ("0.001").
-std::string OneUnit(const CountRounding& r) { return Fixed(UnitLength(r.digits), r.digits); }
+std::string OneUnit(const CountRounding& r) { return Fixed(UnitLength(r.val_digits), r.val_digits); }
 
 // The sizes of a merged size, each with as many decimals as it takes to
 // tell them apart and to show them as exactly as the model has them (the
@@ -86,7 +86,7 @@ std::vector<MeasuredCircle> MeasuredCircles(const CountResult& count) {
 
 void AttachNearMisses(CountResult* count, const NearFraction& near) {
     CountRounding rounding;
-    rounding.digits = count->settings.val_digits;
+    rounding.val_digits = count->settings.val_digits;
     rounding.mtx_digits = count->settings.mtx_digits;
     rounding.use_z = count->settings.use_z > 0;
     count->near_misses = FindNearMisses(MeasuredCircles(*count), rounding, near);
@@ -97,14 +97,14 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m) {
     const CountRounding& r = m.rounding;
     const NearFraction& near = m.near;
     const std::string unit = OneUnit(r);
-    out << "\nNear misses: where rounding to " << r.digits << (r.digits == 1 ? " decimal" : " decimals")
+    out << "\nNear misses: where rounding to " << r.val_digits << (r.val_digits == 1 ? " decimal" : " decimals")
         << " decided the count\n";
     if (!m.near_boundary.empty()) {
         out << "  within " << hostsim::ShortestText(near.value) << " of a unit (" << unit << ") of a rounding boundary:\n";
         for (const NearBoundary& nb : m.near_boundary)
             out << "    hole " << nb.hole << " (" << Tags(nb.tags) << "): " << ValueName(nb.what) << " "
-                << hostsim::ShortestText(nb.value) << " sits " << Finer(UnitsToLength(nb.distance, r.digits), r.digits)
-                << " from the boundary between " << Fixed(nb.below, r.digits) << " and " << Fixed(nb.above, r.digits)
+                << hostsim::ShortestText(nb.value) << " sits " << Finer(UnitsToLength(nb.distance, r.val_digits), r.val_digits)
+                << " from the boundary between " << Fixed(nb.below, r.val_digits) << " and " << Fixed(nb.above, r.val_digits)
                 << "\n";
     }
     if (!m.near_equal_groups.empty()) {
@@ -114,8 +114,8 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m) {
                 << Tags(ne.tags_b) << "): ";
             for (size_t i = 0; i < ne.differing.size(); ++i) {
                 const MatchedPairs& d = ne.differing[i];
-                out << (i ? "; " : "") << SizeText(d.diameter_a, d.z_a, r.digits, r.use_z) << " vs "
-                    << SizeText(d.diameter_b, d.z_b, r.digits, r.use_z);
+                out << (i ? "; " : "") << SizeText(d.diameter_a, d.z_a, r.val_digits, r.use_z) << " vs "
+                    << SizeText(d.diameter_b, d.z_b, r.val_digits, r.use_z);
             }
             out << "\n";
         }
@@ -124,13 +124,13 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m) {
         out << "  holes with centres closer than one unit (" << unit << "), split by the rounding:\n";
         for (const SplitHole& s : m.split_holes)
             out << "    holes " << s.hole_a << " (" << Tags(s.tags_a) << ") and " << s.hole_b << " ("
-                << Tags(s.tags_b) << "): centres " << Finer(s.distance, r.digits) << " apart\n";
+                << Tags(s.tags_b) << "): centres " << Finer(s.distance, r.val_digits) << " apart\n";
     }
     if (!m.merged_sizes.empty()) {
         out << "  distinct diameters that print as one:\n";
         for (const MergedSizes& ms : m.merged_sizes)
-            out << "    --digits " << r.digits << " merges " << MergedList(ms, r.digits) << " into "
-                << Fixed(ms.printed, r.digits) << " (group " << ms.group << ")\n";
+            out << "    --digits " << r.val_digits << " merges " << MergedList(ms, r.val_digits) << " into "
+                << Fixed(ms.printed, r.val_digits) << " (group " << ms.group << ")\n";
     }
 }
 
@@ -148,7 +148,7 @@ nlohmann::ordered_json NearBoundaryEntry(const NearBoundary& nb, int digits) {
 
 nlohmann::ordered_json NearMissesJson(const NearMisses& m) {
     using Json = nlohmann::ordered_json;
-    const int digits = m.rounding.digits;
+    const int digits = m.rounding.val_digits;
     auto pair = [&](double diameter, double z) {
         Json p = {{"diameter", Fixed(diameter, digits)}};
         if (m.rounding.use_z) p["z"] = Fixed(z, digits);
@@ -192,7 +192,7 @@ std::string NearBoundaryColumn(const NearMisses& m, int hole) {
 nlohmann::ordered_json NearBoundaryJson(const NearMisses& m, int hole) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const NearBoundary& nb : m.near_boundary)
-        if (nb.hole == hole) list.push_back(NearBoundaryEntry(nb, m.rounding.digits));
+        if (nb.hole == hole) list.push_back(NearBoundaryEntry(nb, m.rounding.val_digits));
     return list;
 }
 

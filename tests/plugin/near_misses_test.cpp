@@ -122,7 +122,7 @@ TEST_F(NearMissesTest, BoundaryCases) {
     CountRounding z_on;
     z_on.use_z = true;
     CountRounding two;
-    two.digits = 2;
+    two.val_digits = 2;
     const Case kCases[] = {
         {"negative: below is further from zero", Circle(1, 1, 1, 3.0, -k30_0005, 1.0), CountRounding(),
          MeasuredValue::X, "-30.001", "-30.000"},
@@ -133,7 +133,7 @@ TEST_F(NearMissesTest, BoundaryCases) {
          "2.67", "2.68"},
         {"16.25 at 1 decimal, exactly half", Circle(1, 1, 1, 3.0, 1.0, 16.25), [] {
              CountRounding r;
-             r.digits = 1;
+             r.val_digits = 1;
              return r;
          }(), MeasuredValue::Y, "16.2", "16.3"},
     };
@@ -142,8 +142,8 @@ TEST_F(NearMissesTest, BoundaryCases) {
         NearMisses m = FindNearMisses({c.circle}, c.rounding, NearFraction());
         ASSERT_EQ(m.near_boundary.size(), 1u);
         EXPECT_EQ(m.near_boundary[0].what, c.what);
-        EXPECT_EQ(Fixed(m.near_boundary[0].below, c.rounding.digits), c.below);
-        EXPECT_EQ(Fixed(m.near_boundary[0].above, c.rounding.digits), c.above);
+        EXPECT_EQ(Fixed(m.near_boundary[0].below, c.rounding.val_digits), c.below);
+        EXPECT_EQ(Fixed(m.near_boundary[0].above, c.rounding.val_digits), c.above);
     }
     // Z on the boundary is no mark while Z takes no part.
     EXPECT_TRUE(FindNearMisses({Circle(1, 1, 1, 3.0, 1.0, 1.0, k30_0005)}, CountRounding(), NearFraction())
@@ -213,14 +213,14 @@ TEST_F(NearMissesTest, SplitHolesAreCirclesOfTwoHolesCloserThanAUnit) {
     EXPECT_EQ(m.split_holes[1].hole_b, 3);
     // 30.0003 and 30.0013 are a unit apart (to a few ulps): not closer than one.
     CountRounding zero;
-    zero.digits = 0;
+    zero.val_digits = 0;
     EXPECT_TRUE(FindNearMisses({Circle(1, 1, 1, 6, 0.2, 0), Circle(2, 2, 2, 6, 1.2, 0)}, zero, NearFraction())
                     .split_holes.empty());
 }
 
 TEST_F(NearMissesTest, MergedSizesAreDistinctDiametersInOnePrintedValue) {
     CountRounding two;
-    two.digits = 2;
+    two.val_digits = 2;
     std::vector<MeasuredCircle> circles = {
         Circle(1, 3, 1, 0.242, 0, 0),
         Circle(2, 3, 2, 0.238, 10, 0),
@@ -241,7 +241,7 @@ TEST_F(NearMissesTest, MergedSizesAreDistinctDiametersInOnePrintedValue) {
     EXPECT_EQ(m.merged_sizes[1].group, 5);
     // At 0 decimals the whole set is one value per group, whatever its size.
     CountRounding zero;
-    zero.digits = 0;
+    zero.val_digits = 0;
     std::vector<MeasuredCircle> small = {Circle(1, 1, 1, 0.213, 0, 0), Circle(2, 1, 2, 0.25, 10, 0)};
     ASSERT_EQ(FindNearMisses(small, zero, NearFraction()).merged_sizes.size(), 1u);
     EXPECT_EQ(Fixed(FindNearMisses(small, zero, NearFraction()).merged_sizes[0].printed, 0), "0");
