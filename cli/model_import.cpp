@@ -53,7 +53,8 @@ int hostsim::ImportStats::* const kImportCountMembers[] = {
     &hostsim::ImportStats::circular_edges, &hostsim::ImportStats::free_circles,
     &hostsim::ImportStats::arcs_joined,    &hostsim::ImportStats::hole_rims,
     &hostsim::ImportStats::rimless_holes,  &hostsim::ImportStats::splines_as_circles,
-    &hostsim::ImportStats::ellipses_as_circles,
+    &hostsim::ImportStats::ellipses_as_circles, &hostsim::ImportStats::holes,
+    &hostsim::ImportStats::derived_rims,
 };
 constexpr std::size_t kImportCountCount = sizeof kImportCountMembers / sizeof kImportCountMembers[0];
 using ImportCounts = std::array<int32_t, kImportCountCount>;

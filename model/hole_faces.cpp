@@ -7,7 +7,6 @@
 // diameters, bosses and pins, whose normal points away from the axis.
 //
 //   ClassifyEdgeBounds  each edge by the faces it lies on
-//   FindRimlessHoles    holes no full circle bounds, one per hole surface
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -28,12 +27,6 @@
 namespace hostsim {
 namespace import_detail {
 namespace {
-
-// How far round its axis a hole surface goes at least. Slot ends, corner
-// fillets and notches at an edge go half a turn or a little more, with the
-// noise of the file; a hole cut along its length by a keyway or a split
-// keeps most of its turn.
-constexpr double kHoleTurn = 0.75 * kTwoPi;
 
 // Whether a free-form face lies on a cylinder or a cone about `axis` (that
 // of one of its circular edges): the distance from the axis of a grid of its
@@ -104,7 +97,11 @@ RoundFace Examine(const TopoDS_Face& face, const gp_Circ* circle) {
     GeomAbs_SurfaceType type = surface.GetType();
     gp_Cylinder cylinder;
     gp_Cone cone;
-    bool free_form = type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface;
+    // Exporters also write cylinders and cones as B-splines, surfaces of
+    // revolution (IGES without solids) or extrusions.
+    bool free_form = type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface ||
+                     type == GeomAbs_SurfaceOfRevolution || type == GeomAbs_SurfaceOfExtrusion ||
+                     type == GeomAbs_OffsetSurface;
     if (type == GeomAbs_Cylinder) {
         cylinder = surface.Cylinder();
     } else if (type == GeomAbs_Cone) {
@@ -167,6 +164,9 @@ Bounds BoundsOf(const RoundFace& f) {
     return f.blend ? Bounds::Blend : Bounds::Other;
 }
 
+
+}  // namespace
+
 bool SameSurface(const RoundFace& a, const RoundFace& b, double tol) {
     if (a.cone != b.cone) return false;
     if (!a.axis.IsParallel(b.axis, 1e-9)) return false;
@@ -174,8 +174,6 @@ bool SameSurface(const RoundFace& a, const RoundFace& b, double tol) {
     gp_Lin line(a.axis);
     return std::fabs(a.radius - b.radius) <= tol && line.Distance(b.axis.Location()) <= tol;
 }
-
-}  // namespace
 
 EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
                               const std::function<const gp_Circ*(int edge_index)>& circle_of) {
@@ -200,60 +198,9 @@ EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedM
         if (MeasureItem(UnmeasuredItem::Kind::Face, number, &out.unmeasured, [&] { f = Examine(face, circle); }))
             b = BoundsOf(f);
         for (int index : face_edges) out.bounds[index - 1] = Stronger(out.bounds[index - 1], b);
-        if (b == Bounds::Hole) out.hole_faces.push_back({face, face_edges, f});
+        if (b == Bounds::Hole) out.hole_faces.push_back({face, number, face_edges, f});
     }
     return out;
-}
-
-std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
-                                          const std::function<RimState(int edge_index)>& rim, double scale,
-                                          double tolerance) {
-    struct Surface {
-        RoundFace first;
-        double turn = 0;
-        int faces = 0;
-        bool arcs = false;
-    };
-    std::vector<Surface> surfaces;
-    for (const HoleFace& hole : bounds.hole_faces) {
-        bool full = false, arcs = false;
-        for (int index : hole.edges) {
-            RimState state = rim(index);
-            full = full || state == RimState::FullCircle;
-            arcs = arcs || state == RimState::Arc;
-        }
-        if (full) continue;
-        const RoundFace& f = hole.surface;
-        double tol = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Face(hole.face)));
-        auto same = std::find_if(surfaces.begin(), surfaces.end(),
-                                 [&](const Surface& s) { return SameSurface(s.first, f, tol); });
-        if (same == surfaces.end()) {
-            surfaces.push_back(Surface());
-            same = surfaces.end() - 1;
-            same->first = f;
-        }
-        same->turn += f.turn;
-        same->faces += 1;
-        same->arcs = same->arcs || arcs;
-    }
-    std::vector<RimlessHole> holes;
-    for (const Surface& s : surfaces) {
-        if (s.turn < kHoleTurn) continue;
-        RimlessHole h;
-        h.why = s.arcs ? RimlessHole::Why::PartialArc : RimlessHole::Why::NotCircular;
-        h.cone = s.first.cone;
-        h.faces = s.faces;
-        h.diameter = 2 * s.first.radius * scale;
-        const gp_Dir& d = s.first.axis.Direction();
-        h.axis[0] = d.X();
-        h.axis[1] = d.Y();
-        h.axis[2] = d.Z();
-        h.at[0] = s.first.middle_on_axis.X() * scale;
-        h.at[1] = s.first.middle_on_axis.Y() * scale;
-        h.at[2] = s.first.middle_on_axis.Z() * scale;
-        holes.push_back(h);
-    }
-    return holes;
 }
 
 }  // namespace import_detail

@@ -45,6 +45,8 @@ struct ImportStats {
     int ellipses_as_circles = 0;       // ellipse edges with equal axes
     int hole_rims = 0;                 // full circular edges that bound a hole
     int rimless_holes = 0;             // holes no full circular edge bounds (Part::rimless_holes)
+    int holes = 0;                     // holes recognised from faces (Part::holes)
+    int derived_rims = 0;              // of their rims, circles made on the hole's axis
     // Faults of the file that did not stop the import, one line each
     // ("read with 54 damaged entities outside the shape, first #21 ...").
     std::vector<std::string> warnings;

@@ -4,7 +4,8 @@
 //   step_shape.cpp      what a STEP model's shape is read from: damage, precision
 //   part_from_shape.cpp edges of the shape -> part objects (circle_edges.h)
 //   join_circles.cpp    split circles joined into one
-//   hole_faces.cpp      what each edge bounds; the holes no full circle bounds
+//   hole_faces.cpp      what each edge bounds
+//   hole_features.cpp   holes recognised from their faces
 #ifndef ORVELT_MODEL_MODEL_SHAPE_H
 #define ORVELT_MODEL_MODEL_SHAPE_H
 
@@ -130,6 +131,7 @@ struct RoundFace {
 // indices of its edges in the edge map, and its surface as examined.
 struct HoleFace {
     TopoDS_Shape face;
+    int number = 0;                   // in the shape's face map, from 1
     std::vector<int> edges;
     RoundFace surface;
 };
@@ -150,16 +152,21 @@ struct EdgeBounds {
 EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
                               const std::function<const gp_Circ*(int edge_index)>& circle_of);
 
-// How an edge serves as the rim of a hole face, once split circles are joined.
-enum class RimState { NotCircular, Arc, FullCircle };
+// Whether two examined faces lie on one cylinder or cone, to `tol`.
+bool SameSurface(const RoundFace& a, const RoundFace& b, double tol);
 
-// The holes that no full circular edge bounds: the hole faces none of whose
-// edges is (part of) a full circle, taken together per surface, and kept
-// when together they go at least three quarters of the way round their axis
-// (a corner fillet, a slot end or a notch is no hole). Lengths times `scale`.
-std::vector<RimlessHole> FindRimlessHoles(const EdgeBounds& bounds,
-                                          const std::function<RimState(int edge_index)>& rim, double scale,
-                                          double tolerance);
+struct EdgeItem;
+
+// The holes of `shape` recognised from its hole faces (hole_features.cpp):
+// appended to part->holes, with their rims; a rim that is no full circle on
+// the hole's axis becomes a derived circle (a new object, or the edge's own
+// object re-placed on the axis). Lengths times `scale`; positions compared to
+// `tolerance` (model units) or the faces' own tolerance. Without
+// `derive_rims` (edges kept as the file stores them) a hole offers only its
+// full circular edges. Returns the number of derived rims.
+int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
+                   const std::vector<EdgeItem>& items, const EdgeBounds& bounds, double scale, double tolerance,
+                   bool derive_rims, Part* part);
 
 }  // namespace import_detail
 }  // namespace hostsim

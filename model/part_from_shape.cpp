@@ -130,14 +130,10 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
         else if (obj.edge_type == kCircularEdge) ++stats->circular_edges;
         if (obj.bounds == Bounds::Hole && obj.edge_type == kCircularEdge && it.full) ++stats->hole_rims;
     }
-    // An arc joined into another edge is part of that full circle.
-    auto rim = [&](int index) {
-        const EdgeItem& it = items[index - 1];
-        if (it.edge_type != kCircularEdge) return RimState::NotCircular;
-        return it.full || !it.keep ? RimState::FullCircle : RimState::Arc;
-    };
-    part->rimless_holes = FindRimlessHoles(bounds, rim, scale, 1e-6 * size);
-    stats->rimless_holes = static_cast<int>(part->rimless_holes.size());
+    stats->derived_rims = RecogniseHoles(shape, edges, items, bounds, scale, 1e-6 * size, !options.raw_edges, part);
+    stats->holes = static_cast<int>(part->holes.size());
+    ReportProgress(options, "holes recognised: " + std::to_string(stats->holes) + " holes, " +
+                        std::to_string(stats->derived_rims) + " of their rims derived");
 }
 
 }  // namespace import_detail

@@ -7,6 +7,7 @@
 //   ImportModel      the public entry: read, convert units, build the part
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <ShapeFix_Solid.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
 #include <BRep_Builder.hxx>
 #include <IGESControl_Reader.hxx>
 #include <IGESData_GlobalSection.hxx>
@@ -414,6 +424,53 @@ int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
     return map.Extent();
 }
 
+// Closes seams up to the file's precision, or a millionth of the size of the
+// faces sewn.
+double SewingTolerance(const std::vector<TopoDS_Shape>& faces, double precision) {
+    Bnd_Box box;
+    for (const TopoDS_Shape& f : faces) BRepBndLib::Add(f, box);
+    double size = box.IsVoid() ? 0 : std::sqrt(box.SquareExtent());
+    return std::max(precision, std::max(1e-6 * size, 1e-7));
+}
+
+// The faces of `shape` that belong to no solid (a face-only IGES file, loose
+// shells) sewn into solids, so that each face says which side is material as
+// a solid's does; shells that do not close stay shells. Solids and free
+// curves are kept as they are. A shape with no loose face, or whose faces
+// cannot be sewn, is returned unchanged.
+TopoDS_Shape SolidsFromLooseFaces(const TopoDS_Shape& shape, double precision) {
+    TopTools_IndexedMapOfShape in_solids;
+    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) TopExp::MapShapes(s.Current(), TopAbs_FACE, in_solids);
+    std::vector<TopoDS_Shape> loose;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        if (!in_solids.Contains(f.Current())) loose.push_back(f.Current());
+    if (loose.empty()) return shape;
+    try {
+        BRepBuilderAPI_Sewing sewing(SewingTolerance(loose, precision));
+        for (const TopoDS_Shape& f : loose) sewing.Add(f);
+        sewing.Perform();
+        TopoDS_Shape sewn = sewing.SewedShape();
+        BRep_Builder builder;
+        TopoDS_Compound out;
+        builder.MakeCompound(out);
+        for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) builder.Add(out, s.Current());
+        for (TopExp_Explorer s(sewn, TopAbs_SHELL); s.More(); s.Next()) {
+            const TopoDS_Shell& shell = TopoDS::Shell(s.Current());
+            if (BRep_Tool::IsClosed(shell))
+                builder.Add(out, ShapeFix_Solid().SolidFromShell(shell));
+            else
+                builder.Add(out, shell);
+        }
+        for (TopExp_Explorer f(sewn, TopAbs_FACE, TopAbs_SHELL); f.More(); f.Next()) builder.Add(out, f.Current());
+        for (TopExp_Explorer e(shape, TopAbs_EDGE, TopAbs_FACE); e.More(); e.Next()) builder.Add(out, e.Current());
+        return out;
+    } catch (const Standard_OutOfMemory&) {
+        throw std::bad_alloc();
+    } catch (const Standard_Failure&) {
+        return shape;  // counted as the faces stand
+    }
+}
+
 // Runs `work` on the model of `path`: an OpenCASCADE failure in it is the
 // file's, an ImportError saying `what` and why; running out of memory is not
 // a fault of the file, and the caller reports its memory limit.
@@ -464,6 +521,7 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     st = ImportStats();
 
     ModelShape model = ReadModelShape(path, options);
+    if (!model.shape.IsNull()) model.shape = SolidsFromLooseFaces(model.shape, model.precision);
     LengthUnit target = ReadingUnit(model.unit);
     if (options.units == ImportOptions::Units::Millimetre) target = kMillimetre;
     if (options.units == ImportOptions::Units::Inch) target = kInch;

@@ -230,10 +230,11 @@ class NistTables(unittest.TestCase):
         header, rows = self.table("nist_ftc_08_asme1_rc")
         self.assertIn("x (inch)", header)
         sizes = {d: len(rs) for d, rs in self.groups(rows).items()}
-        self.assertEqual(sizes, {"0.213": 10, "0.250": 2, "0.238": 4, "0.228": 2, "0.242": 2})
+        # The documented sets, and the Ø1.2031 opening cut open by a Ø.250 hole.
+        self.assertEqual(sizes, {"0.213": 10, "0.250": 2, "0.238": 4, "0.228": 2, "0.242": 2, "1.203": 1})
         # Each hole is its two rims; hole numbers run 1.. without gaps.
         self.assertTrue(all(r["circles"] == "2" for r in rows))
-        self.assertEqual(sorted(int(r["hole"]) for r in rows), list(range(1, 21)))
+        self.assertEqual(sorted(int(r["hole"]) for r in rows), list(range(1, 22)))
 
     def test_ftc06_counterbores(self):
         _, rows = self.table("nist_ftc_06_asme1_rd")

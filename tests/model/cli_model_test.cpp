@@ -56,7 +56,7 @@ TEST_F(CliModel, CountsAPublicPartAndItsImportedPartFileAlike) {
     // The ten mounting holes, each seen as its two rims (split in the file,
     // joined on import).
     EXPECT_TRUE(Has(count.out, "同形数 10 重複数 10 同心数 1 直径 0.213 \n")) << count.out;
-    EXPECT_TRUE(Has(count.out, "選択数 40 未処理数 0\n")) << count.out;
+    EXPECT_TRUE(Has(count.out, "選択数 42 未処理数 0\n")) << count.out;
 
     Result import = Orvelt("import '" + kFtc08 + "' -o '" + Path("ftc08.json") + "'");
     ASSERT_EQ(import.status, 0) << import.err;
@@ -98,7 +98,7 @@ TEST_F(CliModel, TheUnitGoesWithThePartFile) {
     Result run = Orvelt("run '" + part + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
-              "orvelt run " + part + ": part \"nist_ftc_08_asme1_rc\", 685 objects, lengths in inch, 0 scripted answers");
+              "orvelt run " + part + ": part \"nist_ftc_08_asme1_rc\", 687 objects, lengths in inch, 0 scripted answers");
 
     for (const std::string& input : {kFtc08, part}) {
         const std::string record = Path("unit.json"), picture = Path("unit.svg");

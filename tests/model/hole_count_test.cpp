@@ -111,7 +111,8 @@ TEST(HoleCount, AxesWithinTheAngleToleranceAreOneDirection) {
 }
 
 // What bounds no hole is not offered, and the summary says what it was; a
-// hole with no circular rim is named; a count of nothing exits 1.
+// cross hole with no circular rim counts by the circles derived on its axis,
+// and is not named again under not counted; a count of nothing exits 1.
 TEST(HoleCount, TheSummaryAccountsForWhatIsNoHoleAndHolesWithoutACircle) {
     gp_Circ wire(gp_Ax2(gp_Pnt(0, 0, 100), gp::DZ()), 50);
     TopoDS_Shape tube = model_fixtures::Tube(40, 30, 80);
@@ -122,31 +123,28 @@ TEST(HoleCount, TheSummaryAccountsForWhatIsNoHoleAndHolesWithoutACircle) {
     std::string json = Path("mixed.json");
     Result r = Orvelt("count '" + model + "' --json '" + json + "'");
     ASSERT_EQ(r.status, 0) << r.err;
-    // The bores only: Ø12 of the ring, Ø30 of the tube.
-    EXPECT_TRUE(Has(r.out, "選択数 4 未処理数 0")) << r.out;
+    // The bores along Z: Ø12 of the ring, Ø30 of the tube.
+    EXPECT_TRUE(Has(r.out, "== along +Z: 4 circles offered ==")) << r.out;
     EXPECT_FALSE(Has(r.out, "直径 24.000")) << r.out;
+    // The cross hole through both walls: two derived rims in each wall.
+    EXPECT_TRUE(Has(r.out, "== along +X: 4 circles offered ==")) << r.out;
+    EXPECT_TRUE(Has(r.out, "1 同形数 1 重複数 3 同心数 1 直径 8.000 \n")) << r.out;
     EXPECT_TRUE(Has(r.out, "  5 full circles bound no hole (not a hole): 4 outside diameters or bosses, 1 free circle\n"))
         << r.out;
-    EXPECT_TRUE(Has(r.out, "  1 hole has no circular rim (rim not circular):\n    Ø8 along +X at (")) << r.out;
+    EXPECT_FALSE(Has(r.out, "no circular rim")) << r.out;
 
     nlohmann::json j = nlohmann::json::parse(Slurp(json));
-    int not_a_hole = 0, rimless = 0;
+    int not_a_hole = 0;
     for (const auto& item : j["not_counted"]) {
-        if (item["reason"] == "not a hole") ++not_a_hole;
-        if (item["reason"] == "rim not circular") {
-            ++rimless;
-            EXPECT_EQ(item["kind"], "hole");
-            EXPECT_NEAR(item["diameter"].get<double>(), 8, 1e-9);
-            EXPECT_NEAR(item["at"][2].get<double>(), 40, 1e-9);
-        }
+        EXPECT_EQ(item["reason"], "not a hole") << item;
+        ++not_a_hole;
     }
     EXPECT_EQ(not_a_hole, 5);
-    EXPECT_EQ(rimless, 1);
 
     // --select all offers every circle again.
     Result all = Orvelt("count '" + model + "' --select all");
     EXPECT_TRUE(Has(all.out, "直径 24.000")) << all.out;
-    EXPECT_TRUE(Has(all.out, "In all: 9 circles counted\n")) << all.out;
+    EXPECT_TRUE(Has(all.out, "In all: 13 circles counted along 2 directions\n")) << all.out;
 
     // A part with no hole at all: nothing counted is a failure of the count.
     std::string boss = Brep(model_fixtures::Fuse(BRepPrimAPI_MakeBox(20, 20, 5).Shape(),

@@ -180,11 +180,12 @@ TEST(ImportModel, ReportsProgressAndPrintsNothingOnStdout) {
     ImportModel(path, options, nullptr);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "");
-    ASSERT_EQ(stages.size(), 4u);
+    ASSERT_EQ(stages.size(), 5u);
     EXPECT_EQ(stages[0], "reading " + path);
     EXPECT_EQ(stages[1].rfind("model read: 1 solids", 0), 0u) << stages[1];
     EXPECT_EQ(stages[2], "edges found: 33 edges, 14 circular, 0 free circles");
     EXPECT_EQ(stages[3], "arcs joined: 0 arcs into 0 full circles");
+    EXPECT_EQ(stages[4], "holes recognised: 4 holes, 0 of their rims derived");
 }
 
 // ---- split circles ----
@@ -327,6 +328,7 @@ TEST(ImportModel, SlantedDrillThroughAFlatPlateLeavesEllipticalEdges) {
     Part part = Import(path);
     int ellipses = 0;
     for (const hostsim::Object& o : part.objects) {
+        if (o.rim == hostsim::Rim::Derived) continue;  // the hole's own circles, not edges of the model
         EXPECT_NE(o.edge_type, hostsim::kCircularEdge);
         if (o.edge_type == 3003) {
             ++ellipses;

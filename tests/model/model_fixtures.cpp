@@ -154,10 +154,10 @@ void WriteStepAssembly(const TopoDS_Shape& compound, const std::string& path) {
     WriteStepAs(compound, path, "MM", true);
 }
 
-void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit) {
+void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit, bool faces_only) {
     Quiet();
     IGESControl_Controller::Init();
-    IGESControl_Writer writer(unit, 1);  // 1: faces as B-rep entities
+    IGESControl_Writer writer(unit, faces_only ? 0 : 1);  // 0: trimmed surfaces; 1: faces as B-rep entities
     if (!writer.AddShape(shape)) throw std::runtime_error("model_fixtures: cannot convert to IGES");
     writer.ComputeModel();
     if (!writer.Write(path.c_str())) throw std::runtime_error("model_fixtures: cannot write " + path);

@@ -58,7 +58,9 @@ TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double degrees);
 void WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM");
 // A compound as an assembly: each of its shapes a component product of its own.
 void WriteStepAssembly(const TopoDS_Shape& compound, const std::string& path);
-void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM");
+// `faces_only`: each face a trimmed surface on its own, no solid (as many
+// IGES exporters write), so that the reader must sew them.
+void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM", bool faces_only = false);
 void WriteBrep(const TopoDS_Shape& shape, const std::string& path);
 
 // A fresh directory for one test program's files, removed at exit.

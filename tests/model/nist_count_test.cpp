@@ -177,15 +177,16 @@ const CountCase kCases[] = {
      {{{0.415, 0.625}, 4, 0, 0.625, 0.50}, {{0.250}, 2, -1, 0, 0, false}}, -1},
 
     // FTC-08: 10 x Ø.213, 2 x Ø.250, 4 x Ø.2375, 2 x Ø.228, 2 x Ø.242 along
-    // Z, every rim stored split in two; nothing else is a full circle along Z.
+    // Z, every rim stored split in two. The round Ø1.2031 opening whose wall a
+    // Ø.250 hole cuts open for 23° (337° round) counts by its two derived rims.
     {"ftc08_top", "nist_ftc_08_asme1_rc.stp", "top", false,
-     {{{0.213}, 10, 10}, {{0.250}, 2, 2}, {{0.238}, 4, 4}, {{0.228}, 2, 2}, {{0.242}, 2, 2}}, 5},
+     {{{0.213}, 10, 10}, {{0.250}, 2, 2}, {{0.238}, 4, 4}, {{0.228}, 2, 2}, {{0.242}, 2, 2}, {{1.203}, 1, 1}}, 6},
     {"ftc08_top_z", "nist_ftc_08_asme1_rc.stp", "top", true,
-     {{{0.213}, 10, 0}, {{0.250}, 2, 0}, {{0.238}, 4, 0}, {{0.228}, 2, 0}, {{0.242}, 2, 0}}, 5},
-    // FTC-08 as an AP242 export: the same five hole sets; its coincident
-    // copies of partial arcs count nowhere.
+     {{{0.213}, 10, 0}, {{0.250}, 2, 0}, {{0.238}, 4, 0}, {{0.228}, 2, 0}, {{0.242}, 2, 0}, {{1.203}, 1, 0}}, 6},
+    // FTC-08 as an AP242 export: the same hole sets; its coincident copies of
+    // partial arcs are no rims of their own.
     {"ftc08_ap242_top", "nist_ftc_08_asme1_ap242-e1.stp", "top", false,
-     {{{0.213}, 10, 10}, {{0.250}, 2, 2}, {{0.238}, 4, 4}, {{0.228}, 2, 2}, {{0.242}, 2, 2}}, 5},
+     {{{0.213}, 10, 10}, {{0.250}, 2, 2}, {{0.238}, 4, 4}, {{0.228}, 2, 2}, {{0.242}, 2, 2}, {{1.203}, 1, 1}}, 6},
 
     // FTC-11: the Ø32 bore and the Ø63 outside diameter, both rims of each;
     // two more full circles (Ø57.123, Ø37.877) bound the ring's toroidal
@@ -281,19 +282,19 @@ const DefaultCase kDefaultCases[] = {
     {"ftc06", "nist_ftc_06_asme1_rd.stp",
      {{"along +Z", {{{0.563, 0.813}, 2}, {{0.281, 0.400}, 4}}}, {"along +Y", {{{0.415, 0.625}, 4}, {{0.250}, 2}}}},
      {{"not a hole", 25}}},
-    // The five documented sets; a Ø1.2031 round recess whose wall is open
-    // for 23° (three faces, 337° round) has only arcs.
+    // The five documented sets, and the Ø1.2031 opening whose wall is cut
+    // open for 23° (three faces, 337° round), by its derived rims.
     {"ftc08", "nist_ftc_08_asme1_rc.stp",
-     {{"along +Z", {{{0.242}, 2}, {{0.228}, 2}, {{0.250}, 2}, {{0.213}, 10}, {{0.238}, 4}}}},
-     {{"partial arc", 1}}},
+     {{"along +Z", {{{0.242}, 2}, {{0.228}, 2}, {{0.250}, 2}, {{0.213}, 10}, {{0.238}, 4}, {{1.203}, 1}}}},
+     {}},
     // The AP242 exports of the same parts: the same holes. CTC-01's has no
     // wireframe circle.
     {"ctc01_ap242", "nist_ctc_01_asme1_ap242-e1.stp",
      {{"along +Z", {{{35}, 4}, {{25}, 4}}}, {"along +Y", {{{20}, 2}}}},
      {}},
     {"ftc08_ap242", "nist_ftc_08_asme1_ap242-e1.stp",
-     {{"along +Z", {{{0.242}, 2}, {{0.228}, 2}, {{0.250}, 2}, {{0.213}, 10}, {{0.238}, 4}}}},
-     {{"partial arc", 1}}},
+     {{"along +Z", {{{0.242}, 2}, {{0.228}, 2}, {{0.250}, 2}, {{0.213}, 10}, {{0.238}, 4}, {{1.203}, 1}}}},
+     {}},
     // The bore; the outside diameter and the toroidal faces' circles are no holes.
     {"ftc11", "nist_ftc_11_asme1_rb.stp", {{"along +Z", {{{32}, 1}}}}, {{"not a hole", 4}}},
 };

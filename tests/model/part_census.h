@@ -21,13 +21,14 @@ inline char AxisOf(const hostsim::Object& o) {
     return 'T';
 }
 
-// Circular edges (or free circles) of `diameter` (± tol) along `axis`
-// ('*': any), full or partial.
+// Circular edges (or free circles) of the model of `diameter` (± tol) along
+// `axis` ('*': any), full or partial; the circles the importer derives for
+// holes are no edges of the model.
 inline int Count(const hostsim::Part& part, double diameter, char axis, bool full,
                  hostsim::ObjectKind kind = hostsim::ObjectKind::Edge, double tol = 5e-4) {
     int n = 0;
     for (const hostsim::Object& o : part.objects) {
-        if (o.kind != kind || !hostsim::IsArcKind(o)) continue;
+        if (o.kind != kind || !hostsim::IsArcKind(o) || o.rim == hostsim::Rim::Derived) continue;
         if (std::fabs(2 * std::fabs(o.radius) - diameter) > tol) continue;
         if (axis != '*' && AxisOf(o) != axis) continue;
         if (hostsim::IsFullCircle(o) == full) ++n;

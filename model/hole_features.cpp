@@ -1,0 +1,542 @@
+// Holes recognised from the faces of a shape.
+//
+// A hole is a stack of hole faces (cylinders and cones whose material lies
+// outside, hole_faces.cpp) on one axis line, joined through the edges they
+// share and through the planar floors between them (a counterbore's step, a
+// flat bottom). Its faces on one surface at one height are one segment
+// (exporters split a cylinder in halves); the segments run in order along
+// the axis, from the entry into the material.
+//
+// Each end of a segment is bounded by a chain of edges that goes round the
+// axis. A chain with a full circle on the hole's axis is a real rim; any
+// other (an ellipse or saddle curve where the hole meets a tilted, drafted
+// or curved face, a curve that is no circle, a circle cut open by a slot, a
+// circle whose own axis is off the hole's) is offered as a derived circle of
+// the segment's diameter on the hole's axis there.
+//
+//   CollectHole       the faces of one hole, from a seed face
+//   SegmentsOf        the faces of a hole as segments along its axis
+//   BoundaryOf        the chains of edges at each end of a segment
+//   RecogniseHoles    the whole pass
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom2d_Curve.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+
+#include "hostsim/part_geometry.h"
+#include "model/circle_edges.h"
+#include "model/model_shape.h"
+
+namespace hostsim {
+namespace import_detail {
+namespace {
+
+// How far round its axis a segment goes at least to be part of a hole (a
+// corner fillet, a slot end or a notch goes less; a keyhole more).
+constexpr double kHoleTurn = 0.75 * kTwoPi;
+// Two faces share an axis when their axes are this close in angle (and in
+// position, to the length tolerance).
+constexpr double kAxisAngle = 1e-4;
+// A circular rim keeps its own placement when its axis is this close to the
+// hole's: the file's own digits, as the plug-in has always seen them.
+constexpr double kRimAxisAngle = 1e-6;
+// An edge that goes less than this far round the axis runs along the hole
+// (the side of a slot cut into it), not round it.
+constexpr double kRimTurn = 1.0 * M_PI / 180;
+// A neighbour face at a hole's end faces back into the hole (a bottom) when
+// its outward normal points this much against the way out.
+constexpr double kFacingBack = 0.1;
+
+struct Shared {
+    const TopoDS_Shape* shape;
+    const TopTools_IndexedMapOfShape* edges;
+    const TopTools_IndexedMapOfShape* faces;
+    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;  // edge -> the faces it bounds
+    const std::vector<EdgeItem>* items;
+    const std::vector<Bounds>* bounds;
+    std::map<int, const HoleFace*> hole_face;              // face number -> hole face
+    std::map<int, std::vector<gp_Pnt>> samples;            // edge index -> points along it
+    std::map<int, int> floor_like;                         // face number -> 1 when all its edges bound holes
+    double tolerance;
+};
+
+const std::vector<gp_Pnt>& SamplesOf(Shared& s, int edge_index) {
+    auto found = s.samples.find(edge_index);
+    if (found != s.samples.end()) return found->second;
+    std::vector<gp_Pnt>& points = s.samples[edge_index];
+    const TopoDS_Edge& edge = TopoDS::Edge((*s.edges)(edge_index));
+    if (BRep_Tool::Degenerated(edge)) return points;
+    BRepAdaptor_Curve curve(edge);
+    const int kSteps = 16;
+    for (int k = 0; k <= kSteps; ++k)
+        points.push_back(curve.Value(curve.FirstParameter() +
+                                     (curve.LastParameter() - curve.FirstParameter()) * k / kSteps));
+    return points;
+}
+
+bool Coaxial(const gp_Ax1& a, const gp_Ax1& b, double tol) {
+    if (!a.IsParallel(b, kAxisAngle)) return false;
+    return gp_Lin(a).Distance(b.Location()) <= tol;
+}
+
+// A plane across `axis` all of whose edges bound holes: a counterbore's step
+// or a flat bottom, which joins the faces of one hole.
+bool IsFloor(Shared& s, const TopoDS_Face& face, int number, const gp_Ax1& axis) {
+    BRepAdaptor_Surface surface(face, false);
+    gp_Ax1 normal;
+    if (surface.GetType() == GeomAbs_Plane) {
+        normal = surface.Plane().Axis();
+    } else {
+        // A plane stored as a B-spline or another free-form surface.
+        GeomLib_IsPlanarSurface planar(BRep_Tool::Surface(face), std::max(s.tolerance, BRep_Tool::Tolerance(face)));
+        if (!planar.IsPlanar()) return false;
+        normal = planar.Plan().Axis();
+    }
+    if (!normal.IsParallel(axis, kAxisAngle)) return false;
+    auto known = s.floor_like.find(number);
+    if (known != s.floor_like.end()) return known->second != 0;
+    bool all = true;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More() && all; e.Next()) {
+        int index = s.edges->FindIndex(e.Current());
+        all = index >= 1 && (*s.bounds)[index - 1] == Bounds::Hole;
+    }
+    s.floor_like[number] = all ? 1 : 0;
+    return all;
+}
+
+// The faces of one hole: coaxial hole faces reached from `seed` through
+// shared edges and floors. Fills `used` with the hole faces taken.
+void CollectHole(Shared& s, const HoleFace& seed, std::set<int>& used, std::vector<const HoleFace*>* hole,
+                 std::vector<int>* floors) {
+    const gp_Ax1& axis = seed.surface.axis;
+    std::vector<TopoDS_Shape> todo = {seed.face};
+    std::set<int> seen = {seed.number};
+    used.insert(seed.number);
+    hole->push_back(&seed);
+    while (!todo.empty()) {
+        TopoDS_Shape face = todo.back();
+        todo.pop_back();
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopTools_ListOfShape* next = s.edge_faces.Seek(e.Current());
+            if (!next) continue;
+            for (TopTools_ListOfShape::Iterator it(*next); it.More(); it.Next()) {
+                int number = s.faces->FindIndex(it.Value());
+                if (number < 1 || !seen.insert(number).second) continue;
+                auto hole_face = s.hole_face.find(number);
+                if (hole_face != s.hole_face.end()) {
+                    const HoleFace& f = *hole_face->second;
+                    double tol = std::max(s.tolerance, 2 * BRep_Tool::Tolerance(TopoDS::Face(f.face)));
+                    if (used.count(number) || !Coaxial(axis, f.surface.axis, tol)) continue;
+                    used.insert(number);
+                    hole->push_back(&f);
+                    todo.push_back(f.face);
+                } else if (IsFloor(s, TopoDS::Face(it.Value()), number, axis)) {
+                    floors->push_back(number);
+                    todo.push_back(it.Value());
+                }
+            }
+        }
+    }
+}
+
+// Height of `p` along the hole's axis line.
+double HeightOf(const gp_Ax1& axis, const gp_Pnt& p) {
+    return gp_Vec(axis.Location(), p).Dot(gp_Vec(axis.Direction()));
+}
+
+// The radius at height `h` of a segment's surface.
+double RadiusAt(const RoundFace& f, const gp_Ax1& axis, double h) {
+    if (!f.cone) return f.radius;
+    return std::fabs(h - HeightOf(axis, f.apex)) * std::tan(f.semi_angle);
+}
+
+// A chain of edges round the axis at one end of a segment.
+struct Chain {
+    std::vector<int> edges;
+    double height = 0;                // mean height of its points: where the axis crosses it
+};
+
+struct Segment {
+    std::vector<const HoleFace*> faces;
+    RoundFace surface;
+    double low = 0, high = 0;         // extent along the axis
+    double turn = 0;
+    Chain ends[2];                    // at the low and the high end (no edges: none there)
+};
+
+// Extent of a face's edges along the axis.
+void ExtentOf(Shared& s, const HoleFace& f, const gp_Ax1& axis, double* low, double* high) {
+    *low = 1e300;
+    *high = -1e300;
+    for (int index : f.edges)
+        for (const gp_Pnt& p : SamplesOf(s, index)) {
+            double h = HeightOf(axis, p);
+            *low = std::min(*low, h);
+            *high = std::max(*high, h);
+        }
+    if (f.surface.cone) {  // a cone running to its apex has no edge there
+        double apex = HeightOf(axis, f.surface.apex);
+        if (std::fabs(apex - *low) < std::fabs(apex - *high) && RadiusAt(f.surface, axis, *low) < 1e-3 * f.surface.radius)
+            *low = apex;
+        else if (RadiusAt(f.surface, axis, *high) < 1e-3 * f.surface.radius)
+            *high = apex;
+    }
+}
+
+// Faces of one surface whose extents overlap are one segment; segments in
+// order of their low ends.
+std::vector<Segment> SegmentsOf(Shared& s, const std::vector<const HoleFace*>& faces, const gp_Ax1& axis) {
+    struct Placed {
+        const HoleFace* face;
+        double low, high;
+    };
+    std::vector<Placed> placed;
+    for (const HoleFace* f : faces) {
+        Placed p = {f, 0, 0};
+        ExtentOf(s, *f, axis, &p.low, &p.high);
+        placed.push_back(p);
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.low < b.low; });
+    std::vector<Segment> segments;
+    for (const Placed& p : placed) {
+        double tol = std::max(s.tolerance, BRep_Tool::Tolerance(TopoDS::Face(p.face->face)));
+        Segment* into = nullptr;
+        for (Segment& g : segments)
+            if (SameSurface(g.surface, p.face->surface, tol) && p.low < g.high - tol && p.high > g.low + tol) into = &g;
+        if (!into) {
+            segments.push_back(Segment());
+            into = &segments.back();
+            into->surface = p.face->surface;
+            into->low = p.low;
+            into->high = p.high;
+        }
+        into->faces.push_back(p.face);
+        into->low = std::min(into->low, p.low);
+        into->high = std::max(into->high, p.high);
+        into->turn = std::min(into->turn + p.face->surface.turn, kTwoPi);
+    }
+    std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
+        return a.low + a.high < b.low + b.high;
+    });
+    return segments;
+}
+
+// How far the points of an edge go round the axis.
+double TurnOf(const std::vector<gp_Pnt>& points, const gp_Ax1& axis) {
+    gp_Dir z = axis.Direction();
+    gp_Dir x = std::fabs(z.X()) < 0.9 ? gp_Dir(gp_Vec(z).Crossed(gp::DX())) : gp_Dir(gp_Vec(z).Crossed(gp::DY()));
+    gp_Dir y = z.Crossed(x);
+    double turn = 0, last = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        gp_Vec r(axis.Location(), points[k]);
+        double angle = std::atan2(r.Dot(gp_Vec(y)), r.Dot(gp_Vec(x)));
+        if (k > 0) turn += WrappedAngle(angle - last);
+        last = angle;
+    }
+    return std::fabs(turn);
+}
+
+// The chains at the two ends of a segment: its edges that bound other faces
+// and go round the axis, linked through shared vertices; the lowest and the
+// highest chain.
+void BoundaryOf(Shared& s, Segment& g, const gp_Ax1& axis) {
+    std::set<int> own;
+    for (const HoleFace* f : g.faces) own.insert(f->number);
+    std::vector<int> rim_edges;
+    for (const HoleFace* f : g.faces)
+        for (int index : f->edges) {
+            if (std::find(rim_edges.begin(), rim_edges.end(), index) != rim_edges.end()) continue;
+            bool inner = true;  // a seam, or a line between the halves of a split face
+            if (const TopTools_ListOfShape* next = s.edge_faces.Seek((*s.edges)(index))) {
+                int count = 0;
+                for (TopTools_ListOfShape::Iterator it(*next); it.More(); it.Next()) {
+                    ++count;
+                    if (!own.count(s.faces->FindIndex(it.Value()))) inner = false;
+                }
+                if (count < 2) inner = false;
+            }
+            const std::vector<gp_Pnt>& points = SamplesOf(s, index);
+            if (inner || points.empty() || TurnOf(points, axis) < kRimTurn) continue;
+            rim_edges.push_back(index);
+        }
+    // Chains: edges linked by shared vertices.
+    std::vector<int> chain_of(rim_edges.size());
+    for (std::size_t i = 0; i < rim_edges.size(); ++i) chain_of[i] = static_cast<int>(i);
+    auto root = [&](int i) {
+        while (chain_of[i] != i) i = chain_of[i] = chain_of[chain_of[i]];
+        return i;
+    };
+    std::map<TopoDS_Shape, int, bool (*)(const TopoDS_Shape&, const TopoDS_Shape&)> at_vertex(
+        [](const TopoDS_Shape& a, const TopoDS_Shape& b) { return a.TShape().get() < b.TShape().get(); });
+    for (std::size_t i = 0; i < rim_edges.size(); ++i) {
+        TopoDS_Vertex v[2];
+        TopExp::Vertices(TopoDS::Edge((*s.edges)(rim_edges[i])), v[0], v[1]);
+        for (const TopoDS_Vertex& vertex : v) {
+            if (vertex.IsNull()) continue;
+            auto placed = at_vertex.emplace(vertex, static_cast<int>(i));
+            if (!placed.second) chain_of[root(static_cast<int>(i))] = root(placed.first->second);
+        }
+    }
+    std::map<int, Chain> chains;
+    std::map<int, int> points_in;
+    for (std::size_t i = 0; i < rim_edges.size(); ++i) {
+        Chain& c = chains[root(static_cast<int>(i))];
+        c.edges.push_back(rim_edges[i]);
+        for (const gp_Pnt& p : SamplesOf(s, rim_edges[i])) c.height += HeightOf(axis, p);
+        points_in[root(static_cast<int>(i))] += static_cast<int>(SamplesOf(s, rim_edges[i]).size());
+    }
+    double middle = (g.low + g.high) / 2;
+    for (auto& c : chains) {
+        c.second.height /= points_in[c.first];
+        int end = c.second.height < middle ? 0 : 1;
+        Chain& slot = g.ends[end];
+        if (slot.edges.empty() || (end == 0 ? c.second.height < slot.height : c.second.height > slot.height))
+            slot = c.second;
+    }
+}
+
+// Where a segment's end lies along the axis: its chain, or its extent.
+double EndHeight(const Segment& g, int end) {
+    if (!g.ends[end].edges.empty()) return g.ends[end].height;
+    return end == 0 ? g.low : g.high;
+}
+
+// Whether the faces next to a hole's end close it: a bottom faces back into
+// the hole (its outward normal points against the way out, `out`).
+bool ClosedBy(Shared& s, const Chain& chain, const std::set<int>& round_faces, const gp_Dir& out) {
+    double facing = 0;
+    for (int index : chain.edges) {
+        const TopoDS_Edge& edge = TopoDS::Edge((*s.edges)(index));
+        const TopTools_ListOfShape* next = s.edge_faces.Seek(edge);
+        if (!next) continue;
+        for (TopTools_ListOfShape::Iterator it(*next); it.More(); it.Next()) {
+            if (round_faces.count(s.faces->FindIndex(it.Value()))) continue;
+            const TopoDS_Face& face = TopoDS::Face(it.Value());
+            double first, last;
+            Handle(Geom2d_Curve) on_face = BRep_Tool::CurveOnSurface(edge, face, first, last);
+            if (on_face.IsNull()) continue;
+            gp_Pnt2d uv = on_face->Value((first + last) / 2);
+            BRepAdaptor_Surface surface(face, false);
+            gp_Pnt p;
+            gp_Vec du, dv;
+            surface.D1(uv.X(), uv.Y(), p, du, dv);
+            gp_Vec normal = du.Crossed(dv);
+            if (normal.Magnitude() < 1e-12) continue;
+            if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+            double d = normal.Normalized().Dot(gp_Vec(out));
+            if (std::fabs(d) > std::fabs(facing)) facing = d;
+        }
+    }
+    return facing < -kFacingBack;
+}
+
+// A circle the hole offers at a segment end: the end's full circular edge
+// when it lies on the hole's axis, else a derived circle of `radius` there.
+struct RimChoice {
+    int tag = 0;                      // the real edge, or the edge re-placed on the axis; 0: a new object
+    bool derived = false;
+    RimReason reason = RimReason::None;
+};
+
+RimChoice ChooseRim(const Shared& s, const Chain& chain, const gp_Ax1& axis, double radius, double tol) {
+    RimChoice choice;
+    bool arcs = false;
+    for (int index : chain.edges) {
+        const EdgeItem& it = (*s.items)[index - 1];
+        if (it.edge_type != kCircularEdge) continue;
+        if (!it.keep) continue;  // joined into another edge of the chain
+        if (!it.full) {
+            arcs = true;
+            continue;
+        }
+        choice.tag = index;
+        const gp_Ax1& own = it.circ.Axis();
+        bool on_axis = own.IsParallel(axis, kRimAxisAngle) && gp_Lin(axis).Distance(own.Location()) <= tol &&
+                       std::fabs(it.circ.Radius() - radius) <= tol;
+        if (!on_axis) {
+            choice.derived = true;
+            choice.reason = RimReason::NotCircular;
+        }
+        return choice;
+    }
+    choice.derived = true;
+    choice.reason = arcs ? RimReason::CutOpen : RimReason::NotCircular;
+    return choice;
+}
+
+// A circle of `radius` about `axis` centred at `centre`, as the part holds it.
+void PlaceCircle(Object* o, const gp_Dir& axis, const gp_Pnt& centre, double radius, double scale) {
+    double z[3] = {axis.X(), axis.Y(), axis.Z()};
+    MatrixFromAxis(z, o->matrix);
+    double c[3] = {centre.X() * scale, centre.Y() * scale, centre.Z() * scale};
+    AbsoluteToLocal(o->matrix, c, o->arc_center);
+    o->radius = radius * scale;
+    o->start_angle = 0;
+    o->end_angle = kTwoPi;
+    o->has_arc = true;
+}
+
+}  // namespace
+
+int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
+                   const std::vector<EdgeItem>& items, const EdgeBounds& bounds, double scale, double tolerance,
+                   bool derive_rims, Part* part) {
+    Shared s;
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, s.edge_faces);
+    s.shape = &shape;
+    s.edges = &edges;
+    s.faces = &faces;
+    s.items = &items;
+    s.bounds = &bounds.bounds;
+    s.tolerance = tolerance;
+    for (const HoleFace& f : bounds.hole_faces) s.hole_face[f.number] = &f;
+
+    int next_tag = edges.Extent() + 1;
+    for (const Object& o : part->objects) next_tag = std::max(next_tag, o.tag + 1);
+    auto object_of = [&](int tag) -> Object* {
+        auto it = std::lower_bound(part->objects.begin(), part->objects.end(), tag,
+                                   [](const Object& o, int t) { return o.tag < t; });
+        return it != part->objects.end() && it->tag == tag ? &*it : nullptr;
+    };
+
+    int derived = 0;
+    std::set<int> used;
+    for (const HoleFace& seed : bounds.hole_faces) {
+        if (used.count(seed.number)) continue;
+        std::vector<const HoleFace*> members;
+        std::vector<int> floors;
+        CollectHole(s, seed, used, &members, &floors);
+        const gp_Ax1 line = seed.surface.axis;
+        std::vector<Segment> all = SegmentsOf(s, members, line);
+        std::vector<Segment> segments;
+        for (Segment& g : all)
+            if (g.turn >= kHoleTurn) segments.push_back(g);
+        if (segments.empty()) continue;
+        std::set<int> round_faces;
+        for (const Segment& g : segments)
+            for (const HoleFace* f : g.faces) round_faces.insert(f->number);
+        std::set<int> hole_faces = round_faces;
+        hole_faces.insert(floors.begin(), floors.end());
+        for (Segment& g : segments) BoundaryOf(s, g, line);
+
+        // Which end is the entry: the open one of a blind hole, else the wider, else the higher.
+        const Segment& first = segments.front();
+        const Segment& last = segments.back();
+        gp_Dir up = line.Direction();
+        auto closed_at = [&](int end) {
+            const Segment& g = end == 0 ? first : last;
+            double h = end == 0 ? g.low : g.high;
+            if (g.surface.cone && RadiusAt(g.surface, line, h) < 1e-3 * g.surface.radius) return true;
+            if (g.ends[end].edges.empty()) return false;
+            return ClosedBy(s, g.ends[end], round_faces, end == 0 ? up.Reversed() : up);
+        };
+        bool closed[2] = {closed_at(0), closed_at(1)};
+        double r_low = RadiusAt(first.surface, line, EndHeight(first, 0));
+        double r_high = RadiusAt(last.surface, line, EndHeight(last, 1));
+        double tol = std::max(tolerance, 1e-9);
+        int entry_end;
+        if (closed[0] != closed[1]) entry_end = closed[0] ? 1 : 0;
+        else if (std::fabs(r_low - r_high) > tol) entry_end = r_low > r_high ? 0 : 1;
+        else {
+            // The higher end along the direction that reads positive.
+            double d[3] = {up.X(), up.Y(), up.Z()};
+            int k = 0;
+            for (int i = 1; i < 3; ++i)
+                if (std::fabs(d[i]) > std::fabs(d[k]) + 1e-12) k = i;
+            entry_end = d[k] > 0 ? 1 : 0;
+        }
+        bool from_high = entry_end == 1;
+        gp_Dir axis = from_high ? up.Reversed() : up;
+        double entry_height = from_high ? EndHeight(last, 1) : EndHeight(first, 0);
+        auto distance = [&](double h) { return from_high ? entry_height - h : h - entry_height; };
+
+        Hole hole;
+        hole.id = static_cast<int>(part->holes.size()) + 1;
+        hole.axis[0] = axis.X();
+        hole.axis[1] = axis.Y();
+        hole.axis[2] = axis.Z();
+        gp_Pnt entry = line.Location().Translated(gp_Vec(up) * entry_height);
+        hole.entry[0] = entry.X() * scale;
+        hole.entry[1] = entry.Y() * scale;
+        hole.entry[2] = entry.Z() * scale;
+        std::vector<std::size_t> order(segments.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = from_high ? order.size() - 1 - i : i;
+        std::set<int> chain_edges_done;
+        for (std::size_t i : order) {
+            Segment& g = segments[i];
+            HoleSegment out;
+            out.kind = g.surface.cone ? HoleSegment::Kind::Cone : HoleSegment::Kind::Cylinder;
+            int near_end = from_high ? 1 : 0;
+            double h[2] = {EndHeight(g, near_end), EndHeight(g, 1 - near_end)};
+            out.start = distance(h[0]) * scale;
+            out.end = distance(h[1]) * scale;
+            out.start_diameter = 2 * RadiusAt(g.surface, line, h[0]) * scale;
+            out.end_diameter = 2 * RadiusAt(g.surface, line, h[1]) * scale;
+            hole.segments.push_back(out);
+            for (int k = 0; k < 2; ++k) {
+                const Chain& chain = g.ends[k == 0 ? near_end : 1 - near_end];
+                if (chain.edges.empty()) continue;
+                bool done = false;  // a boundary two segments share is offered once
+                for (int e : chain.edges) done = done || chain_edges_done.count(e);
+                if (done) continue;
+                chain_edges_done.insert(chain.edges.begin(), chain.edges.end());
+                double radius = RadiusAt(g.surface, line, h[k]);
+                double rim_tol = std::max(tol, 2 * BRep_Tool::Tolerance(TopoDS::Edge(edges(chain.edges.front()))));
+                RimChoice rim = ChooseRim(s, chain, line, radius, rim_tol);
+                if (rim.derived && !derive_rims) continue;
+                gp_Pnt centre = line.Location().Translated(gp_Vec(up) * h[k]);
+                Object* o = rim.tag ? object_of(rim.tag) : nullptr;
+                if (rim.derived && !o) {
+                    Object made;
+                    made.tag = next_tag++;
+                    made.kind = ObjectKind::Edge;
+                    made.edge_type = kCircularEdge;
+                    made.bounds = Bounds::Hole;
+                    part->objects.push_back(made);
+                    o = &part->objects.back();
+                }
+                if (!o) continue;
+                if (rim.derived) {
+                    PlaceCircle(o, axis, centre, radius, scale);
+                    o->rim = Rim::Derived;
+                    o->rim_reason = rim.reason;
+                    ++derived;
+                }
+                hole.rims.push_back(o->tag);
+            }
+        }
+        int far_end = 1 - entry_end;
+        if (closed[far_end]) {
+            const Segment& tip = far_end == 0 ? first : last;
+            double h = far_end == 0 ? tip.low : tip.high;
+            bool to_a_point = tip.surface.cone && RadiusAt(tip.surface, line, h) < 1e-3 * tip.surface.radius;
+            hole.end = to_a_point ? Hole::End::DrillPoint : Hole::End::FlatBottom;
+            if (to_a_point) hole.point_angle = 2 * tip.surface.semi_angle * 180 / M_PI;
+        }
+        hole.faces.assign(hole_faces.begin(), hole_faces.end());
+        part->holes.push_back(hole);
+    }
+    return derived;
+}
+
+}  // namespace import_detail
+}  // namespace hostsim

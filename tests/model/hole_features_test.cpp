@@ -1,0 +1,239 @@
+// Holes recognised from faces, on small models made here: what each hole is
+// made of (its segments from the entry, how it ends, its axis), which of its
+// rims are derived and why, and that the same part stored as NURBS, split
+// faces or a face-only IGES file gives the same holes.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
+
+#include "hostsim/part_geometry.h"
+#include "hostsim/session.h"
+#include "model/import_model.h"
+#include "model_fixtures.h"
+
+namespace {
+
+using hostsim::Hole;
+using hostsim::Part;
+using model_fixtures::At;
+using model_fixtures::Cut;
+using model_fixtures::Path;
+using model_fixtures::Rod;
+
+gp_Ax2 AlongZ(double x, double y, double z) { return gp_Ax2(gp_Pnt(x, y, z), gp::DZ()); }
+
+Part Import(const std::string& path, bool raw = false) {
+    hostsim::ImportOptions options;
+    options.raw_edges = raw;
+    return hostsim::ImportModel(path, options, nullptr);
+}
+
+Part ImportBrep(const TopoDS_Shape& shape, const std::string& name) {
+    std::string path = Path(name + ".brep");
+    model_fixtures::WriteBrep(shape, path);
+    return Import(path);
+}
+
+const hostsim::Object* ObjectOf(const Part& part, int tag) {
+    for (const hostsim::Object& o : part.objects)
+        if (o.tag == tag) return &o;
+    return nullptr;
+}
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", std::fabs(v) < 5e-4 ? 0.0 : v);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+// "cyl 11 0-4, cyl 6.6 4-10; through; rims 3 (derived: not circular)": the
+// segments from the entry (one diameter for a cylinder, start-end for a
+// cone), the end, and the rims.
+std::string Describe(const Part& part, const Hole& h) {
+    std::string out;
+    for (const hostsim::HoleSegment& s : h.segments) {
+        out += out.empty() ? "" : ", ";
+        if (s.kind == hostsim::HoleSegment::Kind::Cylinder)
+            out += "cyl " + Number(s.start_diameter);
+        else
+            out += "cone " + Number(s.start_diameter) + ">" + Number(s.end_diameter);
+        out += " " + Number(s.start) + "-" + Number(s.end);
+    }
+    out += std::string("; ") + hostsim::HoleEndName(h.end);
+    if (h.end == Hole::End::DrillPoint) out += " " + Number(h.point_angle);
+    out += "; rims " + std::to_string(h.rims.size());
+    std::string derived;
+    for (int tag : h.rims) {
+        const hostsim::Object* o = ObjectOf(part, tag);
+        if (o && o->rim == hostsim::Rim::Derived)
+            derived += std::string(derived.empty() ? "" : ", ") + hostsim::RimReasonName(o->rim_reason);
+    }
+    if (!derived.empty()) out += " (derived: " + derived + ")";
+    return out;
+}
+
+std::vector<std::string> Holes(const Part& part) {
+    std::vector<std::string> out;
+    for (const Hole& h : part.holes) out.push_back(Describe(part, h));
+    return out;
+}
+
+// Every rim a hole offers is a full circle on the hole's axis: the circles
+// the count gives the plug-in.
+void ExpectRimsOnTheAxis(const Part& part) {
+    for (const Hole& h : part.holes)
+        for (int tag : h.rims) {
+            const hostsim::Object* o = ObjectOf(part, tag);
+            ASSERT_NE(o, nullptr) << "hole " << h.id << " rim " << tag;
+            EXPECT_TRUE(hostsim::IsFullCircle(*o)) << tag;
+            double along = o->matrix[6] * h.axis[0] + o->matrix[7] * h.axis[1] + o->matrix[8] * h.axis[2];
+            EXPECT_NEAR(std::fabs(along), 1, 1e-9) << "hole " << h.id << " rim " << tag;
+        }
+}
+
+TopoDS_Shape Plate() { return BRepPrimAPI_MakeBox(60, 40, 10).Shape(); }
+
+// A drill of `diameter` from the top of the plate (z = 10) down to `depth`,
+// ending in a 118° point.
+TopoDS_Shape PointedDrill(double x, double y, double diameter, double depth) {
+    double tip = diameter / 2 / std::tan(59 * M_PI / 180);
+    return model_fixtures::Fuse(Rod(AlongZ(x, y, 10 - depth), diameter, depth + 1),
+                                model_fixtures::Cone(gp_Ax2(gp_Pnt(x, y, 10 - depth), -gp::DZ()), diameter, 0, tip));
+}
+
+// A wall whose top falls from z = 12 at y = 0 to z = 8 at y = 40 (drafted), 60 long along X.
+TopoDS_Shape DraftedWall() {
+    BRepBuilderAPI_MakePolygon profile(gp_Pnt(0, 0, 0), gp_Pnt(0, 40, 0), gp_Pnt(0, 40, 8), gp_Pnt(0, 0, 12), true);
+    TopoDS_Face face = BRepBuilderAPI_MakeFace(profile.Wire()).Face();
+    return BRepPrimAPI_MakePrism(face, gp_Vec(60, 0, 0)).Shape();
+}
+
+gp_Dir Tilted(double degrees) { return gp_Dir(0, std::sin(degrees * M_PI / 180), std::cos(degrees * M_PI / 180)); }
+
+struct Case {
+    const char* name;
+    TopoDS_Shape shape;
+    std::vector<std::string> holes;
+    double axis[3];                   // the first hole's axis, from its entry into the material
+};
+
+TEST(HoleFeatures, EachHoleIsItsSegmentsFromTheEntryAndItsRims) {
+    std::vector<Case> cases = {
+        {"counterbore", model_fixtures::Plate(60, 40, 10, {At(15, 20, 6.6, 11, 4)}),
+         {"cyl 11 0-4, cyl 6.6 4-10; through; rims 4"}, {0, 0, -1}},
+        // A 90° countersink from Ø12 at the top to the Ø6 drill.
+        {"countersink",
+         Cut(Plate(), {Rod(AlongZ(30, 20, -1), 6, 12), model_fixtures::Cone(AlongZ(30, 20, 7), 6, 14, 4)}),
+         {"cone 12>6 0-3, cyl 6 3-10; through; rims 3"}, {0, 0, -1}},
+        // A 1 × 45° chamfer at the exit of a plain hole: entered from its wide end.
+        {"chamfer", Cut(Plate(), {Rod(AlongZ(30, 20, -1), 6, 12), model_fixtures::Cone(AlongZ(30, 20, -1), 10, 6, 2)}),
+         {"cone 8>6 0-1, cyl 6 1-10; through; rims 3"}, {0, 0, 1}},
+        {"drill point", Cut(Plate(), {PointedDrill(30, 20, 6, 6)}),
+         {"cyl 6 0-6, cone 6>0 6-7.803; drill point 118; rims 2"}, {0, 0, -1}},
+        {"flat bottom", Cut(Plate(), {Rod(AlongZ(30, 20, 4), 6, 7)}), {"cyl 6 0-6; flat bottom; rims 2"}, {0, 0, -1}},
+        // Drilled at 30° and at 1° from Z through the flat plate: both rims are
+        // ellipses, offered as circles on the hole's axis.
+        {"30 degrees", Cut(Plate(), {Rod(gp_Ax2(gp_Pnt(30, 20 - 12 * std::sin(M_PI / 6), -12 * std::cos(M_PI / 6) + 5), Tilted(30)), 6, 24)}),
+         {"cyl 6 0-11.547; through; rims 2 (derived: not circular, not circular)"}, {0, -0.5, -0.8660254}},
+        {"1 degree", Cut(Plate(), {Rod(gp_Ax2(gp_Pnt(30, 20 - 12 * std::sin(M_PI / 180), -12 * std::cos(M_PI / 180) + 5), Tilted(1)), 6, 24)}),
+         {"cyl 6 0-10.002; through; rims 2 (derived: not circular, not circular)"},
+         {0, -std::sin(M_PI / 180), -std::cos(M_PI / 180)}},
+        // Into the sloping top of a wall: the entry is an ellipse, the exit a circle.
+        {"drafted wall", Cut(DraftedWall(), {Rod(AlongZ(30, 20, -1), 6, 14)}),
+         {"cyl 6 0-10; through; rims 2 (derived: not circular)"}, {0, 0, -1}},
+        // A bore with a slot cut into it along its length still goes 300° round.
+        {"keyhole", Cut(Plate(), {Rod(AlongZ(30, 20, -1), 10, 12), BRepPrimAPI_MakeBox(gp_Pnt(29, 20, -1), gp_Pnt(31, 30, 11)).Shape()}),
+         {"cyl 10 0-10; through; rims 2 (derived: cut open, cut open)"}, {0, 0, -1}},
+        // Cross holes through both walls of a tube: a hole in each wall, its
+        // rims saddle curves; and the bore.
+        {"cross holes", Cut(model_fixtures::Tube(40, 30, 80), {Rod(gp_Ax2(gp_Pnt(-30, 0, 40), gp::DX()), 8, 60)}),
+         {"cyl 30 0-80; through; rims 2", "cyl 8 0-5.07; through; rims 2 (derived: not circular, not circular)",
+          "cyl 8 0-5.07; through; rims 2 (derived: not circular, not circular)"},
+         {-1, 0, 0}},
+        // Slot ends (half turns), a notch at the edge (200°): no holes.
+        {"slot and notch",
+         Cut(Plate(), {BRepPrimAPI_MakeBox(gp_Pnt(20, 16, -1), gp_Pnt(40, 24, 11)).Shape(), Rod(AlongZ(20, 20, -1), 8, 12),
+                       Rod(AlongZ(40, 20, -1), 8, 12), Rod(AlongZ(50, 40 - 3 * std::sin(M_PI / 18), -1), 6, 12)}),
+         {}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Part part = ImportBrep(c.shape, c.name);
+        std::vector<std::string> got = Holes(part);
+        std::sort(got.begin(), got.end());
+        std::vector<std::string> want = c.holes;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        ExpectRimsOnTheAxis(part);
+        if (part.holes.empty()) continue;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(part.holes[0].axis[k], c.axis[k], 1e-6) << k;
+        for (std::size_t i = 0; i < part.holes.size(); ++i) EXPECT_EQ(part.holes[i].id, static_cast<int>(i) + 1);
+    }
+}
+
+// The counterbore's entry is on the top face, its faces the two cylinders
+// and the step between them, numbered in the shape's face map.
+TEST(HoleFeatures, TheEntryAndTheFacesOfAHole) {
+    Part part = ImportBrep(model_fixtures::Plate(60, 40, 10, {At(15, 20, 6.6, 11, 4)}), "entry");
+    ASSERT_EQ(part.holes.size(), 1u);
+    const Hole& h = part.holes[0];
+    EXPECT_NEAR(h.entry[0], 15, 1e-9);
+    EXPECT_NEAR(h.entry[1], 20, 1e-9);
+    EXPECT_NEAR(h.entry[2], 10, 1e-9);
+    EXPECT_EQ(h.faces.size(), 3u);
+}
+
+// A part stored split, as NURBS, or as loose faces in IGES gives the holes
+// of its solid.
+TEST(HoleFeatures, SplitNurbsAndFaceOnlyCopiesGiveTheSameHoles) {
+    TopoDS_Shape part = Cut(model_fixtures::Plate(60, 40, 10, {At(15, 20, 6.6, 11, 4), At(45, 10, 5)}),
+                            {PointedDrill(40, 30, 6, 6), model_fixtures::Cone(AlongZ(45, 10, 8), 5, 9, 2)});
+    std::vector<std::string> want = Holes(ImportBrep(part, "original"));
+    ASSERT_EQ(want.size(), 3u);
+    EXPECT_EQ(Holes(ImportBrep(model_fixtures::SplitClosed(part), "split")), want);
+    EXPECT_EQ(Holes(ImportBrep(model_fixtures::AsNurbs(part), "nurbs")), want);
+    std::string step = Path("original.step"), iges = Path("faces.igs");
+    model_fixtures::WriteStep(part, step);
+    model_fixtures::WriteIges(part, iges, "MM", true);
+    EXPECT_EQ(Holes(Import(step)), want);
+    Part faces = Import(iges);
+    EXPECT_EQ(Holes(faces), want);
+    ExpectRimsOnTheAxis(faces);
+}
+
+// Edges kept as the file stores them: the holes are known, but only full
+// circular edges are offered, no derived circle.
+TEST(HoleFeatures, RawEdgesOfferNoDerivedRims) {
+    Part raw = Import([] {
+        std::string path = Path("raw.brep");
+        model_fixtures::WriteBrep(model_fixtures::SplitClosed(model_fixtures::Plate(60, 40, 10, {At(15, 20, 6)})), path);
+        return path;
+    }(), true);
+    ASSERT_EQ(raw.holes.size(), 1u);
+    EXPECT_TRUE(raw.holes[0].rims.empty());
+    for (const hostsim::Object& o : raw.objects) EXPECT_EQ(o.rim, hostsim::Rim::Real);
+}
+
+// A part file keeps the holes and the derived rims as imported.
+TEST(HoleFeatures, APartFileKeepsTheHolesAndTheirDerivedRims) {
+    Part part = ImportBrep(Cut(model_fixtures::Tube(40, 30, 80), {Rod(gp_Ax2(gp_Pnt(-30, 0, 40), gp::DX()), 8, 60)}),
+                           "kept");
+    Part back = hostsim::ParseSession(hostsim::PartToJson(part), "kept.json").part;
+    EXPECT_EQ(Holes(back), Holes(part));
+}
+
+}  // namespace
