@@ -80,6 +80,8 @@ bool Measure(const hostsim::Object& o, const hostsim::Wcs& wcs, ResultCircle* c,
     if (!o.has_arc) return false;
     c->tag = o.tag;
     c->kind = o.kind;
+    c->rim = o.rim;
+    c->rim_reason = o.rim_reason;
     double r = std::fabs(o.radius);
     c->diameter_exact = r + r;
     hostsim::ArcCentre(o, c->centre_absolute);

@@ -37,6 +37,10 @@ struct ResultCircle {
     double centre_absolute[3] = {0, 0, 0};  // unrounded
     double axis[3] = {0, 0, 1};             // absolute: the Z row of the circle's matrix
     double label_at[3] = {0, 0, 0};         // absolute: where the tool shows its group number
+    // Derived: no edge of the model but a circle on a hole's axis where its
+    // rim is no full circle (the part's object says why).
+    hostsim::Rim rim = hostsim::Rim::Real;
+    hostsim::RimReason rim_reason = hostsim::RimReason::None;
 };
 
 // A hole: the circles whose centres the tool finds at the same WCS X and Y

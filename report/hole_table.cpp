@@ -8,6 +8,7 @@
 #include "report/result_text.h"
 #include "hostsim/ascii_case.h"
 #include "hostsim/number_text.h"
+#include "hostsim/session.h"
 
 namespace orvelt {
 
@@ -87,6 +88,15 @@ std::vector<std::string> FeatureFields(const CountResult& count, const ResultHol
             Callout(count, f, ascii)};
 }
 
+// The hole's circles that are derived rims: "7 (not circular) 9 (cut open)".
+std::string DerivedRimsField(const ResultHole& h) {
+    std::vector<std::string> derived;
+    for (const auto& c : h.circles)
+        if (c.rim == hostsim::Rim::Derived)
+            derived.push_back(std::to_string(c.tag) + " (" + hostsim::RimReasonName(c.rim_reason) + ")");
+    return Joined(derived, " ");
+}
+
 std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii) {
     // One unit for the header: the counts of one command share their part.
     std::string unit = counts.empty() || counts.front().unit.empty() ? "" : " (" + counts.front().unit + ")";
@@ -96,7 +106,7 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii) {
                                        "countersink diameter" + unit, "countersink angle", "callout",
                                        "diameters" + unit, "pattern z" + unit, "circles", "objects",
                                        "absolute x" + unit, "absolute y" + unit, "absolute z" + unit,
-                                       "near_boundary", "origin" + unit};
+                                       "near_boundary", "origin" + unit, "derived rims"};
     std::string csv;
     for (size_t i = 0; i < header.size(); ++i) csv += (i ? "," : "") + Field(header[i]);
     csv += "\r\n";
@@ -121,7 +131,7 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii) {
                                                  hostsim::ShortestText(a[0]), hostsim::ShortestText(a[1]),
                                                  hostsim::ShortestText(a[2]),
                                                  NearBoundaryColumn(count.near_misses, h.number),
-                                                 OriginField(count.origin)};
+                                                 OriginField(count.origin), DerivedRimsField(h)};
                 row.insert(row.end(), rest.begin(), rest.end());
                 for (size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + Field(row[i]);
                 csv += "\r\n";
@@ -181,6 +191,10 @@ Json GroupsJson(const CountResult& count, bool ascii) {
                                    {"centre_absolute", PointJson(c.centre_absolute)},
                                    {"axis", PointJson(c.axis)},
                                    {"label_at", PointJson(c.label_at)}});
+                if (c.rim == hostsim::Rim::Derived) {
+                    circles.back()["rim"] = "derived";
+                    circles.back()["rim_reason"] = hostsim::RimReasonName(c.rim_reason);
+                }
             }
             Json hole = {{"tag", h.tag},
                          {"hole", h.number},

@@ -28,11 +28,13 @@ struct Shape {
     std::vector<double> pts;          // otherwise: polyline x0, y0, x1, y1, ...
     int group = 0;                    // group of the count, 0 = not counted
     bool returned = false;            // the dialog returned it
+    bool derived = false;             // a circle on a hole's axis, no edge of the model
 };
 
 Shape MakeShape(const hostsim::Object& o, const hostsim::Wcs& wcs) {
     Shape s;
     s.tag = o.tag;
+    s.derived = o.rim == hostsim::Rim::Derived;
     double r = std::fabs(o.radius);
 
     double centre[3], wc[3];
@@ -390,7 +392,7 @@ NearMissMarks MarksOf(const NearMisses& m, std::map<int, Ring>& hole_rings) {
     return marks;
 }
 
-enum class Swatch { None, Group, Halo, SplitRing, Datum };
+enum class Swatch { None, Group, Halo, SplitRing, Datum, Derived };
 struct LegendLine {
     int group;
     std::string text;
@@ -399,7 +401,7 @@ struct LegendLine {
 
 // Legend: the groups in English, or as the report prints them; then what the
 // near-miss marks mean.
-std::vector<LegendLine> Legend(const CountResult* result, const SvgText& text) {
+std::vector<LegendLine> Legend(const CountResult* result, const SvgText& text, bool derived) {
     std::vector<LegendLine> legend;
     if (!result) return legend;
     if (text.report_text) {
@@ -420,6 +422,9 @@ std::vector<LegendLine> Legend(const CountResult* result, const SvgText& text) {
                                                        : Swatch::None;
         legend.push_back({0, line.text, swatch});
     }
+    if (derived)
+        legend.push_back({0, "dashed ring: a circle on a hole's axis where its rim is no full circle (derived)",
+                          Swatch::Derived});
     return legend;
 }
 
@@ -455,6 +460,8 @@ void WriteShapes(std::ostream& svg, const Frame& f, const std::vector<Shape>& sh
             std::string style = level == 2 ? std::string("stroke=\"") + GroupColour(s.group) + "\" stroke-width=\"1.6\""
                                 : level == 1 ? "stroke=\"#333\" stroke-width=\"1.4\""
                                              : "stroke=\"#bbb\" stroke-width=\"0.8\" stroke-dasharray=\"3 2\"";
+            // A derived rim stands for a boundary that is no circle: a dashed ring in its colour.
+            if (s.derived && level > 0) style = "class=\"derived\" " + style + " stroke-dasharray=\"6 3\"";
             if (s.round) {
                 svg << "<circle cx=\"" << Px(f.X(s.cx)) << "\" cy=\"" << Px(f.Y(s.cy)) << "\" r=\""
                     << Px(std::max(s.r * f.scale, 0.5)) << "\" " << style << "/>\n";
@@ -509,6 +516,8 @@ void WriteLegend(std::ostream& svg, const std::vector<LegendLine>& legend, doubl
             svg << swatch << "stroke=\"" << kHalo << "\" stroke-opacity=\"0.6\" stroke-width=\"5\"/>\n";
         else if (legend[i].swatch == Swatch::SplitRing)
             svg << swatch << "stroke=\"" << kSplitRing << "\" stroke-width=\"1.5\" stroke-dasharray=\"3 2\"/>\n";
+        else if (legend[i].swatch == Swatch::Derived)
+            svg << swatch << "stroke=\"#333\" stroke-width=\"1.6\" stroke-dasharray=\"4 2\"/>\n";
         else if (legend[i].swatch == Swatch::Datum)
             svg << DatumMark(kMargin + 6, y - 5);
         svg << "<text x=\"" << kMargin + 20 << "\" y=\"" << Px(y) << "\">" << Xml(legend[i].text) << "</text>\n";
@@ -568,7 +577,8 @@ SvgPicture MakeSvg(const hostsim::Part& part, const hostsim::Record& record, con
         hole_numbers = PlaceHoleNumbers(placer, frame, *result, tags, hole_font, &hole_rings);
         marks = MarksOf(result->near_misses, hole_rings);
     }
-    std::vector<LegendLine> legend = Legend(result, text);
+    bool derived = std::any_of(shapes.begin(), shapes.end(), [](const Shape& s) { return s.derived && s.group > 0; });
+    std::vector<LegendLine> legend = Legend(result, text, derived);
     double legend_top = kTop + frame.draw_h + 48;
     double height = legend_top + 22.0 * legend.size() + 36 + kMargin;
 
