@@ -159,13 +159,13 @@ TEST(CliModelUnits, AMetreModelIsCountedInMillimetres) {
     model_fixtures::WriteStep(model_fixtures::GridPlate(4, 6, 20, 6.5, 5), model, "M");
     Result count = Orvelt("count '" + model + "'");
     ASSERT_EQ(count.status, 0) << count.err;
-    EXPECT_TRUE(Has(count.out, "A: 24 × Ø6.500 (group 1, 2 circles each, 24 duplicates)\n")) << count.out;
+    EXPECT_TRUE(Has(count.out, "A: 24 × Ø6.5 THRU (group 1, 2 circles each, 24 duplicates)\n")) << count.out;
     EXPECT_TRUE(Has(count.out, "  unit: mm (the model is in m)\n")) << count.out;
     EXPECT_FALSE(Has(count.out, "Near misses")) << count.out;
 
     Result inch = Orvelt("count '" + model + "' --units inch");
     ASSERT_EQ(inch.status, 0) << inch.err;
-    EXPECT_TRUE(Has(inch.out, "A: 24 × Ø0.256 (group 1, 2 circles each, 24 duplicates)\n")) << inch.out;
+    EXPECT_TRUE(Has(inch.out, "A: 24 × Ø0.256 THRU (group 1, 2 circles each, 24 duplicates)\n")) << inch.out;
     EXPECT_TRUE(Has(inch.out, "  unit: inch (the model is in m)\n")) << inch.out;
 }
 
