@@ -26,16 +26,15 @@ namespace {
 constexpr unsigned Bit(Command c) { return 1u << static_cast<int>(c); }
 constexpr unsigned kCount = Bit(Command::Count), kRun = Bit(Command::Run), kImport = Bit(Command::Import);
 
-int ParseInt(const std::string& option, const std::string& text) {
+// A whole number; one too large for an int is out of `range` and says so.
+int ParseIntIn(const std::string& option, const std::string& text, const SettingRange& range) {
     int value = 0;
     auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size())
-        throw UsageError(option + " expects a whole number, not '" + text + "'");
-    return value;
-}
-
-int ParseIntIn(const std::string& option, const std::string& text, const SettingRange& range) {
-    int value = ParseInt(option, text);
+    bool whole = res.ptr == text.data() + text.size();
+    if (whole && res.ec == std::errc::result_out_of_range)
+        throw UsageError(option + " must be from " + std::to_string(range.low) + " to " + std::to_string(range.high) +
+                         ", not " + text + " (out of range)");
+    if (res.ec != std::errc() || !whole) throw UsageError(option + " expects a whole number, not '" + text + "'");
     std::string wrong = OutOfRange(option, value, range);
     if (!wrong.empty()) throw UsageError(wrong);
     return value;

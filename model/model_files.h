@@ -1,9 +1,11 @@
-// Which files are model files, by their extension (any case). Needs no
+// Which files are model files, by their extension (any case) or a STEP
+// file's first line. Needs no
 // OpenCASCADE, so the command can tell a model from a part file in a build
 // that cannot read models, and say so.
 #ifndef ORVELT_MODEL_MODEL_FILES_H
 #define ORVELT_MODEL_MODEL_FILES_H
 
+#include <fstream>
 #include <string>
 
 #include "hostsim/ascii_case.h"
@@ -13,17 +15,39 @@ namespace hostsim {
 enum class ModelFormat { None, Step, Iges, Brep };
 
 // The extensions as a message lists them.
-constexpr const char* kModelExtensions = ".step, .stp, .iges, .igs, .brep, .brp";
+constexpr const char* kModelExtensions = ".step, .stp, .p21, .iges, .igs, .brep, .brp";
 
+// By the extension alone (any case): ISO 10303-21 files are .step, .stp or .p21.
 inline ModelFormat ModelFormatOf(const std::string& path) {
     std::string ext = LowerExtension(path);
-    if (ext == ".step" || ext == ".stp") return ModelFormat::Step;
+    if (ext == ".step" || ext == ".stp" || ext == ".p21") return ModelFormat::Step;
     if (ext == ".igs" || ext == ".iges") return ModelFormat::Iges;
     if (ext == ".brep" || ext == ".brp") return ModelFormat::Brep;
     return ModelFormat::None;
 }
 
-inline bool IsModelFile(const std::string& path) { return ModelFormatOf(path) != ModelFormat::None; }
+// True when the file opens with the line every STEP file (ISO 10303-21)
+// opens with, "ISO-10303-21;" (after a byte order mark and blank space).
+inline bool BeginsAsStep(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[256] = {};
+    in.read(head, sizeof head - 1);
+    std::string text(head, static_cast<std::size_t>(in.gcount()));
+    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    at = text.find_first_not_of(" \t\r\n", at);
+    return at != std::string::npos && text.compare(at, 13, "ISO-10303-21;") == 0;
+}
+
+// By the extension, or, for a file whose extension names no kind (not a
+// part file's .json either), by its first line: a STEP file exported as
+// .dat or with no extension at all.
+inline ModelFormat ModelFormatOfFile(const std::string& path) {
+    ModelFormat format = ModelFormatOf(path);
+    if (format != ModelFormat::None || LowerExtension(path) == ".json") return format;
+    return BeginsAsStep(path) ? ModelFormat::Step : ModelFormat::None;
+}
+
+inline bool IsModelFile(const std::string& path) { return ModelFormatOfFile(path) != ModelFormat::None; }
 
 }  // namespace hostsim
 

@@ -493,8 +493,9 @@ std::string FailureText(const Standard_Failure& failure) {
 }
 
 ModelShape ReadModelShape(const std::string& path, const ImportOptions& options) {
-    ModelFormat format = ModelFormatOf(path);
-    if (format == ModelFormat::None) Fail(path, std::string("not a model file (") + kModelExtensions + ")");
+    ModelFormat format = ModelFormatOfFile(path);
+    if (format == ModelFormat::None)
+        Fail(path, std::string("not a model file (") + kModelExtensions + ", or a STEP file beginning with ISO-10303-21;)");
     FileEnds ends = CheckFile(path);
     switch (format) {
         case ModelFormat::Step: CheckStepText(path, ends); break;

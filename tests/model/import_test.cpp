@@ -491,7 +491,7 @@ const BadCase kBadFiles[] = {
          WriteText(Path("plate.json"), "{}");
          return Path("plate.json");
      },
-     "not a model file (.step, .stp, .iges, .igs, .brep, .brp)"},
+     "not a model file (.step, .stp, .p21, .iges, .igs, .brep, .brp, or a STEP file beginning with ISO-10303-21;)"},
     {"TextAsStep",
      [] {
          WriteText(Path("notes.step"), "these are my notes\n");
@@ -743,11 +743,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedStep, ::testing::ValuesIn(kDamage),
                          [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 TEST(IsModelFile, KnowsTheModelExtensionsInAnyCase) {
-    for (const char* yes : {"a.step", "a.stp", "A.STEP", "dir.x/a.Stp", "a.igs", "a.iges", "a.IGS",
-                            "a.brep", "a.brp"})
+    for (const char* yes : {"a.step", "a.stp", "A.STEP", "a.STP", "a.p21", "a.P21", "dir.x/a.Stp", "a.igs", "a.iges",
+                            "a.IGS", "a.brep", "a.brp"})
         EXPECT_TRUE(hostsim::IsModelFile(yes)) << yes;
     for (const char* no : {"a.json", "a.txt", "step", "a", "", "a.step.json", "a.stl"})
         EXPECT_FALSE(hostsim::IsModelFile(no)) << no;
+}
+
+// A file whose extension names no kind is a STEP file when its first line
+// says so, and is read as one; a part file (.json) is never taken for one.
+TEST(IsModelFile, AStepFileIsKnownByItsFirstLineWhateverItsName) {
+    model_fixtures::WriteStep(CounterboredPlate(), Path("plate.step"));
+    const std::string text = Slurp(Path("plate.step"));
+    for (const char* name : {"plate.dat", "plate", "plate.STEP.bak"}) {
+        WriteText(Path(name), text);
+        EXPECT_TRUE(hostsim::IsModelFile(Path(name))) << name;
+    }
+    WriteText(Path("bom.txt"), "\xEF\xBB\xBF\r\n" + text);
+    EXPECT_TRUE(hostsim::IsModelFile(Path("bom.txt")));
+    EXPECT_EQ(census::Count(Import(Path("plate")), 6.6, 'Z', true), 6);
+    WriteText(Path("looks.json"), text);
+    WriteText(Path("notes.dat"), "ISO-10303 is the STEP standard\n");
+    for (const char* name : {"looks.json", "notes.dat", "nothing-here"})
+        EXPECT_FALSE(hostsim::IsModelFile(Path(name))) << name;
 }
 
 }  // namespace
