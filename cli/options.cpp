@@ -175,10 +175,16 @@ const OptionSpec kOptions[] = {
      }},
     {"--svg", nullptr, "FILE", kCount | kRun, "picture of the circles and labels in the WCS XY plane",
      [](Options& o, const std::string&, const std::string& v) { o.svg = v; }},
-    {"--table", nullptr, "FILE", kCount, "the hole table: FILE.csv (a row per hole) or FILE.json (nested)",
+    {"--table", nullptr, "FILE", kCount,
+     "the hole table: FILE.csv (a row per hole) or FILE.json (nested);\n"
+     "- writes CSV to standard output",
+     [](Options& o, const std::string&, const std::string& v) { o.table = v; }},
+    {"--table-format", nullptr, "csv|json", kCount, "the hole table's format, whatever the file's name",
      [](Options& o, const std::string& n, const std::string& v) {
-         if (!TableFormatOf(v)) throw UsageError(n + " writes a .csv or a .json file, not '" + v + "'");
-         o.table = v;
+         std::string f = AsciiLower(v);
+         if (f == "csv") o.table_format = TableFormat::Csv;
+         else if (f == "json") o.table_format = TableFormat::Json;
+         else throw UsageError(n + " must be csv or json, not '" + v + "'" + DidYouMean(v, {"csv", "json"}));
      }},
     {"--origin", nullptr, "X,Y,Z|min", kCount,
      "the datum the table's X and Y are measured from: a point in\n"
@@ -300,6 +306,20 @@ void CheckInputKind(const Options& o) {
     }
 }
 
+// The hole table's format: as asked, else by the file's extension; CSV on
+// standard output.
+void ResolveTableFormat(Options& o) {
+    if (!o.table) {
+        if (o.table_format) throw UsageError("--table-format needs --table FILE (or - for standard output)");
+        return;
+    }
+    if (o.table_format) return;
+    o.table_format = *o.table == "-" ? std::optional<TableFormat>(TableFormat::Csv) : TableFormatOf(*o.table);
+    if (!o.table_format)
+        throw UsageError("--table writes a .csv or a .json file, not '" + *o.table +
+                         "' (--table-format csv or json chooses for any other name)");
+}
+
 void Finish(Options& o) {
     const CommandSpec& spec = Spec(o.command);
     if (o.input.empty()) throw UsageError(std::string("orvelt ") + spec.name + " needs a " + spec.operand + " file");
@@ -307,6 +327,7 @@ void Finish(Options& o) {
         throw UsageError(std::string("--quiet prints the summary only: it cannot go with ") + (o.labels ? "--labels" : "--trace"));
     if (o.command == Command::Import && !o.output) throw UsageError("orvelt import needs -o FILE");
     CheckInputKind(o);
+    ResolveTableFormat(o);
     if (o.command == Command::Count) {
         try {
             o.settings = RequestedSettings(o.use_z, o.digits, o.matrix_digits.value_or(kMatrixDigits.fallback));

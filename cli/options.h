@@ -27,6 +27,7 @@
 #include "cli/model_import.h"
 #include "count/near_misses.h"
 #include "count/plan.h"
+#include "report/hole_table.h"
 
 namespace orvelt {
 
@@ -56,7 +57,8 @@ struct Options {
 
     // count, run: files to write.
     std::optional<std::string> svg, json, listing, syslog;
-    std::optional<std::string> table;  // count: the hole table, .csv or .json
+    std::optional<std::string> table;  // count: the hole table's file, or - (standard output)
+    std::optional<TableFormat> table_format;  // count: asked for, or (after parsing) the one the file's name gives
     std::optional<OriginChoice> origin;  // count: the table's datum; not given: each WCS's origin
     bool ascii = false;                // count: callouts without symbols
     bool svg_report_text = false;      // the picture's legend as the report prints it

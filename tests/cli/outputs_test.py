@@ -70,6 +70,23 @@ class HoleTable(unittest.TestCase):
                     "countersink diameter", "countersink angle", "callout"]
         self.assertEqual({r[k] for r in rows for k in features}, {""})
 
+    def test_table_to_standard_output_and_its_format_by_option(self):
+        example = os.path.join(SOURCE, "examples", "counterbored.json")
+        table = scratch("counterbored-again.csv")
+        run("count", example, "--table", table, "-q")
+        out = subprocess.run([ORVELT, "count", example, "--table", "-", "-q"], capture_output=True).stdout
+        with open(table, "rb") as f:
+            self.assertEqual(out, f.read(), "--table - writes the CSV table, and nothing else")
+        rows = list(csv.DictReader(out.decode("utf-8").splitlines()))
+        self.assertEqual([r["tag"] for r in rows], ["A1", "A2", "A3", "B1"])
+        as_json = json.loads(run("count", example, "--table", "-", "--table-format", "json", "-q"))
+        self.assertEqual(len(as_json["counts"][0]["groups"]), 2)
+        # Any name, with the format given.
+        other = scratch("holes.txt")
+        run("count", example, "--table", other, "--table-format", "csv", "-q")
+        with open(other, "rb") as f:
+            self.assertEqual(out, f.read())
+
     def test_json_table_nests_what_the_csv_lists(self):
         table = scratch("counterbored-table.json")
         run("count", os.path.join(SOURCE, "examples", "counterbored.json"), "--table", table, "--digits", "2", "--use-z", "-q")
