@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -116,11 +117,14 @@ void WriteOutputs(OutputFiles& files, const Options& o, const OutputProducts& ma
     CommitOutputs(files);
 }
 
-RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o) {
+RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o, std::size_t* trace_budget) {
     hostsim::RunOptions options;
     options.trace = o.trace;
+    if (trace_budget) options.trace_limit = *trace_budget;
     try {
-        return plugin.Run(session, options);
+        RunResult result = plugin.Run(session, options);
+        if (trace_budget) *trace_budget -= std::min(*trace_budget, result.record.trace.size());
+        return result;
     } catch (const std::invalid_argument& e) {
         throw InputError(o.input + ": the host cannot run it: " + e.what());
     }

@@ -73,7 +73,11 @@ void CommitOutputs(OutputFiles& files);
 void WriteOutputs(OutputFiles& files, const Options& o, const OutputProducts& made);
 
 // Plays the session; a session the stand-in host refuses to run is bad input.
-RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o);
+// With --trace, `trace_budget` (when given) is how many calls the trace may
+// still keep, shared by every run of one command, and is lowered by those
+// kept: the trace of a count in many directions is as bounded as one run's.
+RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o,
+               std::size_t* trace_budget = nullptr);
 
 void PrintAudit(const hostsim::Record& r);
 

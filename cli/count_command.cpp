@@ -186,10 +186,10 @@ void CheckMeasurable(const Options& o, const CountPlan& plan, const CountRun& ru
 
 // Plays run `i` of the plan in `session` and reads its results, each with its
 // table direction, its holes named on from `numbering` (one chart for every
-// direction), its datum and near misses. False when the tool's output
-// disagrees with its count.
+// direction), its datum and near misses; its trace takes from `trace_budget`.
+// False when the tool's output disagrees with its count.
 bool PlayRun(Plugin& plugin, hostsim::Session& session, const Options& o, CountPlan& plan, size_t i,
-             ChartNumbering& numbering, Progress& progress) {
+             ChartNumbering& numbering, std::size_t* trace_budget, Progress& progress) {
     CountRun& run = plan.runs[i];
     session.part.wcs = run.wcs;
     CheckMeasurable(o, plan, run, session.part);
@@ -199,7 +199,7 @@ bool PlayRun(Plugin& plugin, hostsim::Session& session, const Options& o, CountP
                                              : std::string();
     progress.Step("counting " + which +
                   Plural(run.pick_all ? session.part.objects.size() : run.offered.size(), "object", "objects"));
-    run.result = Play(plugin, session, o);
+    run.result = Play(plugin, session, o, trace_budget);
     progress.Done();
     const hostsim::Record& r = run.result.record;
     for (const auto& d : r.dialogs) run.counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
@@ -280,10 +280,11 @@ int CountCommand(const Options& o) {
     session.faults.clear();
     bool agreed = true;
     ChartNumbering numbering;
+    std::size_t trace_budget = hostsim::RunOptions().trace_limit;  // for the whole count
     // The transcript, for standard output unless an output file goes there.
     std::ostringstream text;
     for (size_t i = 0; i < plan.runs.size(); ++i) {
-        bool run_agreed = PlayRun(plugin, session, o, plan, i, numbering, progress);
+        bool run_agreed = PlayRun(plugin, session, o, plan, i, numbering, &trace_budget, progress);
         agreed = agreed && run_agreed;
         WriteRunText(text, o, plan, i, run_agreed);
     }

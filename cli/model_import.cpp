@@ -13,6 +13,10 @@
 #if !defined(_WIN32)
 #  include <chrono>
 #  include <csignal>
+#  include <cxxabi.h>
+#  include <exception>
+#  include <fcntl.h>
+#  include <typeinfo>
 #  include <cstdio>
 #  include <cstdlib>
 #  include <new>
@@ -231,14 +235,21 @@ uint64_t AddressSpaceInUse() {
 }
 
 // The most address space the process has had mapped (Linux), 0 where unknown.
+// Only open, read and close: it is called from the child's crash handler.
 uint64_t PeakAddressSpace() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    unsigned long long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmPeak: %llu kB", &kb) == 1) break;
-    std::fclose(f);
+    static char text[4096];
+    int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    text[n] = '\0';
+    const char* at = std::strstr(text, "VmPeak:");
+    if (!at) return 0;
+    at += 7;
+    while (*at == ' ' || *at == '\t') ++at;
+    uint64_t kb = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) kb = kb * 10 + static_cast<uint64_t>(*at - '0');
     return kb * 1024;
 }
 
@@ -257,8 +268,47 @@ void OutOfMemoryInChild() {
     _exit(kOutOfMemoryStatus);
 }
 
+// Whether the child was at its memory limit: it had mapped within the margin
+// of it. A reader that fails there ran out of memory, whatever the failure
+// looks like (an error, a crash in free(), an exception nobody caught).
+bool NearTheLimit() { return g_child_limit != 0 && PeakAddressSpace() >= g_child_limit - g_child_margin; }
+
+// A crash of the reader: out of memory when it was near its limit, else the
+// crash it is, by the same signal (the handler is reset as it runs).
+void CrashInChild(int sig) {
+    if (NearTheLimit()) OutOfMemoryInChild();
+    raise(sig);
+}
+
+// An exception nobody caught: out of memory when it says so (std::bad_alloc,
+// OpenCASCADE's Standard_OutOfMemory) or the child was near its limit.
+void UncaughtInChild() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    const char* name = type ? type->name() : "";
+    if (NearTheLimit() || std::strstr(name, "OutOfMemory") || std::strstr(name, "bad_alloc")) OutOfMemoryInChild();
+    abort();
+}
+
+// The reader's crashes told apart from running out of memory (on a stack of
+// their own, so that a stack overflow is caught too).
+void CatchCrashesInChild() {
+    static char stack[64 * 1024];
+    stack_t alternate = {};
+    alternate.ss_sp = stack;
+    alternate.ss_size = sizeof stack;
+    sigaltstack(&alternate, nullptr);
+    struct sigaction action = {};
+    action.sa_handler = CrashInChild;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE}) sigaction(sig, &action, nullptr);
+    std::set_terminate(UncaughtInChild);
+}
+
 // The child's limits: it dies with the command (a killed command leaves no
-// reader running on), and may map `memory` bytes beyond what it started with.
+// reader running on), leaves no core file when it crashes (a damaged model
+// is an error of the file, not megabytes in the working folder), and may map
+// `memory` bytes beyond what it started with.
 void LimitChild(pid_t parent, uint64_t memory) {
 #if defined(__linux__)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -266,6 +316,8 @@ void LimitChild(pid_t parent, uint64_t memory) {
 #else
     (void)parent;
 #endif
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     uint64_t in_use = AddressSpaceInUse();
     if (in_use == 0) return;  // no limit rather than one that fails at once
     rlimit limit;
@@ -317,9 +369,7 @@ std::string DurationText(double seconds) {
     // OpenCASCADE's readers catch their own failed allocations and report a
     // file they cannot read; a reader that failed at its memory limit (within
     // 1/32 of what it may take, or 16 MiB) ran out of memory.
-    if (status == kImportOutOfMemory ||
-        (status != 0 && g_child_limit != 0 && PeakAddressSpace() >= g_child_limit - g_child_margin))
-        OutOfMemoryInChild();
+    if (status == kImportOutOfMemory || (status != 0 && NearTheLimit())) OutOfMemoryInChild();
     if (status != 0) {
         char tag = kError;
         ok = Send(fd, &tag, 1) && WriteText(fd, error);
@@ -410,7 +460,7 @@ void FinishChild(pid_t pid, int fd, ChildPipe& in, const ChildReply& reply, cons
                          DurationText(limits.seconds) + ", --reader-time)");
     if (out_of_memory || (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryStatus))
         throw ModelError(path + ": the model reader ran out of memory on this file (it may take " +
-                         SizeText(limits.memory) + ", --reader-memory)");
+                         SizeText(limits.memory) + " beyond orvelt's own; to give it more: --reader-memory SIZE)");
     if (have_error) throw ModelError(error);
     if (!have_result || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string how = WIFSIGNALED(status) ? std::string(strsignal(WTERMSIG(status)))
@@ -439,6 +489,7 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
         close(fds[0]);
         g_child_fd = fds[1];
         LimitChild(parent, limits.memory);
+        CatchCrashesInChild();
         ImportInChild(fds[1], import, path, child_options);
     }
     close(fds[1]);

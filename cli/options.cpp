@@ -70,8 +70,11 @@ std::uint64_t ParseSize(const std::string& option, const std::string& text) {
     return value << shift;
 }
 
-// "600", "90s", "10m", "1h", "0.5": seconds, or with a suffix s, m or h.
+// "600", "90s", "10m", "1h", "0.5": seconds, or with a suffix s, m or h;
+// above 0 and at most a week (what a deadline on the steady clock holds
+// many times over).
 double ParseDuration(const std::string& option, const std::string& text) {
+    const double kWeek = 7 * 24 * 3600;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
     std::string suffix = end ? std::string(end) : std::string();
@@ -79,6 +82,7 @@ double ParseDuration(const std::string& option, const std::string& text) {
     if (end == text.c_str() || unit == 0 || !(value > 0) || !std::isfinite(value * unit) || text[0] == '+' ||
         std::isspace(static_cast<unsigned char>(text[0])))
         throw UsageError(option + " expects a time such as 600, 90s, 10m or 1h, not '" + text + "'");
+    if (value * unit > kWeek) throw UsageError(option + " " + text + " is more than a week (168h), the longest it takes");
     return value * unit;
 }
 

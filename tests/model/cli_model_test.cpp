@@ -216,7 +216,8 @@ TEST(CliBadModel, ReaderLimitsAndInputChecks) {
          kFtc08 + ": the model reader ran out of time on this file (it may take 0.01 s, --reader-time)"},
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator has its address space reserved already
         {"import '" + kFtc08 + "' -o '" + Path("out.json") + "' --reader-memory 1M",
-         kFtc08 + ": the model reader ran out of memory on this file (it may take 1 MiB, --reader-memory)"},
+         kFtc08 + ": the model reader ran out of memory on this file (it may take 1 MiB beyond orvelt's own; to give "
+                  "it more: --reader-memory SIZE)"},
 #endif
         {"count '" + kFtc08 + "' --max-input-size 1K",
          kFtc08 + ": " + std::to_string(size) + " bytes is more than the input size limit of 1024 bytes "
@@ -247,6 +248,45 @@ TEST(CliBadModel, AReaderCrashIsAnErrorOfTheFile) {
         EXPECT_EQ(r.out, "") << args;
     }
     EXPECT_FALSE(std::filesystem::exists(Path("crash.json")));
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator has its address space reserved already
+// A reader at its memory limit fails in many ways (an error, a crash in
+// free(), an OpenCASCADE exception nobody catches): at every limit of a sweep
+// it is either done or out of memory, never taken for a damaged file.
+TEST(CliBadModel, ReadingAtTheMemoryLimitIsRunningOutOfMemory) {
+    const std::string model = std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp";
+    int done = 0, out_of_memory = 0;
+    for (int kib = 1024; kib <= 12 * 1024; kib += 512) {
+        std::string args = "import '" + model + "' -o '" + Path("limit.json") + "' --reader-memory " +
+                           std::to_string(kib) + "K";
+        Result r = Orvelt(args);
+        if (r.status == 0) {
+            ++done;
+            continue;
+        }
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_TRUE(Has(r.err, ": the model reader ran out of memory on this file (it may take ")) << args << "\n"
+                                                                                                  << r.err;
+        out_of_memory += Has(r.err, "ran out of memory");
+    }
+    EXPECT_GT(done, 0);
+    EXPECT_GT(out_of_memory, 0);
+}
+#endif
+
+// A reader that crashes leaves no core file, whatever `ulimit -c` allows.
+TEST(CliBadModel, AReaderCrashLeavesNoCoreFile) {
+    const std::string path = std::string(ORVELT_MODEL_DATA) + "/../damaged/step_reader_crash.stp";
+    const std::string dir = Path("cores");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Result r = command_run::Run("cd '" + dir + "' && ulimit -c unlimited && " + std::string(ORVELT_COMMAND) +
+                                    " count '" + path + "'",
+                                dir);
+    EXPECT_EQ(r.status, 2) << r.err;
+    for (const auto& left : std::filesystem::directory_iterator(dir))
+        if (Has(left.path().filename().string(), "core")) ADD_FAILURE() << "left behind: " << left.path();
 }
 
 // The model reader's scratch files live in a private directory of the read,

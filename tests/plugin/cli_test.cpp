@@ -16,7 +16,10 @@
 #  include <sys/stat.h>
 #endif
 
+#include "cli/commands.h"
 #include "cli/dynamic_library.h"
+#include "count/count_plan.h"
+#include "hostsim/session.h"
 #include "../support/command_run.h"
 #include "plugin_fixture.h"
 
@@ -193,6 +196,8 @@ TEST(Cli, ExitStatuses) {
         {"run " + kExample + " --max-input-size 0", 2, "--max-input-size expects a size"},
         {"count " + kExample + " --reader-time -1", 2, "--reader-time expects a time such as 600, 90s, 10m or 1h"},
         {"count " + kExample + " --reader-memory 8X", 2, "--reader-memory expects a size"},
+        {"count " + kExample + " --reader-time 1e10", 2, "--reader-time 1e10 is more than a week (168h)"},
+        {"count " + kExample + " --reader-time 169h", 2, "--reader-time 169h is more than a week (168h)"},
 #if !defined(_WIN32)
         {"run " + dir + "/fifo.json", 2, dir + "/fifo.json: not a regular file (a device, pipe or socket)"},
 #endif
@@ -241,6 +246,30 @@ TEST(Cli, DamagedPluginFilesAreRefused) {
     Result r = Orvelt("run " + kExample + " --plugin " + dir);
     EXPECT_EQ(r.status, 4);
     EXPECT_TRUE(Has(r.err, "cannot load the plug-in " + dir + ": not a regular file")) << r.err;
+}
+
+// The trace of a command is bounded as a whole: each run keeps only what the
+// runs before it left of the budget, so a count in many directions keeps no
+// more calls than one run may.
+TEST(Cli, TheTraceBudgetIsSharedByTheRunsOfACommand) {
+    orvelt::Options o;
+    o.trace = true;
+    o.input = kExample;
+    orvelt::Plugin plugin;
+    hostsim::Session session = hostsim::LoadSessionFile(kExample, 1 << 20);
+    session.script = orvelt::CountScript(orvelt::ToolSettings());
+    const std::size_t whole = orvelt::Play(plugin, session, o).record.trace.size();
+    ASSERT_GT(whole, 10u);
+    std::size_t budget = whole / 2 + 1;
+    const struct {
+        std::size_t kept, left;
+    } runs[] = {{whole / 2 + 1, 0}, {0, 0}};
+    for (const auto& expected : runs) {
+        orvelt::RunResult r = orvelt::Play(plugin, session, o, &budget);
+        EXPECT_EQ(r.record.trace.size(), expected.kept);
+        EXPECT_EQ(static_cast<std::size_t>(r.record.trace_dropped), whole - expected.kept);
+        EXPECT_EQ(budget, expected.left);
+    }
 }
 
 TEST(Cli, HelpAndVersion) {
