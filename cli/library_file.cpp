@@ -6,6 +6,25 @@
 #include <filesystem>
 #include <vector>
 
+#if !defined(_WIN32)
+#  include <cerrno>
+#  include <chrono>
+#  include <csignal>
+#  include <cstring>
+#  include <dlfcn.h>
+#  include <fcntl.h>
+#  include <poll.h>
+#  include <pthread.h>
+#  include <sys/resource.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
+#  if defined(__linux__)
+#    include <sys/prctl.h>
+#  endif
+#endif
+
+#include "hostsim/sjis.h"
+
 namespace orvelt {
 
 namespace {
@@ -110,7 +129,97 @@ std::string PeProblem(const Bytes& b) {
     return std::string();
 }
 
+#if !defined(_WIN32)
+const int kLoadFailed = 3;      // the child's exit status when dlopen said no
+const int kLoadSeconds = 30;    // a library's initialisers may take this long
+
+// The child: the library loaded with what the loader says going to `report`.
+[[noreturn]] void LoadInChild(const std::string& path, int report) {
+    // The signals the command holds for its cleanup act on the child again.
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+#  if defined(__linux__)
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#  endif
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);
+    dup2(report, 2);  // the loader's assertions and a runtime's complaints
+    if (!dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        const char* why = dlerror();
+        if (why) (void)!write(2, why, std::strlen(why));  // a line, well within the pipe's buffer
+        _exit(kLoadFailed);
+    }
+    _exit(0);
+}
+
+// What the child wrote, up to 4 KiB, until it ends or the time is up.
+std::string ReadReport(int fd, bool* timed_out) {
+    std::string text;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLoadSeconds);
+    char buffer[4096];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            *timed_out = true;
+            return text;
+        }
+        pollfd p = {fd, POLLIN, 0};
+        int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return text;
+        if (text.size() < sizeof buffer) text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// The first line of what the child wrote, escaped and cut, for a message.
+std::string FirstLine(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.size() > 200) line = line.substr(0, 200) + "...";
+    return hostsim::EscapeControls(line, false);
+}
+#endif
+
 }  // namespace
+
+std::string TrialLoadProblem(const std::string& path) {
+#if defined(_WIN32)
+    (void)path;
+    return std::string();
+#else
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return std::string();  // no child to try it in: loaded as it is
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return std::string();
+    }
+    if (pid == 0) LoadInChild(path, fds[1]);
+    close(fds[1]);
+    bool timed_out = false;
+    std::string report = ReadReport(fds[0], &timed_out);
+    close(fds[0]);
+    if (timed_out) kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timed_out) return "loading it did not finish in " + std::to_string(kLoadSeconds) + " s";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::string();
+    std::string said = FirstLine(report);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kLoadFailed) return said.empty() ? "the system loader refused it" : said;
+    std::string how = WIFSIGNALED(status) ? "the system loader crashed on it (" + std::string(strsignal(WTERMSIG(status))) + ")"
+                                          : "loading it ended the process (exit status " +
+                                                std::to_string(WEXITSTATUS(status)) + ")";
+    return how + (said.empty() ? std::string() : ": " + said) + ": the file is damaged, or not a library to load here";
+#endif
+}
 
 std::string LibraryFileProblem(const std::string& path) {
     std::error_code ec;

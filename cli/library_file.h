@@ -17,6 +17,14 @@ namespace orvelt {
 // nothing is wrong with it as far as these checks go.
 std::string LibraryFileProblem(const std::string& path);
 
+// Why the library at `path` cannot be loaded, found by loading it once in a
+// child process (POSIX): a file whose headers pass the checks above can
+// still make the system loader crash or fail one of its assertions (a
+// damaged relocation), or end the process as it loads (a sanitizer runtime).
+// The child's end, and what the loader printed, become the reason. Empty
+// when the child loaded it cleanly, or on Windows.
+std::string TrialLoadProblem(const std::string& path);
+
 }  // namespace orvelt
 
 #endif

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #if !defined(_WIN32)
@@ -247,6 +248,49 @@ TEST(Cli, DamagedPluginFilesAreRefused) {
     EXPECT_EQ(r.status, 4);
     EXPECT_TRUE(Has(r.err, "cannot load the plug-in " + dir + ": not a regular file")) << r.err;
 }
+
+#if !defined(_WIN32)
+// Damage the header checks cannot see (a flipped bit in the relocations or
+// the dynamic symbols) made the system loader crash or fail an assertion.
+// The library is loaded once in a child first: fuzzed with a fixed seed, a
+// damaged copy is either refused (exit 4, with the reason) or loads, and
+// then the part without a part is refused (exit 2); the command never dies
+// in the loader. Also a library that ends the process as it loads.
+TEST(Cli, ALibraryTheLoaderCannotTakeIsRefused) {
+    const std::string dir = TempDir();
+    const std::string plugin = Slurp(orvelt::ExecutableDir() + "/" + orvelt::kPluginFileName);
+    Spit(dir + "/no-part.json", "{\"part\": null}");
+    std::mt19937 random(10);
+    int refused = 0;
+    for (int mutant = 0; mutant < 80; ++mutant) {
+        std::string bytes = plugin;
+        std::size_t bit = random() % (8192 * 8);
+        bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
+        const std::string path = dir + "/mutant-" + orvelt::kPluginFileName;
+        Spit(path, bytes);
+        Result r = Orvelt("count " + dir + "/no-part.json --plugin " + path);
+        ASSERT_TRUE(r.status == 2 || r.status == 4) << "bit " << bit << ": status " << r.status << "\n" << r.err;
+        if (r.status == 4) {
+            ++refused;
+            EXPECT_EQ(r.err.rfind("orvelt: cannot load the plug-in " + path + ": ", 0), 0u) << "bit " << bit << r.err;
+        } else {
+            EXPECT_TRUE(Has(r.err, "no part to count")) << "bit " << bit << "\n" << r.err;
+        }
+    }
+    EXPECT_GT(refused, 0);
+
+#if !defined(__SANITIZE_ADDRESS__)  // where orvelt has the runtime already, it loads as any library
+    // A sanitizer's runtime given as the plug-in ends the process as it loads.
+    for (const char* runtime : {"/usr/lib/x86_64-linux-gnu/libasan.so.8", "/usr/lib/x86_64-linux-gnu/libasan.so.6"}) {
+        if (!std::filesystem::exists(runtime)) continue;
+        Result r = Orvelt("count " + kExample + " --plugin " + runtime);
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_TRUE(Has(r.err, "loading it ended the process (exit status 1)")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+#endif
+}
+#endif
 
 // The trace of a command is bounded as a whole: each run keeps only what the
 // runs before it left of the budget, so a count in many directions keeps no
