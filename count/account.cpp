@@ -29,10 +29,24 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
         for (int tag : run.offered) offered_in[tag] = &run;
         for (const auto& d : run.result.record.dialogs) counted.insert(d.admitted.begin(), d.admitted.end());
     }
+    // The recognised hole each rim belongs to, and the holes counted.
+    std::map<int, const hostsim::Hole*> hole_of;
+    std::set<int> holes_counted;
+    for (const hostsim::Hole& h : part.holes)
+        for (int tag : h.rims) {
+            hole_of[tag] = &h;
+            if (counted.count(tag)) holes_counted.insert(h.id);
+        }
     std::vector<NotCounted> out;
     for (const hostsim::Object& o : part.objects) {
         if (!CanBeCounted(o) || counted.count(o.tag)) continue;
+        auto hole = hole_of.find(o.tag);
+        if (hole != hole_of.end() && holes_counted.count(hole->second->id)) continue;
         NotCounted m;
+        if (hole != hole_of.end()) {
+            m.hole = hole->second->id;
+            m.faces = hole->second->faces;
+        }
         m.tag = o.tag;
         m.bounds = o.bounds;
         m.diameter = 2 * std::fabs(o.radius);

@@ -32,11 +32,17 @@ struct NotCounted {
     double axis[3] = {0, 0, 1};
     double at[3] = {0, 0, 0};     // centre (circles) or point on the axis (holes)
     std::string run;              // OffDirection, MatrixDecimals: the run's heading
+    // A rim of a recognised hole none of whose rims was counted: the hole's
+    // number and its faces (in the model's face map).
+    int hole = 0;
+    std::vector<int> faces;
 };
 
 // Every full circle of the part that no run counted, the holes the part
 // lists as having no full circular rim, and the edges and faces of its model
-// that could not be measured. `angle_tolerance` tells circles along
+// that could not be measured. A rim of a recognised hole is listed only when
+// none of the hole's rims was counted (one hole, one account), and names the
+// hole and its faces. `angle_tolerance` tells circles along
 // a run's WCS Z from those off it.
 std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<CountRun>& runs,
                                        double angle_tolerance);

@@ -35,7 +35,13 @@ std::string Describe(const NotCounted& m) {
     std::string s = m.tag ? "tag " + std::to_string(m.tag) + ": " : "";
     s += "Ø" + ShortNumber(m.diameter);
     if (!m.tag) s += " " + DirectionName(m.axis);
-    return s + " at " + PointText(m.at);
+    s += " at " + PointText(m.at);
+    if (m.hole) {
+        s += ", a rim of hole " + std::to_string(m.hole);
+        for (size_t i = 0; i < m.faces.size(); ++i) s += (i ? ", #" : " (faces #") + std::to_string(m.faces[i]);
+        if (!m.faces.empty()) s += ")";
+    }
+    return s;
 }
 
 void ListItems(std::ostream& out, const std::vector<const NotCounted*>& items) {
@@ -208,6 +214,10 @@ Json NotCountedJson(const std::vector<NotCounted>& missed) {
         j["axis"] = {m.axis[0], m.axis[1], m.axis[2]};
         j[m.tag ? "center" : "at"] = {m.at[0], m.at[1], m.at[2]};
         if (!m.run.empty()) j["direction"] = m.run;
+        if (m.hole) {
+            j["hole"] = m.hole;
+            j["faces"] = m.faces;
+        }
         items.push_back(j);
     }
     return items;

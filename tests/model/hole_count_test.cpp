@@ -157,6 +157,34 @@ TEST(HoleCount, TheSummaryAccountsForWhatIsNoHoleAndHolesWithoutACircle) {
     EXPECT_TRUE(Has(none.out, "In all: 0 circles counted\n")) << none.out;
 }
 
+// A hole drilled at 30° through a plate counts by its derived rims along its
+// own axis; counted only along Z, it is named once per rim with its hole and
+// faces, and the plate's counted hole not at all.
+TEST(HoleCount, AHoleWithDerivedRimsCountsAlongItsAxisAndIsAccountedByItsFaces) {
+    gp_Dir slant(0, std::sin(M_PI / 6), std::cos(M_PI / 6));
+    TopoDS_Shape drill = model_fixtures::Rod(gp_Ax2(gp_Pnt(30, 14, -7), slant), 6, 24);
+    std::string model =
+        Brep(model_fixtures::Cut(model_fixtures::Plate(60, 40, 10, {At(10, 10, 5)}), {drill}), "slanted");
+    Result all = Orvelt("count '" + model + "'");
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_TRUE(Has(all.out, "== along (0, 0.5, 0.866): 2 circles offered ==")) << all.out;
+    EXPECT_TRUE(Has(all.out, "直径 6.000")) << all.out;
+    EXPECT_TRUE(Has(all.out, "Not counted: none")) << all.out;
+
+    std::string json = Path("slanted.json");
+    Result top = Orvelt("count '" + model + "' --wcs top --json '" + json + "'");
+    ASSERT_EQ(top.status, 0) << top.err;
+    EXPECT_TRUE(Has(top.out, "直径 5.000")) << top.out;
+    nlohmann::json j = nlohmann::json::parse(Slurp(json));
+    ASSERT_EQ(j["not_counted"].size(), 2u) << j["not_counted"];
+    for (const auto& item : j["not_counted"]) {
+        EXPECT_EQ(item["reason"], "off every direction counted");
+        EXPECT_EQ(item["hole"], 2);
+        EXPECT_EQ(item["faces"].size(), 1u);
+        EXPECT_NEAR(item["diameter"].get<double>(), 6, 1e-9);  // a diameter, never a radius
+    }
+}
+
 // A part file written by orvelt import keeps what the edges bound, so it
 // counts as its model does.
 TEST(HoleCount, AnImportedPartFileSelectsTheSameHoles) {
