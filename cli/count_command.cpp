@@ -66,24 +66,41 @@ Json RunRecord(const CountRun& run) {
     return r;
 }
 
-// The count's record: `runs`, one record per run, then the account. A count
-// of one run also has that run's members at the top level, so its record reads
-// as the record of `orvelt run` does (`jq .labels`). Each run's record is
-// written out on its own, so the document of one run at a time is held, never
-// the whole count's.
-std::string CountRecordText(const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
-    std::string out = "{\n";
-    std::string runs_text;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        Json record = RunRecord(runs[i]);
-        if (runs.size() == 1 && !record.empty()) out += MemberLines(record) + ",\n";
-        runs_text += (i ? ", " : "") + Dumped(record);
+// Every group of every run, each named by its run's direction: the groups of
+// a count are found the same way whatever the number of directions
+// (`jq .groups`).
+Json AllGroups(const std::vector<CountRun>& runs) {
+    Json groups = Json::array();
+    for (const CountRun& run : runs) {
+        if (run.results.empty()) continue;
+        for (const auto& g : GroupsJson(run.results.back())) {
+            Json group = {{"direction", run.heading}};
+            for (auto member = g.begin(); member != g.end(); ++member) group[member.key()] = member.value();
+            groups.push_back(std::move(group));
+        }
     }
+    return groups;
+}
+
+// The count's record, with the same members whatever the number of runs:
+// the unit and every group, `runs` (one record per run, each as `orvelt
+// run`'s record with the run's direction, WCS and offer), then the account.
+// Each run's record is written out on its own, so the document of one run at
+// a time is held, never the whole count's.
+std::string CountRecordText(const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
+    Json head;
+    const CountRun* counted = nullptr;
+    for (const CountRun& run : runs)
+        if (!counted && !run.results.empty()) counted = &run;
+    const std::string unit = counted ? counted->results.back().unit : std::string();
+    head["unit"] = unit.empty() ? Json(nullptr) : Json(unit);
+    head["groups"] = AllGroups(runs);
+    std::string runs_text;
+    for (std::size_t i = 0; i < runs.size(); ++i) runs_text += (i ? ", " : "") + Dumped(RunRecord(runs[i]));
     Json account;
     account["summary"] = SummaryJson(runs);
     account["not_counted"] = NotCountedJson(missed);
-    out += "  \"runs\": [" + runs_text + "],\n" + MemberLines(account) + "\n}\n";
-    return out;
+    return "{\n" + MemberLines(head) + ",\n  \"runs\": [" + runs_text + "],\n" + MemberLines(account) + "\n}\n";
 }
 
 // One picture per run, one below the other.

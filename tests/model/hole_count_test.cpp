@@ -61,6 +61,13 @@ TEST(HoleCount, EachDirectionOnceWithAWcsFromTheStoredAxis) {
 
     nlohmann::json j = nlohmann::json::parse(Slurp(Path("tilted.json")));
     ASSERT_EQ(j["runs"].size(), 2u);
+    // The same members as a count of one direction, every group of both at the top.
+    std::vector<std::string> members;
+    for (const auto& member : j.items()) members.push_back(member.key());
+    EXPECT_EQ(members, (std::vector<std::string>{"groups", "not_counted", "runs", "summary", "unit"}));  // sorted
+    ASSERT_EQ(j["groups"].size(), j["runs"][0]["groups"].size() + j["runs"][1]["groups"].size());
+    EXPECT_EQ(j["groups"].front()["direction"], j["runs"][0]["direction"]);
+    EXPECT_EQ(j["groups"].back()["direction"], j["runs"][1]["direction"]);
     EXPECT_EQ(j["summary"]["counted"], 12);
     for (const auto& run : j["runs"]) {
         EXPECT_EQ(run["dialogs"][0]["count"], 6) << run["direction"];

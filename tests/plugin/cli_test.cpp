@@ -100,8 +100,18 @@ TEST(Cli, CountWithSettingsAndFiles) {
     nlohmann::json whole = nlohmann::json::parse(Slurp(json));
     ASSERT_EQ(whole["runs"].size(), 1u);
     nlohmann::json record = whole["runs"][0];
-    // A count of one run reads at the top level as a run's record does.
-    for (const auto& member : record.items()) EXPECT_EQ(whole[member.key()], member.value()) << member.key();
+    // The count's own members, then the run's record in `runs`; every group
+    // at the top level too, named by its direction.
+    std::vector<std::string> members;
+    for (const auto& member : whole.items()) members.push_back(member.key());
+    EXPECT_EQ(members, (std::vector<std::string>{"groups", "not_counted", "runs", "summary", "unit"}));  // sorted
+    ASSERT_EQ(whole["groups"].size(), record["groups"].size());
+    for (size_t g = 0; g < record["groups"].size(); ++g) {
+        nlohmann::json group = whole["groups"][g];
+        EXPECT_EQ(group["direction"], "WCS of the part");
+        group.erase("direction");
+        EXPECT_EQ(group, record["groups"][g]);
+    }
     EXPECT_EQ(record["direction"], "WCS of the part");
     EXPECT_EQ(whole["summary"]["counted"], 8);
     for (const char* member : {"calls", "menus", "dialogs", "status", "messages", "labels", "listing", "syslog",

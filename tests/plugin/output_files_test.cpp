@@ -182,7 +182,7 @@ TEST_F(OutputFiles, SpecialFilesAreWrittenAsTheyStand) {
     char buf[4096];
     for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
     close(reader);
-    EXPECT_EQ(got.rfind("{\n  \"direction\"", 0), 0u) << got.substr(0, 80);
+    EXPECT_EQ(got.rfind("{\n  \"unit\"", 0), 0u) << got.substr(0, 80);
     EXPECT_EQ(got.back(), '\n');
 
     int pipe_fds[2];
@@ -209,7 +209,7 @@ TEST_F(OutputFiles, SpecialFilesAreWrittenAsTheyStand) {
     for (const char* to_stdout : {"-", "/proc/self/fd/1"}) {
         e = Orvelt(dir_, {"count", kExample, "--json", to_stdout});
         EXPECT_EQ(e.status, 0) << to_stdout << "\n" << e.err;
-        EXPECT_EQ(e.out.rfind("{\n  \"direction\"", 0), 0u) << to_stdout << "\n" << e.out.substr(0, 80);
+        EXPECT_EQ(e.out.rfind("{\n  \"unit\"", 0), 0u) << to_stdout << "\n" << e.out.substr(0, 80);
         EXPECT_FALSE(Has(e.out, kReportStart)) << to_stdout;
     }
 }
@@ -394,7 +394,7 @@ TEST_F(OutputFiles, StandardOutputIsChecked) {
     EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(e.err, "");
-    EXPECT_EQ(Slurp(json).rfind("{\n  \"direction\"", 0), 0u);
+    EXPECT_EQ(Slurp(json).rfind("{\n  \"unit\"", 0), 0u);
     EXPECT_TRUE(Has(Slurp(svg), "</svg>"));
 }
 
@@ -410,7 +410,7 @@ TEST_F(OutputFiles, AClosedStandardDescriptorTakesNoOutput) {
         std::string which;
         for (int fd : closed) which += std::to_string(fd) + " ";
         EXPECT_EQ(e.status, 0) << "closed " << which << e.err;
-        EXPECT_EQ(Beginning(json).rfind("{\n  \"direction\"", 0), 0u) << "closed " << which;
+        EXPECT_EQ(Beginning(json).rfind("{\n  \"unit\"", 0), 0u) << "closed " << which;
         EXPECT_EQ(Beginning(svg).rfind("<?xml", 0), 0u) << "closed " << which;
     }
 }
