@@ -48,7 +48,7 @@ def plate(holes, mixed, pitch=16.0):
         objects.append({"tag": tag, "kind": "edge", "edge_type": "linear"})
         tag += 1
     name = "plate %d holes%s (%g x %g mm)" % (holes, ", mixed" if mixed else "", width, depth)
-    return {"part": {"name": name, "objects": objects}}
+    return {"part": {"name": name, "unit": "mm", "objects": objects}}
 
 
 def main():
@@ -64,7 +64,7 @@ def main():
         ap.error("need at least one hole, and an even number of circles")
 
     part = plate(holes, args.mixed)
-    lines = ['{"part": {"name": %s, "objects": [' % json.dumps(part["part"]["name"])]
+    lines = ['{"part": {"name": %s, "unit": "mm", "objects": [' % json.dumps(part["part"]["name"])]
     objs = part["part"]["objects"]
     lines += [json.dumps(o) + ("," if i + 1 < len(objs) else "") for i, o in enumerate(objs)]
     lines.append("]}}")

@@ -92,7 +92,7 @@ class HoleTable(unittest.TestCase):
         run("count", os.path.join(SOURCE, "examples", "counterbored.json"), "--table", table, "--digits", "2", "--use-z", "-q")
         with open(table, encoding="utf-8") as f:
             t = json.load(f)
-        self.assertIsNone(t["unit"])
+        self.assertEqual(t["unit"], "mm")
         (count,) = t["counts"]
         self.assertEqual(count["settings"], {"use_z": True, "digits": 2, "matrix_digits": 14})
         self.assertEqual((count["holes"], count["circles"], count["selected"]), (4, 8, 8))
@@ -288,7 +288,7 @@ class Picture(unittest.TestCase):
         self.assertEqual((strokes.count("#1f77b4"), strokes.count("#d62728")), (6, 2), strokes)
         legend = [t.text for t in group["legend"]]
         self.assertEqual(legend[0], "A: 3 × Ø6.600 + Ø11.000 (group 1, 2 circles each)")
-        self.assertIn("unit: not stated by the part file", legend)
+        self.assertIn("unit: mm", legend)
         self.assertIn("DejaVu Sans", root.get("font-family"))
         if shutil.which("rsvg-convert"):
             png = scratch("counterbored.png")

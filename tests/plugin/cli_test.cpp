@@ -70,7 +70,7 @@ TEST(Cli, CountPrintsTheReportAndSummary) {
         "  A: 3 × Ø6.600 + Ø11.000 (group 1, 2 circles each)\n"
         "  B: 1 × Ø5.000 (group 2, 2 circles, 1 duplicate)\n"
         "  total: 4 holes in 2 groups, 8 circles (8 selected, 0 without a label)\n"
-        "  unit: not stated by the part file\n";
+        "  unit: mm\n";
     Result r = Orvelt("count " + kExample);
     EXPECT_EQ(r.status, 0) << r.err;
     // UTF-8 on the terminal.
