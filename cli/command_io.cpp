@@ -35,7 +35,8 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
         if (std::filesystem::exists(o.input, ec)) hostsim::CheckInputFile(o.input, o.max_input_size);
         hostsim::Part part = ImportModelFile(o.input, options, stats, o.reader);
         progress.Done();
-        for (const std::string& w : stats->warnings) std::cerr << "orvelt: warning: " << o.input << ": " << hostsim::EscapeControls(w, false) << "\n";
+        for (const std::string& w : stats->warnings)
+            std::cerr << "orvelt: warning: " << hostsim::EscapeControls(o.input + ": " + w, false) << "\n";
         return part;
     } catch (const std::runtime_error& e) {  // ModelError, SessionError
         progress.Done();

@@ -273,7 +273,7 @@ int CountStatus(const Options& o, const CountPlan& plan, const hostsim::Part& pa
     }
     if (failed) return kExitAudit;
     if (counted == 0) {
-        std::cerr << "orvelt: nothing counted: " << NothingCounted(o.input, plan, part) << "\n";
+        std::cerr << "orvelt: nothing counted: " << hostsim::EscapeControls(NothingCounted(o.input, plan, part), false) << "\n";
         return kExitNothingCounted;
     }
     return kExitDone;

@@ -18,6 +18,7 @@
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "cli/runner.h"
+#include "hostsim/sjis.h"
 
 namespace orvelt {
 namespace {
@@ -48,6 +49,15 @@ int Main(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace orvelt
 
+namespace {
+
+// A message as standard error shows it: the file names and values in it are
+// the user's bytes, and their control characters are escaped so that none
+// steers the terminal or forges a line.
+std::string Shown(const std::exception& e) { return hostsim::EscapeControls(e.what(), false); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     orvelt::GuardOutputs();
@@ -55,19 +65,19 @@ int main(int argc, char** argv) {
         return orvelt::Main(args);
     } catch (const orvelt::UsageError& e) {
         std::string help = e.command ? std::string("orvelt ") + orvelt::CommandName(*e.command) + " --help" : "orvelt --help";
-        std::cerr << "orvelt: " << e.what() << "\nTry '" << help << "' for the usage.\n";
+        std::cerr << "orvelt: " << Shown(e) << "\nTry '" << help << "' for the usage.\n";
         return orvelt::kExitBadInput;
     } catch (const orvelt::InputError& e) {
-        std::cerr << "orvelt: " << e.what() << "\n";
+        std::cerr << "orvelt: " << Shown(e) << "\n";
         return orvelt::kExitBadInput;
     } catch (const orvelt::OutputError& e) {
-        std::cerr << "orvelt: " << e.what() << "\n";
+        std::cerr << "orvelt: " << Shown(e) << "\n";
         return orvelt::kExitBadInput;
     } catch (const orvelt::PluginLoadError& e) {
-        std::cerr << "orvelt: " << e.what() << "\n";
+        std::cerr << "orvelt: " << Shown(e) << "\n";
         return orvelt::kExitPlugin;
     } catch (const std::exception& e) {
-        std::cerr << "orvelt: internal error: " << e.what() << "\n";
+        std::cerr << "orvelt: internal error: " << Shown(e) << "\n";
         return orvelt::kExitInternal;
     }
 }
