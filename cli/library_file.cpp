@@ -134,7 +134,7 @@ const int kLoadFailed = 3;      // the child's exit status when dlopen said no
 const int kLoadSeconds = 30;    // a library's initialisers may take this long
 
 // The child: the library loaded with what the loader says going to `report`.
-[[noreturn]] void LoadInChild(const std::string& path, int report) {
+[[noreturn]] void LoadInChild(const std::string& path, const std::vector<std::string>& symbols, int report) {
     // The signals the command holds for its cleanup act on the child again.
     sigset_t none;
     sigemptyset(&none);
@@ -147,11 +147,13 @@ const int kLoadSeconds = 30;    // a library's initialisers may take this long
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 1);
     dup2(report, 2);  // the loader's assertions and a runtime's complaints
-    if (!dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
         const char* why = dlerror();
         if (why) (void)!write(2, why, std::strlen(why));  // a line, well within the pipe's buffer
         _exit(kLoadFailed);
     }
+    for (const std::string& name : symbols) (void)dlsym(library, name.c_str());
     _exit(0);
 }
 
@@ -188,9 +190,10 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
-std::string TrialLoadProblem(const std::string& path) {
+std::string TrialLoadProblem(const std::string& path, const std::vector<std::string>& symbols) {
 #if defined(_WIN32)
     (void)path;
+    (void)symbols;
     return std::string();
 #else
     int fds[2];
@@ -201,7 +204,7 @@ std::string TrialLoadProblem(const std::string& path) {
         close(fds[1]);
         return std::string();
     }
-    if (pid == 0) LoadInChild(path, fds[1]);
+    if (pid == 0) LoadInChild(path, symbols, fds[1]);
     close(fds[1]);
     bool timed_out = false;
     std::string report = ReadReport(fds[0], &timed_out);

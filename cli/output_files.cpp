@@ -320,7 +320,8 @@ bool operator==(const PendingFile& a, const PendingFile& b) { return a.folder ==
 // outside the program's own faults: a user, a terminal, a timer, a resource
 // limit. SIGXFSZ is not here: it is ignored, so that a write beyond the file
 // size limit fails with EFBIG and is reported like any other.
-const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
+const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU,
+                               SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
 
 // The signals to clean up after: those not ignored when the process started
 // (nohup, a background job) keep being ignored.

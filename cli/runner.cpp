@@ -10,7 +10,7 @@ std::string DefaultPluginPath() { return CompanionFile(kPluginFileName); }
 Plugin::Plugin(const std::string& path) : path_(path.empty() ? DefaultPluginPath() : path) {
     // A damaged file would take the process down inside the system loader.
     std::string problem = LibraryFileProblem(path_);
-    if (problem.empty()) problem = TrialLoadProblem(path_);
+    if (problem.empty()) problem = TrialLoadProblem(path_, {"ufusr", "ufusr_ask_unload"});
     if (!problem.empty()) throw PluginLoadError("cannot load the plug-in " + path_ + ": " + problem);
     std::string error;
     library_ = OpenLibrary(path_, &error);

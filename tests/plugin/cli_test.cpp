@@ -269,6 +269,24 @@ TEST(Cli, DamagedPluginFilesAreRefused) {
 }
 
 #if !defined(_WIN32)
+// The file offset of the section `name` of a 64-bit little-endian ELF file
+// (the plug-in as this build makes it), 0 when there is none.
+std::size_t SectionOffset(const std::string& elf, const std::string& name) {
+    auto u = [&](std::size_t at, int n) {
+        std::uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(elf[at + i]);
+        return static_cast<std::size_t>(v);
+    };
+    std::size_t table = u(0x28, 8), size = u(0x3A, 2), count = u(0x3C, 2), names = u(0x3E, 2);
+    std::size_t strings = u(table + names * size + 24, 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t header = table + i * size;
+        if (elf.compare(strings + u(header, 4), name.size() + 1, name.c_str(), name.size() + 1) == 0)
+            return u(header + 24, 8);
+    }
+    return 0;
+}
+
 // Damage the header checks cannot see (a flipped bit in the relocations or
 // the dynamic symbols) made the system loader crash or fail an assertion.
 // The library is loaded once in a child first: fuzzed with a fixed seed, a
@@ -279,11 +297,17 @@ TEST(Cli, ALibraryTheLoaderCannotTakeIsRefused) {
     const std::string dir = TempDir();
     const std::string plugin = Slurp(orvelt::ExecutableDir() + "/" + orvelt::kPluginFileName);
     Spit(dir + "/no-part.json", "{\"part\": null}");
+    // The bits flipped: random ones of the first 8 KiB, and the high bit of
+    // each byte of the symbol hash table's header, which dlsym trusts.
+    std::vector<std::size_t> bits;
     std::mt19937 random(10);
+    for (int mutant = 0; mutant < 150; ++mutant) bits.push_back(random() % (8192 * 8));
+    std::size_t hash_table = SectionOffset(plugin, ".gnu.hash");
+    ASSERT_GT(hash_table, 0u);
+    for (std::size_t byte = 0; byte < 16; ++byte) bits.push_back((hash_table + byte) * 8 + 7);
     int refused = 0;
-    for (int mutant = 0; mutant < 80; ++mutant) {
+    for (std::size_t bit : bits) {
         std::string bytes = plugin;
-        std::size_t bit = random() % (8192 * 8);
         bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
         const std::string path = dir + "/mutant-" + orvelt::kPluginFileName;
         Spit(path, bytes);
@@ -291,7 +315,9 @@ TEST(Cli, ALibraryTheLoaderCannotTakeIsRefused) {
         ASSERT_TRUE(r.status == 2 || r.status == 4) << "bit " << bit << ": status " << r.status << "\n" << r.err;
         if (r.status == 4) {
             ++refused;
-            EXPECT_EQ(r.err.rfind("orvelt: cannot load the plug-in " + path + ": ", 0), 0u) << "bit " << bit << r.err;
+            // "cannot load the plug-in PATH: why", or "the library PATH is not the plug-in".
+            EXPECT_EQ(r.err.rfind("orvelt: ", 0), 0u) << "bit " << bit << r.err;
+            EXPECT_TRUE(Has(r.err, path)) << "bit " << bit << r.err;
         } else {
             EXPECT_TRUE(Has(r.err, "no part to count")) << "bit " << bit << "\n" << r.err;
         }
