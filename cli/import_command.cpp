@@ -5,6 +5,7 @@
 #include "report/result_text.h"
 #include "report/count_summary.h"
 #include "hostsim/session.h"
+#include "hostsim/sjis.h"
 #include "cli/output_files.h"
 #include "cli/progress.h"
 
@@ -18,7 +19,15 @@ void PrintImportSummary(const Options& o, const hostsim::Part& part, const hosts
               << Plural(stats.solids, "solid", "solids") << ", " << stats.edges << " edges of which "
               << stats.circular_edges << " circular, " << stats.arcs_joined << " arcs joined, "
               << stats.free_circles << " free circles, " << stats.hole_rims << " full circles bound a hole), lengths in "
-              << stats.unit << "\n";
+              << stats.unit << (part.model_unit.empty() ? "" : " (the model is in " + part.model_unit + ")") << "\n";
+    if (!part.unmeasured.empty()) {
+        const hostsim::UnmeasuredItem& item = part.unmeasured.front();
+        std::cout << Plural(part.unmeasured.size(), "edge or face", "edges or faces")
+                  << " of the model could not be measured: left out ("
+                  << (item.kind == hostsim::UnmeasuredItem::Kind::Edge ? "edge #" : "face #") << item.number << ": "
+                  << hostsim::EscapeControls(item.message, false) << (part.unmeasured.size() > 1 ? ", ..." : "")
+                  << ")\n";
+    }
     if (!part.rimless_holes.empty()) {
         const hostsim::RimlessHole& h = part.rimless_holes.front();
         std::cout << Plural(part.rimless_holes.size(), "hole has", "holes have")

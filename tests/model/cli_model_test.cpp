@@ -146,7 +146,9 @@ TEST(CliModelItems, AnEdgeThatCannotBeMeasuredIsNamedAndTheRestCounted) {
     EXPECT_EQ(missed[0]["kind"], "edge");
     EXPECT_EQ(missed[0]["message"], "Standard_ConstructionError");
 
-    ASSERT_EQ(Orvelt("import '" + model + "' -o '" + part + "'").status, 0);
+    Result import = Orvelt("import '" + model + "' -o '" + part + "'");
+    ASSERT_EQ(import.status, 0) << import.err;
+    EXPECT_TRUE(Has(import.out, "1 edge or face of the model could not be measured: left out (edge #")) << import.out;
     Result again = Orvelt("count '" + part + "'");
     EXPECT_TRUE(Has(again.out, line + std::to_string(missed[0]["number"].get<int>()) + "\n")) << again.out;
 }
