@@ -28,11 +28,10 @@ void PrintImportSummary(const Options& o, const hostsim::Part& part, const hosts
                   << hostsim::EscapeControls(item.message, false) << (part.unmeasured.size() > 1 ? ", ..." : "")
                   << ")\n";
     }
-    if (!part.rimless_holes.empty()) {
-        const hostsim::RimlessHole& h = part.rimless_holes.front();
-        std::cout << Plural(part.rimless_holes.size(), "hole has", "holes have")
-                  << " no full circular rim: not counted (e.g. the " << RimlessHoleText(h) << ")\n";
-    }
+    std::cout << Plural(part.holes.size(), "hole", "holes") << " recognised from faces";
+    if (stats.derived_rims > 0)
+        std::cout << ", " << Plural(stats.derived_rims, "rim", "rims") << " derived on a hole's axis where no full circle bounds it";
+    std::cout << "\n";
     std::string recognised = hostsim::CurvesAsCircles(stats);
     if (!recognised.empty()) std::cout << recognised << "\n";
 }

@@ -63,15 +63,6 @@ void WriteUnmeasured(std::ostream& out, hostsim::UnmeasuredItem::Kind kind, cons
     out << "\n";
 }
 
-}  // namespace
-
-std::string RimlessHoleText(const hostsim::RimlessHole& h) {
-    return "Ø" + ShortNumber(h.diameter) + " hole " + DirectionName(h.axis) + " at " + PointText(h.at) + ", " +
-           hostsim::RimlessWhyName(h.why);
-}
-
-namespace {
-
 // "In all: …", then a line per run.
 void WriteCounted(std::ostream& out, const std::vector<CountRun>& runs) {
     size_t total = 0;

@@ -17,9 +17,6 @@ namespace orvelt {
 // The closing block of the transcript: "In all: ..." per run, then "Not counted: ...".
 void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed);
 
-// "Ø8 hole along +X at (0, 0, 40), rim not circular".
-std::string RimlessHoleText(const hostsim::RimlessHole& hole);
-
 // `summary` and `not_counted` of the count's JSON record.
 nlohmann::ordered_json SummaryJson(const std::vector<CountRun>& runs);
 nlohmann::ordered_json NotCountedJson(const std::vector<NotCounted>& missed);
