@@ -31,16 +31,19 @@ const char* BoundsWords(hostsim::Bounds b, size_t n) {
     }
 }
 
+// " (faces #7, #8, #9)", "" for none.
+std::string FacesText(const std::vector<int>& faces) {
+    std::string text;
+    for (size_t i = 0; i < faces.size(); ++i) text += (i ? ", #" : " (faces #") + std::to_string(faces[i]);
+    return faces.empty() ? text : text + ")";
+}
+
 std::string Describe(const NotCounted& m) {
     std::string s = m.tag ? "tag " + std::to_string(m.tag) + ": " : "";
     s += "Ø" + ShortNumber(m.diameter);
     if (!m.tag) s += " " + DirectionName(m.axis);
     s += " at " + PointText(m.at);
-    if (m.hole) {
-        s += ", a rim of hole " + std::to_string(m.hole);
-        for (size_t i = 0; i < m.faces.size(); ++i) s += (i ? ", #" : " (faces #") + std::to_string(m.faces[i]);
-        if (!m.faces.empty()) s += ")";
-    }
+    if (m.hole) s += ", a rim of hole " + std::to_string(m.hole) + FacesText(m.faces);
     return s;
 }
 
@@ -85,6 +88,7 @@ struct ByReason {
     size_t n_not_holes = 0;
     std::map<std::string, std::vector<const NotCounted*>> turned_away;  // by run
     std::map<std::string, std::map<std::string, size_t>> off;          // by run, then direction
+    std::map<std::string, std::map<int, const NotCounted*>> off_holes; // by run, then hole: one of its rims
     std::vector<const NotCounted*> partial, not_circular;
     std::map<std::pair<hostsim::UnmeasuredItem::Kind, std::string>, std::vector<int>> unmeasured;
 };
@@ -95,13 +99,30 @@ ByReason SortByReason(const std::vector<NotCounted>& missed) {
         switch (m.why) {
             case NotCounted::Why::NotAHole: ++r.not_holes[m.bounds]; ++r.n_not_holes; break;
             case NotCounted::Why::MatrixDecimals: r.turned_away[m.run].push_back(&m); break;
-            case NotCounted::Why::OffDirection: ++r.off[m.run][DirectionName(m.axis)]; break;
+            case NotCounted::Why::OffDirection:
+                ++r.off[m.run][DirectionName(m.axis)];
+                if (m.hole) r.off_holes[m.run].emplace(m.hole, &m);
+                break;
             case NotCounted::Why::PartialArc: r.partial.push_back(&m); break;
             case NotCounted::Why::RimNotCircular: r.not_circular.push_back(&m); break;
             case NotCounted::Why::Unmeasured: r.unmeasured[{m.item, m.message}].push_back(m.tag); break;
         }
     }
     return r;
+}
+
+// "rims of hole 2 (faces #5)", "rims of holes 2 (faces #5), 3 (faces #7, #8)".
+std::string HolesText(const std::map<int, const NotCounted*>& holes) {
+    std::string text = holes.size() == 1 ? "rims of hole " : "rims of holes ";
+    size_t listed = 0;
+    for (const auto& h : holes) {
+        if (listed == kListed) {
+            text += " and " + std::to_string(holes.size() - kListed) + " more";
+            break;
+        }
+        text += (listed++ ? ", " : "") + std::to_string(h.first) + FacesText(h.second->faces);
+    }
+    return text;
 }
 
 void WriteNotHoles(std::ostream& out, const ByReason& r) {
@@ -147,6 +168,8 @@ void WriteOffDirection(std::ostream& out, const ByReason& r) {
             out << (first ? "" : ", ") << d.first << " (" << d.second << ")";
             first = false;
         }
+        auto holes = r.off_holes.find(o.first);
+        if (holes != r.off_holes.end()) out << "; " << HolesText(holes->second);
         out << "; --wcs all counts along every direction\n";
     }
 }

@@ -182,6 +182,9 @@ TEST(HoleCount, AHoleWithDerivedRimsCountsAlongItsAxisAndIsAccountedByItsFaces) 
     Result top = Orvelt("count '" + model + "' --wcs top --json '" + json + "'");
     ASSERT_EQ(top.status, 0) << top.err;
     EXPECT_TRUE(Has(top.out, "直径 5.000")) << top.out;
+    EXPECT_TRUE(Has(top.out, "  2 circles off the WCS Z axis of WCS top view: along (0, 0.5, 0.866) (2); rims of hole 2 "
+                             "(faces #"))
+        << top.out;
     nlohmann::json j = nlohmann::json::parse(Slurp(json));
     ASSERT_EQ(j["not_counted"].size(), 2u) << j["not_counted"];
     for (const auto& item : j["not_counted"]) {
