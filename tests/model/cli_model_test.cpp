@@ -252,6 +252,19 @@ TEST(CliBadModel, AReaderCrashIsAnErrorOfTheFile) {
     EXPECT_FALSE(std::filesystem::exists(Path("crash.json")));
 }
 
+// import writes its report before it replaces its part file: a report that
+// cannot be written fails the run with the part file as it was.
+TEST(CliBadModel, ImportLeavesItsPartFileWhenStandardOutputFails) {
+    const std::string out = Path("kept.json");
+    std::ofstream(out) << "old";
+    Result r = command_run::Run("(" + std::string(ORVELT_COMMAND) + " import '" + kFtc08 + "' -o '" + out +
+                                    "' >/dev/full)",
+                                model_fixtures::TempDir());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "cannot write standard output: No space left on device")) << r.err;
+    EXPECT_EQ(Slurp(out), "old");
+}
+
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator has its address space reserved already
 // A reader at its memory limit fails in many ways (an error, a crash in
 // free(), an OpenCASCADE exception nobody catches): at every limit of a sweep
