@@ -213,11 +213,11 @@ public:
     // its entity left null where a representation or its items go, and the
     // entity refers to as many tessellated entities at least.
     bool Explains(const Handle(Interface_Check)& check) const {
-        if (entities_ == 0) return false;
+        const Handle(Standard_Transient)& e = check->Entity();
+        if (entities_ == 0 || e.IsNull()) return false;
         int fails = check->NbFails();
         for (int k = 1; k <= fails; ++k)
             if (!std::strstr(check->CFail(k), "Entity has illegal type")) return false;
-        const Handle(Standard_Transient)& e = check->Entity();
         int tessellated = 0;
         for (Interface_EntityIterator s = graph_.Shareds(e); s.More(); s.Next())
             tessellated += IsTessellated(s.Value()) ? 1 : 0;
