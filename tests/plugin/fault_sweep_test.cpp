@@ -18,7 +18,7 @@
 #include <set>
 #include <sstream>
 
-#include "plugin_fixture.h"
+#include "../support/plugin_fixture.h"
 
 using namespace fixture;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "hostsim/session.h"
-#include "plugin_fixture.h"
+#include "../support/plugin_fixture.h"
 #include "../support/report_matcher.h"
 
 using namespace fixture;

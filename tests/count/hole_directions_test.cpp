@@ -9,7 +9,7 @@
 #include "count/count_plan.h"
 #include "count/hole_directions.h"
 #include "hostsim/part_geometry.h"
-#include "plugin_fixture.h"
+#include "../support/plugin_fixture.h"
 
 namespace {
 

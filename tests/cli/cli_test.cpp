@@ -22,7 +22,7 @@
 #include "count/count_plan.h"
 #include "hostsim/session.h"
 #include "../support/command_run.h"
-#include "plugin_fixture.h"
+#include "../support/plugin_fixture.h"
 
 namespace {
 

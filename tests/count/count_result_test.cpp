@@ -5,7 +5,7 @@
 #include "count/count_plan.h"
 #include "count/count_result.h"
 #include "report/result_text.h"
-#include "plugin_fixture.h"
+#include "../support/plugin_fixture.h"
 
 using namespace fixture;
 using orvelt::CountResult;

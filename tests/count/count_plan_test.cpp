@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "count/count_plan.h"
-#include "plugin_fixture.h"
+#include "../support/plugin_fixture.h"
 
 using namespace fixture;
 using orvelt::ToolSettings;

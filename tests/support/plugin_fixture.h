@@ -10,8 +10,8 @@
 #include "cli/runner.h"
 #include "core/texts.h"
 #include "hostsim/hostsim.h"
-#include "../support/report_text.h"
-#include "../support/shared_plugin.h"
+#include "report_text.h"
+#include "shared_plugin.h"
 
 namespace fixture {
 
