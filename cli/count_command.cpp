@@ -42,16 +42,11 @@ using Json = nlohmann::ordered_json;
 std::string Dumped(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 // The members of `object` as the lines of the document that holds them at
-// its top level: each as dump(2) writes it, one level down.
+// its top level: dump(2) writes an object as "{\n" + its members, each a
+// line at indent 2, + "\n}" ("{}" when it has none).
 std::string MemberLines(const Json& object) {
-    std::string lines;
-    for (auto member = object.begin(); member != object.end(); ++member) {
-        std::string value = Dumped(member.value());
-        // A JSON text holds no raw line feed but between its lines.
-        for (size_t at = 0; (at = value.find('\n', at)) != std::string::npos; at += 3) value.insert(at + 1, "  ");
-        lines += (lines.empty() ? "  " : ",\n  ") + Json(member.key()).dump() + ": " + value;
-    }
-    return lines;
+    std::string text = Dumped(object);
+    return text.size() < 4 ? std::string() : text.substr(2, text.size() - 4);
 }
 
 // The record of one run within the count: its direction, WCS and offer, then
