@@ -17,6 +17,9 @@
 //   CollectHole       the faces of one hole, from a seed face
 //   SegmentsOf        the faces of a hole as segments along its axis
 //   BoundaryOf        the chains of edges at each end of a segment
+//   ClosedBy          whether the faces at an end close the hole
+//   ChooseRim         the circle a boundary offers: real or derived
+//   Recogniser        one hole from its seed: entry, segments, rims, end
 //   RecogniseHoles    the whole pass
 #include <algorithm>
 #include <cmath>
@@ -393,6 +396,171 @@ void PlaceCircle(Object* o, const gp_Dir& axis, const gp_Pnt& centre, double rad
     o->has_arc = true;
 }
 
+// Whether a segment's surface runs to its apex at height `h`: a drill point's tip.
+bool ToAPoint(const Segment& g, const gp_Ax1& line, double h) {
+    return g.surface.cone && RadiusAt(g.surface, line, h) < 1e-3 * g.surface.radius;
+}
+
+// The higher end (1) of a hole along the direction that reads positive (its
+// largest component positive), else the lower (0).
+int HigherEnd(const gp_Dir& up) {
+    double d[3] = {up.X(), up.Y(), up.Z()};
+    int k = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(d[i]) > std::fabs(d[k]) + 1e-12) k = i;
+    return d[k] > 0 ? 1 : 0;
+}
+
+// Builds the holes of a shape one seed face at a time, appending them and
+// their derived rims to the part.
+class Recogniser {
+public:
+    Recogniser(Shared& s, double scale, bool derive_rims, Part* part)
+        : s_(s), scale_(scale), derive_rims_(derive_rims), part_(part) {
+        next_tag_ = s.edges->Extent() + 1;
+        for (const Object& o : part->objects) next_tag_ = std::max(next_tag_, o.tag + 1);
+    }
+
+    int derived() const { return derived_; }
+
+    // The hole `seed` belongs to, unless its faces go too little round to be one.
+    void FromSeed(const HoleFace& seed, std::set<int>& used) {
+        std::vector<const HoleFace*> members;
+        std::vector<int> floors;
+        CollectHole(s_, seed, used, &members, &floors);
+        line_ = seed.surface.axis;
+        std::vector<Segment> segments;
+        for (Segment& g : SegmentsOf(s_, members, line_))
+            if (g.turn >= kHoleTurn) segments.push_back(g);
+        if (segments.empty()) return;
+        std::set<int> round_faces;
+        for (const Segment& g : segments)
+            for (const HoleFace* f : g.faces) round_faces.insert(f->number);
+        for (Segment& g : segments) BoundaryOf(s_, g, line_);
+
+        bool closed[2] = {ClosedAt(segments, 0, round_faces), ClosedAt(segments, 1, round_faces)};
+        int entry_end = EntryEnd(segments, closed);
+        from_high_ = entry_end == 1;
+        up_ = line_.Direction();
+        axis_ = from_high_ ? up_.Reversed() : up_;
+        entry_height_ = from_high_ ? EndHeight(segments.back(), 1) : EndHeight(segments.front(), 0);
+
+        Hole hole;
+        hole.id = static_cast<int>(part_->holes.size()) + 1;
+        hole.axis[0] = axis_.X();
+        hole.axis[1] = axis_.Y();
+        hole.axis[2] = axis_.Z();
+        gp_Pnt entry = line_.Location().Translated(gp_Vec(up_) * entry_height_);
+        hole.entry[0] = entry.X() * scale_;
+        hole.entry[1] = entry.Y() * scale_;
+        hole.entry[2] = entry.Z() * scale_;
+        std::set<int> offered;  // edges of the boundaries offered: one two segments share is offered once
+        for (std::size_t i = 0; i < segments.size(); ++i)
+            AddSegment(segments[from_high_ ? segments.size() - 1 - i : i], &hole, &offered);
+        int far_end = 1 - entry_end;
+        if (closed[far_end]) {
+            const Segment& tip = far_end == 0 ? segments.front() : segments.back();
+            bool point = ToAPoint(tip, line_, far_end == 0 ? tip.low : tip.high);
+            hole.end = point ? Hole::End::DrillPoint : Hole::End::FlatBottom;
+            if (point) hole.point_angle = 2 * tip.surface.semi_angle * 180 / M_PI;
+        }
+        std::set<int> faces = round_faces;
+        faces.insert(floors.begin(), floors.end());
+        hole.faces.assign(faces.begin(), faces.end());
+        part_->holes.push_back(hole);
+    }
+
+private:
+    // An end of the hole (0 low, 1 high) is closed by the tip of a drill
+    // point or a face there that faces back into the hole.
+    bool ClosedAt(const std::vector<Segment>& segments, int end, const std::set<int>& round_faces) {
+        const Segment& g = end == 0 ? segments.front() : segments.back();
+        if (ToAPoint(g, line_, end == 0 ? g.low : g.high)) return true;
+        if (g.ends[end].edges.empty()) return false;
+        gp_Dir up = line_.Direction();
+        return ClosedBy(s_, g.ends[end], round_faces, end == 0 ? up.Reversed() : up);
+    }
+
+    // The entry: the open end of a blind hole, else the wider end, else the
+    // end farther along the direction that reads positive.
+    int EntryEnd(const std::vector<Segment>& segments, const bool closed[2]) const {
+        if (closed[0] != closed[1]) return closed[0] ? 1 : 0;
+        double r_low = RadiusAt(segments.front().surface, line_, EndHeight(segments.front(), 0));
+        double r_high = RadiusAt(segments.back().surface, line_, EndHeight(segments.back(), 1));
+        if (std::fabs(r_low - r_high) > std::max(s_.tolerance, 1e-9)) return r_low > r_high ? 0 : 1;
+        return HigherEnd(line_.Direction());
+    }
+
+    double Distance(double h) const { return from_high_ ? entry_height_ - h : h - entry_height_; }
+
+    // One segment from the entry's side, and the rims at its two ends.
+    void AddSegment(const Segment& g, Hole* hole, std::set<int>* offered) {
+        int near_end = from_high_ ? 1 : 0;
+        double h[2] = {EndHeight(g, near_end), EndHeight(g, 1 - near_end)};
+        HoleSegment out;
+        out.kind = g.surface.cone ? HoleSegment::Kind::Cone : HoleSegment::Kind::Cylinder;
+        out.start = Distance(h[0]) * scale_;
+        out.end = Distance(h[1]) * scale_;
+        out.start_diameter = 2 * RadiusAt(g.surface, line_, h[0]) * scale_;
+        out.end_diameter = 2 * RadiusAt(g.surface, line_, h[1]) * scale_;
+        hole->segments.push_back(out);
+        for (int k = 0; k < 2; ++k) {
+            const Chain& chain = g.ends[k == 0 ? near_end : 1 - near_end];
+            bool done = chain.edges.empty();
+            for (int e : chain.edges) done = done || offered->count(e);
+            if (done) continue;
+            offered->insert(chain.edges.begin(), chain.edges.end());
+            int tag = OfferRim(chain, RadiusAt(g.surface, line_, h[k]), h[k]);
+            if (tag) hole->rims.push_back(tag);
+        }
+    }
+
+    // The tag of the circle offered for a boundary at height `h`: its real
+    // rim, or a derived one (the edge's object re-placed, or a new object); 0
+    // when none is offered.
+    int OfferRim(const Chain& chain, double radius, double h) {
+        double tol = std::max(std::max(s_.tolerance, 1e-9),
+                              2 * BRep_Tool::Tolerance(TopoDS::Edge((*s_.edges)(chain.edges.front()))));
+        RimChoice rim = ChooseRim(s_, chain, line_, radius, tol);
+        if (!rim.derived) return rim.tag;
+        if (!derive_rims_) return 0;
+        Object* o = rim.tag ? ObjectOf(rim.tag) : nullptr;
+        if (!o) {
+            Object made;
+            made.tag = next_tag_++;
+            made.kind = ObjectKind::Edge;
+            made.edge_type = kCircularEdge;
+            made.bounds = Bounds::Hole;
+            part_->objects.push_back(made);
+            o = &part_->objects.back();
+        }
+        PlaceCircle(o, axis_, line_.Location().Translated(gp_Vec(up_) * h), radius, scale_);
+        o->rim = Rim::Derived;
+        o->rim_reason = rim.reason;
+        ++derived_;
+        return o->tag;
+    }
+
+    // The part's objects are in tag order.
+    Object* ObjectOf(int tag) {
+        auto it = std::lower_bound(part_->objects.begin(), part_->objects.end(), tag,
+                                   [](const Object& o, int t) { return o.tag < t; });
+        return it != part_->objects.end() && it->tag == tag ? &*it : nullptr;
+    }
+
+    Shared& s_;
+    double scale_;
+    bool derive_rims_;
+    Part* part_;
+    int next_tag_ = 1;
+    int derived_ = 0;
+    // The hole being built: its axis line, which way is up along it, where it is entered.
+    gp_Ax1 line_;
+    gp_Dir up_, axis_;
+    bool from_high_ = false;
+    double entry_height_ = 0;
+};
+
 }  // namespace
 
 int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
@@ -410,132 +578,18 @@ int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& 
     s.tolerance = tolerance;
     for (const HoleFace& f : bounds.hole_faces) s.hole_face[f.number] = &f;
 
-    int next_tag = edges.Extent() + 1;
-    for (const Object& o : part->objects) next_tag = std::max(next_tag, o.tag + 1);
-    auto object_of = [&](int tag) -> Object* {
-        auto it = std::lower_bound(part->objects.begin(), part->objects.end(), tag,
-                                   [](const Object& o, int t) { return o.tag < t; });
-        return it != part->objects.end() && it->tag == tag ? &*it : nullptr;
-    };
-
-    int derived = 0;
+    Recogniser recogniser(s, scale, derive_rims, part);
     std::set<int> used;
     for (const HoleFace& seed : bounds.hole_faces) {
         if (used.count(seed.number)) continue;
-        std::vector<const HoleFace*> members;
-        std::vector<int> floors;
-        CollectHole(s, seed, used, &members, &floors);
-        const gp_Ax1 line = seed.surface.axis;
-        std::vector<Segment> all = SegmentsOf(s, members, line);
-        std::vector<Segment> segments;
-        for (Segment& g : all)
-            if (g.turn >= kHoleTurn) segments.push_back(g);
-        if (segments.empty()) continue;
-        std::set<int> round_faces;
-        for (const Segment& g : segments)
-            for (const HoleFace* f : g.faces) round_faces.insert(f->number);
-        std::set<int> hole_faces = round_faces;
-        hole_faces.insert(floors.begin(), floors.end());
-        for (Segment& g : segments) BoundaryOf(s, g, line);
-
-        // Which end is the entry: the open one of a blind hole, else the wider, else the higher.
-        const Segment& first = segments.front();
-        const Segment& last = segments.back();
-        gp_Dir up = line.Direction();
-        auto closed_at = [&](int end) {
-            const Segment& g = end == 0 ? first : last;
-            double h = end == 0 ? g.low : g.high;
-            if (g.surface.cone && RadiusAt(g.surface, line, h) < 1e-3 * g.surface.radius) return true;
-            if (g.ends[end].edges.empty()) return false;
-            return ClosedBy(s, g.ends[end], round_faces, end == 0 ? up.Reversed() : up);
-        };
-        bool closed[2] = {closed_at(0), closed_at(1)};
-        double r_low = RadiusAt(first.surface, line, EndHeight(first, 0));
-        double r_high = RadiusAt(last.surface, line, EndHeight(last, 1));
-        double tol = std::max(tolerance, 1e-9);
-        int entry_end;
-        if (closed[0] != closed[1]) entry_end = closed[0] ? 1 : 0;
-        else if (std::fabs(r_low - r_high) > tol) entry_end = r_low > r_high ? 0 : 1;
-        else {
-            // The higher end along the direction that reads positive.
-            double d[3] = {up.X(), up.Y(), up.Z()};
-            int k = 0;
-            for (int i = 1; i < 3; ++i)
-                if (std::fabs(d[i]) > std::fabs(d[k]) + 1e-12) k = i;
-            entry_end = d[k] > 0 ? 1 : 0;
-        }
-        bool from_high = entry_end == 1;
-        gp_Dir axis = from_high ? up.Reversed() : up;
-        double entry_height = from_high ? EndHeight(last, 1) : EndHeight(first, 0);
-        auto distance = [&](double h) { return from_high ? entry_height - h : h - entry_height; };
-
-        Hole hole;
-        hole.id = static_cast<int>(part->holes.size()) + 1;
-        hole.axis[0] = axis.X();
-        hole.axis[1] = axis.Y();
-        hole.axis[2] = axis.Z();
-        gp_Pnt entry = line.Location().Translated(gp_Vec(up) * entry_height);
-        hole.entry[0] = entry.X() * scale;
-        hole.entry[1] = entry.Y() * scale;
-        hole.entry[2] = entry.Z() * scale;
-        std::vector<std::size_t> order(segments.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = from_high ? order.size() - 1 - i : i;
-        std::set<int> chain_edges_done;
-        for (std::size_t i : order) {
-            Segment& g = segments[i];
-            HoleSegment out;
-            out.kind = g.surface.cone ? HoleSegment::Kind::Cone : HoleSegment::Kind::Cylinder;
-            int near_end = from_high ? 1 : 0;
-            double h[2] = {EndHeight(g, near_end), EndHeight(g, 1 - near_end)};
-            out.start = distance(h[0]) * scale;
-            out.end = distance(h[1]) * scale;
-            out.start_diameter = 2 * RadiusAt(g.surface, line, h[0]) * scale;
-            out.end_diameter = 2 * RadiusAt(g.surface, line, h[1]) * scale;
-            hole.segments.push_back(out);
-            for (int k = 0; k < 2; ++k) {
-                const Chain& chain = g.ends[k == 0 ? near_end : 1 - near_end];
-                if (chain.edges.empty()) continue;
-                bool done = false;  // a boundary two segments share is offered once
-                for (int e : chain.edges) done = done || chain_edges_done.count(e);
-                if (done) continue;
-                chain_edges_done.insert(chain.edges.begin(), chain.edges.end());
-                double radius = RadiusAt(g.surface, line, h[k]);
-                double rim_tol = std::max(tol, 2 * BRep_Tool::Tolerance(TopoDS::Edge(edges(chain.edges.front()))));
-                RimChoice rim = ChooseRim(s, chain, line, radius, rim_tol);
-                if (rim.derived && !derive_rims) continue;
-                gp_Pnt centre = line.Location().Translated(gp_Vec(up) * h[k]);
-                Object* o = rim.tag ? object_of(rim.tag) : nullptr;
-                if (rim.derived && !o) {
-                    Object made;
-                    made.tag = next_tag++;
-                    made.kind = ObjectKind::Edge;
-                    made.edge_type = kCircularEdge;
-                    made.bounds = Bounds::Hole;
-                    part->objects.push_back(made);
-                    o = &part->objects.back();
-                }
-                if (!o) continue;
-                if (rim.derived) {
-                    PlaceCircle(o, axis, centre, radius, scale);
-                    o->rim = Rim::Derived;
-                    o->rim_reason = rim.reason;
-                    ++derived;
-                }
-                hole.rims.push_back(o->tag);
-            }
-        }
-        int far_end = 1 - entry_end;
-        if (closed[far_end]) {
-            const Segment& tip = far_end == 0 ? first : last;
-            double h = far_end == 0 ? tip.low : tip.high;
-            bool to_a_point = tip.surface.cone && RadiusAt(tip.surface, line, h) < 1e-3 * tip.surface.radius;
-            hole.end = to_a_point ? Hole::End::DrillPoint : Hole::End::FlatBottom;
-            if (to_a_point) hole.point_angle = 2 * tip.surface.semi_angle * 180 / M_PI;
-        }
-        hole.faces.assign(hole_faces.begin(), hole_faces.end());
-        part->holes.push_back(hole);
+        // A hole OpenCASCADE fails to measure is left out, its seed face
+        // named, and the rest of the model recognised.
+        std::size_t objects_before = part->objects.size();
+        if (!MeasureItem(UnmeasuredItem::Kind::Face, seed.number, &part->unmeasured,
+                         [&] { recogniser.FromSeed(seed, used); }))
+            part->objects.resize(objects_before);
     }
-    return derived;
+    return recogniser.derived();
 }
 
 }  // namespace import_detail

@@ -61,8 +61,8 @@ TEST(OwnModelCount, RimsSplitInTwoCountAsWholeCirclesUnlessKeptRaw) {
     EXPECT_EQ(CountListing(Path("split.step"), raw), "");
 }
 
-// Many exporters write every curve as a NURBS: the count is the original's,
-// whatever the format.
+// Many exporters write every curve as a NURBS, some IGES files only loose
+// faces: the count is the original's, whatever the format.
 TEST(OwnModelCount, APartOfNurbsCurvesCountsAsTheOriginalInEveryFormat) {
     TopoDS_Shape plate = model_fixtures::Plate(100, 60, 10, {At(20, 30, 6.6, 11, 4), At(50, 30, 6.6, 11, 4),
                                                              At(80, 30, 6.6, 11, 4)});
@@ -72,7 +72,9 @@ TEST(OwnModelCount, APartOfNurbsCurvesCountsAsTheOriginalInEveryFormat) {
     model_fixtures::WriteStep(nurbs, Path("nurbs.step"));
     model_fixtures::WriteIges(nurbs, Path("nurbs.igs"));
     model_fixtures::WriteBrep(nurbs, Path("nurbs.brep"));
-    for (const char* file : {"nurbs.step", "nurbs.igs", "nurbs.brep"}) EXPECT_EQ(CountListing(Path(file)), original) << file;
+    model_fixtures::WriteIges(plate, Path("faces.igs"), "MM", true);
+    for (const char* file : {"nurbs.step", "nurbs.igs", "nurbs.brep", "faces.igs"})
+        EXPECT_EQ(CountListing(Path(file)), original) << file;
 }
 
 TEST(OwnModelCount, TiltedHolesCountInAWcsAlongTheirAxis) {
