@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
@@ -188,13 +191,28 @@ TEST(HoleFeatures, EachHoleIsItsSegmentsFromTheEntryAndItsRims) {
 // The counterbore's entry is on the top face, its faces the two cylinders
 // and the step between them, numbered in the shape's face map.
 TEST(HoleFeatures, TheEntryAndTheFacesOfAHole) {
-    Part part = ImportBrep(model_fixtures::Plate(60, 40, 10, {At(15, 20, 6.6, 11, 4)}), "entry");
+    TopoDS_Shape plate = model_fixtures::Plate(60, 40, 10, {At(15, 20, 6.6, 11, 4)});
+    Part part = ImportBrep(plate, "entry");
     ASSERT_EQ(part.holes.size(), 1u);
     const Hole& h = part.holes[0];
     EXPECT_NEAR(h.entry[0], 15, 1e-9);
     EXPECT_NEAR(h.entry[1], 20, 1e-9);
     EXPECT_NEAR(h.entry[2], 10, 1e-9);
-    EXPECT_EQ(h.faces.size(), 3u);
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(plate, TopAbs_FACE, faces);
+    std::vector<std::string> kinds;
+    for (int number : h.faces) {
+        ASSERT_TRUE(number >= 1 && number <= faces.Extent()) << number;
+        BRepAdaptor_Surface surface(TopoDS::Face(faces(number)));
+        if (surface.GetType() == GeomAbs_Cylinder)
+            kinds.push_back("cylinder " + Number(2 * surface.Cylinder().Radius()));
+        else if (surface.GetType() == GeomAbs_Plane)
+            kinds.push_back("plane at z " + Number(surface.Plane().Location().Z()));
+        else
+            kinds.push_back("other");
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"cylinder 11", "cylinder 6.6", "plane at z 6"}));
 }
 
 // A part stored split, as NURBS, or as loose faces in IGES gives the holes
