@@ -9,9 +9,12 @@
 //   ClassifyEdgeBounds  each edge by the faces it lies on
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include <BRepAdaptor_Surface.hxx>
+#include <GC_MakeCircle.hxx>
+#include <Geom_Circle.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
@@ -66,6 +69,34 @@ bool FitsRoundSurface(const BRepAdaptor_Surface& surface, const gp_Ax1& axis, do
     return true;
 }
 
+// The circle through three points of a face along one parameter (`along_u`:
+// the first) through the middle of the other: its ends and middle, or a third
+// of the way apart on a closed line. False when the points lie on a line.
+bool CircleAlong(const BRepAdaptor_Surface& surface, double u0, double u1, double v0, double v1, bool along_u,
+                 gp_Circ* out) {
+    auto at = [&](double t) {
+        return along_u ? surface.Value(u0 + (u1 - u0) * t, (v0 + v1) / 2) : surface.Value((u0 + u1) / 2, v0 + (v1 - v0) * t);
+    };
+    gp_Pnt a = at(0), b = at(0.5), c = at(1);
+    if (a.Distance(c) <= 1e-9 * (1 + a.Distance(b))) {
+        b = at(1.0 / 3);
+        c = at(2.0 / 3);
+    }
+    // Points that coincide (a line through a cone's apex) or lie on a line make no circle.
+    double least = 1e-9 * (1 + a.Distance(b) + b.Distance(c));
+    if (a.Distance(b) <= least || b.Distance(c) <= least || a.Distance(c) <= least) return false;
+    try {
+        GC_MakeCircle make(a, b, c);
+        if (!make.IsDone()) return false;
+        *out = make.Value()->Circ();
+    } catch (const Standard_OutOfMemory&) {
+        throw std::bad_alloc();
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+    return true;
+}
+
 // The angle a face of a free-form surface covers about `axis`: its points
 // along one parameter (`along_u`: the first) through the middle of the other,
 // unwrapped.
@@ -106,17 +137,25 @@ RoundFace Examine(const TopoDS_Face& face, const gp_Circ* circle) {
         cylinder = surface.Cylinder();
     } else if (type == GeomAbs_Cone) {
         cone = surface.Cone();
-    } else if (free_form && circle) {
+    } else if (free_form) {
         double u0, u1, v0, v1;
         BRepTools::UVBounds(face, u0, u1, v0, v1);
-        RoundFace fit;
-        double tol = std::max(BRep_Tool::Tolerance(face), 1e-6 * circle->Radius());
-        if (FitsRoundSurface(surface, circle->Axis(), u0, u1, v0, v1, tol, &fit)) {
+        // The axis of one of its circular edges, else of a circle through its
+        // points along a parameter line (a face whose rims are no circles:
+        // a cross hole, a hole in a tilted wall).
+        for (int k = circle ? 0 : 1; k < 3; ++k) {
+            gp_Circ c;
+            if (k == 0) c = *circle;
+            else if (!CircleAlong(surface, u0, u1, v0, v1, k == 1, &c)) continue;
+            RoundFace fit;
+            double tol = std::max(BRep_Tool::Tolerance(face), 1e-6 * c.Radius());
+            if (!FitsRoundSurface(surface, c.Axis(), u0, u1, v0, v1, tol, &fit)) continue;
             type = fit.cone ? GeomAbs_Cone : GeomAbs_Cylinder;
             if (fit.cone)
                 cone = gp_Cone(gp_Ax3(fit.apex, fit.axis.Direction()), fit.semi_angle, 0);
             else
-                cylinder = gp_Cylinder(gp_Ax3(fit.axis.Location(), fit.axis.Direction()), circle->Radius());
+                cylinder = gp_Cylinder(gp_Ax3(fit.axis.Location(), fit.axis.Direction()), c.Radius());
+            break;
         }
     }
     f.blend = type == GeomAbs_Torus || type == GeomAbs_Sphere;

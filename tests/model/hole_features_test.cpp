@@ -233,6 +233,22 @@ TEST(HoleFeatures, SplitNurbsAndFaceOnlyCopiesGiveTheSameHoles) {
     ExpectRimsOnTheAxis(faces);
 }
 
+// Holes whose rims are no circles, stored as NURBS: the faces' own points
+// give their axes.
+TEST(HoleFeatures, NurbsHolesWithoutACircularRimAreRecognisedToo) {
+    std::vector<TopoDS_Shape> parts = {
+        Cut(model_fixtures::Tube(40, 30, 80), {Rod(gp_Ax2(gp_Pnt(-30, 0, 40), gp::DX()), 8, 60)}),
+        Cut(Plate(), {Rod(gp_Ax2(gp_Pnt(30, 20 - 12 * std::sin(M_PI / 6), -12 * std::cos(M_PI / 6) + 5), Tilted(30)), 6, 24)}),
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string name = "nurbs_rimless_" + std::to_string(i);
+        std::vector<std::string> want = Holes(ImportBrep(parts[i], name));
+        Part nurbs = ImportBrep(model_fixtures::AsNurbs(parts[i]), name + "_nurbs");
+        EXPECT_EQ(Holes(nurbs), want) << i;
+        ExpectRimsOnTheAxis(nurbs);
+    }
+}
+
 // Edges kept as the file stores them: the holes are known, but only full
 // circular edges are offered, no derived circle.
 TEST(HoleFeatures, RawEdgesOfferNoDerivedRims) {
