@@ -15,6 +15,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <ShapeFix_ShapeTolerance.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -247,6 +248,32 @@ TEST(HoleFeatures, NurbsHolesWithoutACircularRimAreRecognisedToo) {
         EXPECT_EQ(Holes(nurbs), want) << i;
         ExpectRimsOnTheAxis(nurbs);
     }
+}
+
+// An exporter that stores the rims of a hole 1° off the plate's normal as
+// near-circles (ellipses within the edges' tolerance, each with its own
+// tilted axis): each rim is offered re-placed on the hole's axis, under its
+// own tag, so the two are one hole's concentric circles.
+TEST(HoleFeatures, NearCircleRimsOffTheAxisArePlacedOnIt) {
+    TopoDS_Shape part = Cut(Plate(), {Rod(gp_Ax2(gp_Pnt(30, 20 - 12 * std::sin(M_PI / 180), -12 * std::cos(M_PI / 180) + 5),
+                                             Tilted(1)), 6, 24)});
+    ShapeFix_ShapeTolerance().SetTolerance(part, 1e-3, TopAbs_EDGE);
+    hostsim::ImportStats stats;
+    std::string path = Path("near_circles.brep");
+    model_fixtures::WriteBrep(part, path);
+    Part imported = hostsim::ImportModel(path, hostsim::ImportOptions(), &stats);
+    EXPECT_EQ(stats.ellipses_as_circles, 2);
+    EXPECT_EQ(Holes(imported), (std::vector<std::string>{"cyl 6 0-10.002; through; rims 2 (derived: not circular, not circular)"}));
+    ExpectRimsOnTheAxis(imported);
+    ASSERT_EQ(imported.holes.size(), 1u);
+    const Hole& h = imported.holes[0];
+    for (int tag : h.rims) EXPECT_LE(tag, stats.edges) << "the edge's own object, re-placed";
+    // Both centres on the axis: the plug-in sees one hole of two circles.
+    double c[2][3];
+    for (int k = 0; k < 2; ++k) hostsim::ArcCentre(*ObjectOf(imported, h.rims[k]), c[k]);
+    double d[3] = {c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+    double along = d[0] * h.axis[0] + d[1] * h.axis[1] + d[2] * h.axis[2];
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], along * h.axis[k], 1e-9) << k;
 }
 
 // Edges kept as the file stores them: the holes are known, but only full
