@@ -238,7 +238,7 @@ const OptionSpec kOptions[] = {
      "memory the model reader may take beyond the command's own\n(default 8G); a model that needs more is refused",
      [](Options& o, const std::string& n, const std::string& v) { o.reader.memory = ParseSize(n, v); }},
     {"--reader-time", nullptr, "TIME", kCount | kImport,
-     "time the model reader may take (seconds, or with s, m, h;\ndefault 10m); a model that takes longer is refused",
+     "time the model reader may take (seconds, or with s, m, h;\ndefault 10m, at most 168h); a model that takes longer is refused",
      [](Options& o, const std::string& n, const std::string& v) { o.reader.seconds = ParseDuration(n, v); }},
 };
 

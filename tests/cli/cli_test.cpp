@@ -148,6 +148,7 @@ TEST(Cli, ControlCharactersReachTheTerminalEscaped) {
     EXPECT_TRUE(Has(r.out, "part \"plate\\u001b]0;title\\u0007\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "bad\\u001b[2Jthing")) << r.out;
 
+#if !defined(_WIN32)  // the shell makes the control characters
     // A file name or an option's value in a message on standard error.
     for (const std::string& args : {std::string("count \"$(printf 'no\\033[31msuch\\007.json')\""),
                                     "count " + kExample + " --digits \"$(printf '\\033[2J')\""}) {
@@ -156,6 +157,7 @@ TEST(Cli, ControlCharactersReachTheTerminalEscaped) {
         EXPECT_EQ(e.err.find('\x1b'), std::string::npos) << e.err;
         EXPECT_TRUE(Has(e.err, "\\u001b[")) << e.err;
     }
+#endif
 }
 
 TEST(Cli, RunPrintsTheTranscript) {
