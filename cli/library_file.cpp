@@ -154,6 +154,7 @@ const int kLoadSeconds = 30;    // a library's initialisers may take this long
         _exit(kLoadFailed);
     }
     for (const std::string& name : symbols) (void)dlsym(library, name.c_str());
+    dlclose(library);  // its finalisers run as when the run unloads it
     _exit(0);
 }
 

@@ -19,10 +19,11 @@ namespace orvelt {
 std::string LibraryFileProblem(const std::string& path);
 
 // Why the library at `path` cannot be loaded, found by loading it once in a
-// child process (POSIX) and looking up `symbols` there: a file whose headers
-// pass the checks above can still make the system loader crash or fail one
-// of its assertions (a damaged relocation or symbol hash table), or end the
-// process as it loads (a sanitizer runtime). The child's end, and what the
+// child process (POSIX), looking up `symbols` and unloading it again there:
+// a file whose headers pass the checks above can still make the system loader
+// crash or fail one of its assertions (a damaged relocation or symbol hash
+// table, a finaliser's address), or end the process as it loads (a sanitizer
+// runtime). The child's end, and what the
 // loader printed, become the reason. Empty when the child loaded it cleanly
 // (whether or not it has the symbols), or on Windows.
 std::string TrialLoadProblem(const std::string& path, const std::vector<std::string>& symbols);

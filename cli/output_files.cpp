@@ -524,6 +524,12 @@ void PrepareReplace(Target* t) {
     t->folder.path = at.directory;
 #else
     t->folder.fd = ::open(at.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#  if defined(O_PATH)
+    // A folder this user may write in but not list: held without reading
+    // rights (and then not locked, which flock would need).
+    if (t->folder.fd < 0 && errno == EACCES)
+        t->folder.fd = ::open(at.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#  endif
     if (t->folder.fd < 0)
         throw t->Failure(errno == ENOENT || errno == ENOTDIR ? "no directory " + at.directory
                                                               : at.directory + ": " + std::strerror(errno));
