@@ -231,8 +231,9 @@ private:
         return type && (std::strstr(type, "TESSELLATED_") || std::strstr(type, "TRIANGULATED_"));
     }
 
-    // The items a representation lacks, or 1 for a shape definition
-    // representation that lacks its representation.
+    // The items a representation lacks, the representation a shape
+    // definition representation lacks, or those a relationship between two
+    // representations lacks.
     static int NullReferences(const Handle(Standard_Transient)& e) {
         if (Is<StepRepr_Representation>(e)) {
             Handle(StepRepr_HArray1OfRepresentationItem) items = Handle(StepRepr_Representation)::DownCast(e)->Items();
@@ -243,6 +244,10 @@ private:
         }
         if (Is<StepRepr_PropertyDefinitionRepresentation>(e))
             return Handle(StepRepr_PropertyDefinitionRepresentation)::DownCast(e)->UsedRepresentation().IsNull() ? 1 : 0;
+        if (Is<StepRepr_RepresentationRelationship>(e)) {
+            Handle(StepRepr_RepresentationRelationship) r = Handle(StepRepr_RepresentationRelationship)::DownCast(e);
+            return (r->Rep1().IsNull() ? 1 : 0) + (r->Rep2().IsNull() ? 1 : 0);
+        }
         return 0;
     }
 

@@ -684,6 +684,19 @@ const DamageCase kDamage[] = {
     {"TessellatedItemBesideTheExactOnes", "MM",
      [](const std::string& t) { return WithTessellatedItems(t, "ADVANCED_BREP_SHAPE_REPRESENTATION", ",#900002"); },
      "", nullptr, 6.6},
+    // A mesh as a representation of its own, related to the exact one both ways.
+    {"TessellatedRepresentationRelatedToTheExactOne", "MM",
+     [](const std::string& t) {
+         std::string exact = FirstOf(t, "ADVANCED_BREP_SHAPE_REPRESENTATION");
+         // Its context: the reference after the items, "#10 = ...('',(#11,#15),#513);".
+         std::string context = t.substr(t.find("),#", t.find(exact + " = ")) + 2);
+         context = context.substr(0, context.find(')'));
+         return Append(WithTessellatedItems(t, "ADVANCED_BREP_SHAPE_REPRESENTATION", ""),
+                       "#900003 = TESSELLATED_SHAPE_REPRESENTATION('',(#900002)," + context + ");\n"
+                       "#900004 = SHAPE_REPRESENTATION_RELATIONSHIP('',''," + exact + ",#900003);\n"
+                       "#900005 = SHAPE_REPRESENTATION_RELATIONSHIP('','',#900003," + exact + ");\n");
+     },
+     "", nullptr, 6.6},
     // ... but an item of a type no representation may hold, beside the mesh, is damage.
     {"ItemOfIllegalTypeBesideATessellatedOne", "MM",
      [](const std::string& t) {
