@@ -55,8 +55,9 @@ bool GroupCircles(int n, CircleSource& source, GroupTable& d_grp, std::vector<in
         for (int i1 = i0 + 1; i1 < n; ++i1) {
             if (i_grp[i1] >= 0 || source.IsNull(i1)) continue;
             CircleMeasure m1;  // t_cen: the candidate's centre
-            if (!source.MeasureCandidate(i1, &m1)) return false;
-            if (m0.x != m1.x || m0.y != m1.y) continue;
+            bool other_centre = false;
+            if (!source.MeasureCandidateOf(i1, &m1, &other_centre)) return false;
+            if (other_centre || m0.x != m1.x || m0.y != m1.y) continue;
             if (m0.diameter == m1.diameter && m0.z == m1.z) {
                 i_mem.push_back(i1);
                 row[1] += 1.0;

@@ -20,6 +20,14 @@ struct CircleSource {
     virtual bool Unhighlight(int i) = 0;  // false: failed
     virtual bool MeasureFounder(int i, CircleMeasure* out) = 0;
     virtual bool MeasureCandidate(int i, CircleMeasure* out) = 0;
+    // MeasureCandidate for the founder measured last. A source that can tell
+    // before rounding that the candidate's centre cannot equal the founder's
+    // may set *other_centre and leave *out unfilled, but must still do all
+    // of the measurement anyone can observe (its host calls).
+    virtual bool MeasureCandidateOf(int i, CircleMeasure* out, bool* other_centre) {
+        *other_centre = false;
+        return MeasureCandidate(i, out);
+    }
 protected:
     ~CircleSource() {}
 };

@@ -452,6 +452,39 @@ double RoundDigits(double x, int digits) {
     return FixedValue(t, static_cast<long long>(digits) + 1) * 10.0;
 }
 
+// Why a distance decides it. Write R(x) for RoundDigits(x, digits), u for
+// 10^-digits, n for the nudge and e for 2^-53, the relative error of one
+// rounding to double. Following the steps of RoundDigits:
+//   y = x +/- n rounded:           |y - (x +/- n)| <= e (|x| + n)
+//   t = y / 10 rounded:            |10 t - y|      <= e |y|
+//   E, the 17 significant digits
+//   of |t| (half up at the 18th):  |E - |t||       <= 5e-17 |t|
+//   T, E half up at digits + 1
+//   decimals:                      |T - E|         <= u / 20
+//   P, T read back; R = 10 P:      |R - 10 T|      <= 3 e |10 T|   (to first order)
+// Each of |y|, 10 |t|, 10 |T| is at most |x| + n + u (plus ulps), so
+//   |R(x) - x| <= u / 2 + n + d(x),  d(x) = 1e-15 (|x| + n + u),
+// with room to spare (the terms above sum to about 6e-16 of it). Then
+// R(a) == R(b) gives |a - b| <= |a - R(a)| + |R(b) - b| <= u + 2 n + d(a) + d(b),
+// so a larger distance proves them different. The test takes four times d
+// (which also covers the rounding of the test's own arithmetic) and an
+// absolute 1e-300 for subnormal read-backs:
+//   |a - b| > reach + 4e-15 |b|,  reach = u + 2 n + 4e-15 (|a| + 2 n + 2 u) + 1e-300.
+// It is left to the rounding itself for NaN (no comparison holds), for
+// |x| > 1e300 (where 10 P can overflow to infinity), and for digits outside
+// the table of exact powers.
+const double RoundsApartFrom::kLargest = 1e300;
+const double RoundsApartFrom::kPerMagnitude = 4e-15;
+
+RoundsApartFrom::RoundsApartFrom(double a, int digits)
+    : a_(a), reach_(std::numeric_limits<double>::quiet_NaN()) {
+    if (digits < 0 || digits > 22 || !(std::fabs(a) <= kLargest)) return;
+    double u = kNegPow10Double[digits];
+    double n = PowerOfTen(-static_cast<long long>(i_mtx_digits) - 1);
+    if (!(n <= kLargest)) return;
+    reach_ = u + 2 * n + kPerMagnitude * (std::fabs(a) + 2 * n + 2 * u) + 1e-300;
+}
+
 RoundingCut CutOfRoundDigits(double x, int digits) {
     RoundingCut cut;
     cut.cut = false;

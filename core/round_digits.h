@@ -6,6 +6,7 @@
 #ifndef ORVELT_CORE_ROUND_DIGITS_H
 #define ORVELT_CORE_ROUND_DIGITS_H
 
+#include <cmath>
 #include <string>
 
 // x rounded to `digits` decimals through its decimal text: nudge by
@@ -13,6 +14,32 @@
 // decimals (AppendFixed), parse, multiply by ten. Reads i_mtx_digits.
 // Defined for every double and every digits value; never fails.
 double RoundDigits(double x, int digits);
+
+// Which values are certain to round apart from `a`: RoundsApartFrom(a,
+// digits)(b) is true only when RoundDigits(a, digits) != RoundDigits(b,
+// digits) follows from a and b alone, because they lie more than one unit
+// (10^-digits) apart, plus the nudge and the few units in the last place the
+// rounding can add. False means "round both and compare" (also for NaN, huge
+// values and digits outside 0..22). Lets a comparison of many values against
+// one skip the rounding of those that are plainly different. The distance is
+// worked out once, with i_mtx_digits as it is then.
+class RoundsApartFrom {
+public:
+    RoundsApartFrom(double a, int digits);
+    bool operator()(double b) const {
+        return std::fabs(b) <= kLargest && std::fabs(b - a_) > reach_ + kPerMagnitude * std::fabs(b);
+    }
+
+private:
+    static const double kLargest;       // beyond it, values are left to the rounding
+    static const double kPerMagnitude;  // the rounding's own error, per unit of |value|
+    double a_;
+    double reach_;  // the distance for b = 0; NaN when nothing is certain
+};
+
+inline bool RoundDigitsApart(double a, double b, int digits) {
+    return RoundsApartFrom(a, digits)(b);
+}
 
 // Where RoundDigits(x, digits) cuts the decimal expansion it rounds: the 17
 // significant digits of its intermediate t = (x +/- nudge) / 10, cut after

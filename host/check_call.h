@@ -22,6 +22,12 @@ int CheckCall(const char* file, int line, const char* call_text, int code);
 
 // CHECK_CALL("UF_initialize()", UF_initialize()): runs the call and reports
 // a non-zero status with this file, this line and the given call text.
-#define CHECK_CALL(call_text, call) CheckCall(__FILE__, __LINE__, call_text, (call))
+// CheckCall with the usual zero status answered in place: a large count
+// checks tens of millions of statuses.
+inline int CheckStatus(const char* file, int line, const char* call_text, int code) {
+    return code == 0 ? 0 : CheckCall(file, line, call_text, code);
+}
+
+#define CHECK_CALL(call_text, call) CheckStatus(__FILE__, __LINE__, call_text, (call))
 
 #endif

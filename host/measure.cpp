@@ -23,15 +23,12 @@ const RoleTexts kRoleTexts[] = {
 
 }  // namespace
 
-bool MeasureCircle(tag_t tag, MeasureRole role, CircleMeasure* out) {
+bool AskCircle(tag_t tag, MeasureRole role, RawCircle* out) {
     const RoleTexts& texts = kRoleTexts[role];
     UF_CURVE_arc_t arc_data;
     if (CHECK_CALL(texts.arc_data, UF_CURVE_ask_arc_data(tag, &arc_data)) != 0) {
         return false;
     }
-    double radius = std::fabs(arc_data.radius);
-    double diameter = RoundDigits(radius + radius, i_val_digits);
-
     double d_dum[9];
     if (CHECK_CALL("UF_CSYS_ask_matrix_values(arc_data.matrix_tag,d_dum)",
                    UF_CSYS_ask_matrix_values(arc_data.matrix_tag, d_dum)) != 0) {
@@ -41,17 +38,28 @@ bool MeasureCircle(tag_t tag, MeasureRole role, CircleMeasure* out) {
     // The host gives the centre in the arc's own matrix coordinates; the
     // transposed matrix takes it to absolute, map_point from there to the WCS.
     double cen[3];  // o_cen for a founder, t_cen for a candidate
-    double d_dou[3];
     UF_MTX3_vec_multiply_t(arc_data.arc_center, d_dum, cen);
     if (CHECK_CALL(texts.map_point,
-                   UF_CSYS_map_point(UF_CSYS_ROOT_COORDS, cen, UF_CSYS_ROOT_WCS_COORDS, d_dou)) != 0) {
+                   UF_CSYS_map_point(UF_CSYS_ROOT_COORDS, cen, UF_CSYS_ROOT_WCS_COORDS, out->centre)) != 0) {
         return false;
     }
+    out->radius = std::fabs(arc_data.radius);
+    return true;
+}
 
-    out->diameter = diameter;
-    out->x = RoundDigits(d_dou[0], i_val_digits);
-    out->y = RoundDigits(d_dou[1], i_val_digits);
-    out->z = i_use_z < 1 ? 0.0 : RoundDigits(d_dou[2], i_val_digits);
+CircleMeasure RoundCircle(const RawCircle& raw) {
+    CircleMeasure m;
+    m.diameter = RoundDigits(raw.radius + raw.radius, i_val_digits);
+    m.x = RoundDigits(raw.centre[0], i_val_digits);
+    m.y = RoundDigits(raw.centre[1], i_val_digits);
+    m.z = i_use_z < 1 ? 0.0 : RoundDigits(raw.centre[2], i_val_digits);
+    return m;
+}
+
+bool MeasureCircle(tag_t tag, MeasureRole role, CircleMeasure* out) {
+    RawCircle raw;
+    if (!AskCircle(tag, role, &raw)) return false;
+    *out = RoundCircle(raw);
     return true;
 }
 
@@ -83,9 +91,25 @@ bool HostCircleSource::Unhighlight(int i) {
 }
 
 bool HostCircleSource::MeasureFounder(int i, CircleMeasure* out) {
-    return MeasureCircle(p_obj[i], MEASURE_FOUNDER, out);
+    RawCircle founder;
+    if (!AskCircle(p_obj[i], MEASURE_FOUNDER, &founder)) return false;
+    *out = RoundCircle(founder);
+    apart_in_x_ = RoundsApartFrom(founder.centre[0], i_val_digits);
+    apart_in_y_ = RoundsApartFrom(founder.centre[1], i_val_digits);
+    return true;
 }
 
 bool HostCircleSource::MeasureCandidate(int i, CircleMeasure* out) {
     return MeasureCircle(p_obj[i], MEASURE_CANDIDATE, out);
+}
+
+bool HostCircleSource::MeasureCandidateOf(int i, CircleMeasure* out, bool* other_centre) {
+    RawCircle raw;
+    if (!AskCircle(p_obj[i], MEASURE_CANDIDATE, &raw)) return false;
+    // Most candidates of a founder lie elsewhere on the part: their centres
+    // are known to round apart from the founder's without rounding them.
+    *other_centre = rounding_ == SKIP_FAR_CANDIDATES &&
+                    (apart_in_x_(raw.centre[0]) || apart_in_y_(raw.centre[1]));
+    if (!*other_centre) *out = RoundCircle(raw);
+    return true;
 }

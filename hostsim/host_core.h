@@ -44,24 +44,40 @@ struct OpSite {
 
 class HOSTSIM_API Op {
 public:
-    Op(const char* name, OpSite& site);
+    // Inline (defined below HostState): a large count makes tens of millions
+    // of calls, and the usual case is a few loads and one increment.
+    inline Op(const char* name, OpSite& site);
     // 0: go on. Otherwise the status the operation returns at once: the
     // lifecycle error (recorded as a violation) or an injected fault's code.
-    int Gate(bool needs_lifecycle = true);
+    int Gate(bool needs_lifecycle = true) {
+        if ((needs_lifecycle && !open_) || faults_ != nullptr) return GateCheck(needs_lifecycle);
+        return 0;
+    }
     bool tracing() const { return tracing_; }
     // Arguments for the trace line; set only when tracing() (format with the
     // helpers below).
     std::string args;
-    int Return(int status);
-    void ReturnVoid();
+    int Return(int status) {
+        if (tracing_) Trace(std::to_string(status));
+        return status;
+    }
+    void ReturnVoid() {
+        if (tracing_) Trace("void");
+    }
     // Records a misuse of this operation and returns kErrBadArgument.
     int BadArgument(const std::string& what);
 
 private:
+    // Out of line, so that the call every operation makes stays short.
+    static void BindSite(const char* name, OpSite& site);
+    void LimitTrace();
+    int GateCheck(bool needs_lifecycle);
+    void Trace(const std::string& result);
     const char* name_;
     long long nth_;
     const std::vector<FaultPlan>* faults_;
     bool tracing_;
+    bool open_;        // the interface was open when the call began
     bool faulted_ = false;
 };
 
@@ -102,6 +118,43 @@ struct OpSlot {
     const std::vector<FaultPlan>* faults;     // null when none for this operation
 };
 
+// What each tag the part's objects and their matrices carry names: an object
+// of the part (by index) or the orientation matrix of one. Every operation on
+// a tag looks here, millions of times in a large count, so the tags are kept
+// in an array indexed by tag when they are dense (files number their objects
+// from 1 up); a file whose tags are sparse gets a hash map instead.
+class HOSTSIM_API TagIndex {
+public:
+    void Clear();
+    // `matrix_tag[i]` is object i's matrix tag, 0 for an object without arc.
+    void Build(const std::vector<Object>& objects, const std::vector<int>& matrix_tag, int top_tag);
+    // Index of the object with this tag, -1 for none.
+    int ObjectAt(int tag) const {
+        int entry = Entry(tag);
+        return entry >= 0 && entry % 2 == 0 ? entry / 2 : -1;
+    }
+    // Index of the object whose matrix this is, -1 for none.
+    int MatrixOwnerOf(int tag) const {
+        int entry = Entry(tag);
+        return entry >= 0 && entry % 2 == 1 ? entry / 2 : -1;
+    }
+    bool dense() const { return !slots_.empty(); }
+
+private:
+    // Entry of a tag: 2i for object i, 2i + 1 for object i's matrix, -1 for
+    // none (in the array) or no entry (in the map).
+    int Entry(int tag) const {
+        // Unsigned, so that a negative tag is out of range too.
+        std::size_t slot = static_cast<unsigned int>(tag);
+        if (dense()) return slot < slots_.size() ? slots_[slot] : -1;
+        return SparseEntry(tag);
+    }
+    int SparseEntry(int tag) const;
+    void Set(int tag, int entry);
+    std::vector<int> slots_;
+    std::unordered_map<int, int> sparse_;
+};
+
 struct HostState {
     long long run = 0;           // numbers the runs of this process (Begin), for OpSite
     Session session;             // the part's objects are live: highlight changes land here
@@ -109,8 +162,7 @@ struct HostState {
     Record record;
 
     // Tags.
-    std::unordered_map<int, int> object_index;   // object tag -> index in session.part.objects
-    std::unordered_map<int, int> matrix_index;   // arc matrix tag -> object index
+    TagIndex tags;                               // object and arc matrix tags -> object index
     std::vector<int> matrix_tag;                 // per object: its matrix tag, 0 without arc
     int part_tag = 0, wcs_tag = 0, wcs_matrix_tag = 0;
 
@@ -145,6 +197,16 @@ struct HostState {
 };
 
 HOSTSIM_API HostState& State();
+
+Op::Op(const char* name, OpSite& site) : name_(name) {
+    HostState& s = State();
+    if (site.run != s.run) BindSite(name, site);
+    nth_ = ++*site.slot->count;
+    faults_ = site.slot->faults;
+    open_ = s.open;
+    tracing_ = s.options.trace;
+    if (tracing_) LimitTrace();
+}
 
 // ---- helpers ----
 

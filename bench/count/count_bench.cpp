@@ -7,6 +7,12 @@
 // end the growth exponent of the time between sizes.
 //
 //   build/bin/count_bench            (the plates are generated at build time)
+//   build/bin/count_bench --anchor=OTHER/bin/orvelt
+//
+// With --anchor, the 4,000- and 10,000-circle counts are also run in turn
+// with another build of the command (an earlier commit, say), under the same
+// load: the ratio of the best times, and whether both printed the same bytes
+// and made the same host calls.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -37,19 +43,30 @@ struct Measured {
 };
 std::map<int, Measured> g_results;
 
-// Runs orvelt count on the plate, returns wall seconds; fills peak memory
-// and the record's call counts.
-double CountOnce(int circles, Measured* m) {
+std::string g_anchor;  // another build's orvelt, or empty
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs `command` count on the plate, returns wall seconds; fills peak memory
+// and the record's call counts; what it prints goes to `output`.
+double CountOnce(int circles, Measured* m, const std::string& command = ORVELT_COMMAND,
+                 const std::string& output = "/dev/null") {
     std::string plate = std::string(ORVELT_PLATE_DIR) + "/plate_" + std::to_string(circles) + ".json";
     std::string json = std::string(ORVELT_PLATE_DIR) + "/record_" + std::to_string(circles) + ".json";
-    std::vector<std::string> args = {ORVELT_COMMAND, "count", plate, "--json", json};
+    std::vector<std::string> args = {command, "count", plate, "--json", json};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     auto start = std::chrono::steady_clock::now();
     pid_t pid;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
@@ -95,6 +112,31 @@ void BM_OrveltCount(benchmark::State& state) {
     state.counters["host_calls"] = static_cast<double>(total);
 }
 
+// This build and the anchor in turn, so that both meet the same load.
+void BM_AgainstAnchor(benchmark::State& state) {
+    int circles = static_cast<int>(state.range(0));
+    Measured ours, anchor;
+    std::string dir = ORVELT_PLATE_DIR;
+    bool same = true;
+    for (auto _ : state) {
+        double a = CountOnce(circles, &anchor, g_anchor, dir + "/anchor_stdout.txt");
+        double o = CountOnce(circles, &ours, ORVELT_COMMAND, dir + "/stdout.txt");
+        if (a < 0 || o < 0) {
+            state.SkipWithError("orvelt count failed");
+            return;
+        }
+        same = same && ours.calls == anchor.calls &&
+               ReadFile(dir + "/stdout.txt") == ReadFile(dir + "/anchor_stdout.txt");
+        if (ours.seconds == 0 || o < ours.seconds) ours.seconds = o;
+        if (anchor.seconds == 0 || a < anchor.seconds) anchor.seconds = a;
+        state.SetIterationTime(o);
+    }
+    state.counters["anchor_s"] = anchor.seconds;
+    state.counters["ours_s"] = ours.seconds;
+    state.counters["ratio"] = ours.seconds / anchor.seconds;
+    state.counters["same_output_and_calls"] = same ? 1 : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_OrveltCount)->Arg(1000)->Arg(4000)->Iterations(1)->Repetitions(3)
@@ -103,6 +145,14 @@ BENCHMARK(BM_OrveltCount)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benc
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--anchor=", 0) == 0) g_anchor = arg.substr(9);
+    }
+    if (!g_anchor.empty())
+        for (int circles : {4000, 10000})
+            benchmark::RegisterBenchmark("BM_AgainstAnchor", BM_AgainstAnchor)
+                ->Arg(circles)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_results.empty()) return 0;

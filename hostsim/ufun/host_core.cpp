@@ -95,13 +95,9 @@ void Begin(const Session& session, const RunOptions& options) {
     s.wcs_tag = ++next;
     s.wcs_matrix_tag = ++next;
     s.matrix_tag.assign(objects.size(), 0);
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        s.object_index[objects[i].tag] = static_cast<int>(i);
-        if (objects[i].has_arc) {
-            s.matrix_tag[i] = ++next;
-            s.matrix_index[next] = static_cast<int>(i);
-        }
-    }
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].has_arc) s.matrix_tag[i] = ++next;
+    s.tags.Build(objects, s.matrix_tag, next);
     for (const Fault& f : session.faults) s.faults[f.call].push_back({f.nth, f.code});
 }
 
@@ -111,30 +107,31 @@ namespace core {
 
 // ---- call gate ----
 
-Op::Op(const char* name, OpSite& site) : name_(name) {
+// A full trace: the call is counted, not formatted.
+void Op::LimitTrace() {
     HostState& s = State();
-    if (site.run != s.run) {
-        auto it = s.slots.find(name);
-        if (it == s.slots.end()) {
-            OpSlot slot;
-            slot.count = &s.record.calls[name];
-            auto f = s.faults.find(name);
-            slot.faults = f == s.faults.end() ? nullptr : &f->second;
-            it = s.slots.emplace(name, slot).first;
-        }
-        site.run = s.run;
-        site.slot = &it->second;  // nodes of the table stay put as it grows
-    }
-    nth_ = ++*site.slot->count;
-    faults_ = site.slot->faults;
-    tracing_ = s.options.trace;
-    if (tracing_ && s.record.trace.size() >= s.options.trace_limit) {  // full: counted, not formatted
+    if (s.record.trace.size() >= s.options.trace_limit) {
         tracing_ = false;
         ++s.record.trace_dropped;
     }
 }
 
-int Op::Gate(bool needs_lifecycle) {
+// The first call of an operation in a run finds (or makes) its slot.
+void Op::BindSite(const char* name, OpSite& site) {
+    HostState& s = State();
+    auto it = s.slots.find(name);
+    if (it == s.slots.end()) {
+        OpSlot slot;
+        slot.count = &s.record.calls[name];
+        auto f = s.faults.find(name);
+        slot.faults = f == s.faults.end() ? nullptr : &f->second;
+        it = s.slots.emplace(name, slot).first;
+    }
+    site.run = s.run;
+    site.slot = &it->second;  // nodes of the table stay put as it grows
+}
+
+int Op::GateCheck(bool needs_lifecycle) {
     HostState& s = State();
     if (needs_lifecycle && !s.open) {
         Violation(std::string("lifecycle: ") + name_ + " called " +
@@ -153,22 +150,14 @@ int Op::Gate(bool needs_lifecycle) {
     return 0;
 }
 
-int Op::Return(int status) {
-    if (tracing_) {
-        std::string line = name_;
-        line += '(';
-        line += args;
-        line += ") -> ";
-        line += std::to_string(status);
-        if (faulted_) line += " (injected)";
-        State().record.trace.push_back(CallTrace{std::move(line)});
-    }
-    return status;
-}
-
-void Op::ReturnVoid() {
-    if (tracing_)
-        State().record.trace.push_back(CallTrace{std::string(name_) + "(" + args + ") -> void"});
+void Op::Trace(const std::string& result) {
+    std::string line = name_;
+    line += '(';
+    line += args;
+    line += ") -> ";
+    line += result;
+    if (faulted_) line += " (injected)";
+    State().record.trace.push_back(CallTrace{std::move(line)});
 }
 
 int Op::BadArgument(const std::string& what) {
@@ -219,6 +208,47 @@ std::string TracePointer(const void* pointer) {
     return "unknown pointer";
 }
 
+// ---- tag index ----
+
+namespace {
+
+// The array may be this many times the tags it holds before a map is
+// smaller: at 4 bytes an entry, a hash map node costs about that much.
+const long long kDenseSlotsPerTag = 8;
+
+}  // namespace
+
+void TagIndex::Clear() {
+    slots_.clear();
+    sparse_.clear();
+}
+
+void TagIndex::Build(const std::vector<Object>& objects, const std::vector<int>& matrix_tag,
+                     int top_tag) {
+    Clear();
+    long long held = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i) held += matrix_tag[i] != 0 ? 2 : 1;
+    if (top_tag >= 0 && top_tag <= kDenseSlotsPerTag * (held + 16))
+        slots_.assign(static_cast<std::size_t>(top_tag) + 1, -1);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        int entry = 2 * static_cast<int>(i);
+        Set(objects[i].tag, entry);
+        if (matrix_tag[i] != 0) Set(matrix_tag[i], entry + 1);
+    }
+}
+
+void TagIndex::Set(int tag, int entry) {
+    if (dense())
+        slots_[static_cast<std::size_t>(tag)] = entry;
+    else
+        sparse_[tag] = entry;
+}
+
+int TagIndex::SparseEntry(int tag) const {
+    auto it = sparse_.find(tag);
+    return it == sparse_.end() ? -1 : it->second;
+}
+
 // ---- helpers ----
 
 void Violation(const std::string& text) {
@@ -229,8 +259,8 @@ void Violation(const std::string& text) {
 
 Object* FindObject(int tag) {
     HostState& s = State();
-    auto it = s.object_index.find(tag);
-    return it == s.object_index.end() ? nullptr : &s.session.part.objects[it->second];
+    int i = s.tags.ObjectAt(tag);
+    return i < 0 ? nullptr : &s.session.part.objects[i];
 }
 
 void ObjectType(const Object& object, int type[3]) {

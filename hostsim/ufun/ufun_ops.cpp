@@ -19,15 +19,14 @@ namespace {
 // Matrix of a matrix tag: an arc's orientation or the WCS's.
 const double* MatrixOfTag(HostState& s, int tag) {
     if (tag != 0 && tag == s.wcs_matrix_tag) return s.session.part.wcs.matrix;
-    auto it = s.matrix_index.find(tag);
-    if (it == s.matrix_index.end()) return nullptr;
-    return s.session.part.objects[it->second].matrix;
+    int owner = s.tags.MatrixOwnerOf(tag);
+    return owner < 0 ? nullptr : s.session.part.objects[owner].matrix;
 }
 
 // A tag the host knows of any kind (object, part, WCS, matrix).
 bool KnownTag(HostState& s, int tag) {
     if (tag == 0) return false;
-    return s.object_index.count(tag) || s.matrix_index.count(tag) || tag == s.part_tag ||
+    return s.tags.ObjectAt(tag) >= 0 || s.tags.MatrixOwnerOf(tag) >= 0 || tag == s.part_tag ||
            tag == s.wcs_tag || tag == s.wcs_matrix_tag;
 }
 
@@ -204,11 +203,11 @@ UF_FUN_API int UF_CURVE_ask_arc_data(tag_t arc, UF_CURVE_arc_t* arc_data) {
     HostState& s = State();
     if (int rc = op.Gate()) return op.Return(rc);
     if (arc_data == nullptr) return op.Return(op.BadArgument("arc_data is NULL"));
-    auto it = s.object_index.find(arc);
-    if (it == s.object_index.end()) return op.Return(kErrUnknownTag);
-    const Object& o = s.session.part.objects[it->second];
+    int index = s.tags.ObjectAt(arc);
+    if (index < 0) return op.Return(kErrUnknownTag);
+    const Object& o = s.session.part.objects[index];
     if (!o.has_arc) return op.Return(kErrNotAnArc);
-    arc_data->matrix_tag = s.matrix_tag[it->second];
+    arc_data->matrix_tag = s.matrix_tag[index];
     arc_data->start_angle = o.start_angle;
     arc_data->end_angle = o.end_angle;
     for (int k = 0; k < 3; ++k) arc_data->arc_center[k] = o.arc_center[k];

@@ -170,6 +170,76 @@ TEST_F(RoundDigitsTest, NoCutWhereNothingRounds) {
 }
 
 // ---------------------------------------------------------------------------
+// RoundDigitsApart: a distance that proves two values round apart.
+
+// Pairs just beyond the distance RoundDigitsApart starts to answer at, with
+// the first value on or a hair off a rounding boundary, where one rounding
+// goes furthest: whenever it answers, the two roundings differ.
+TEST_F(RoundDigitsTest, ApartOnlyWhenTheRoundingsDiffer) {
+    std::mt19937_64 random(24);
+    std::uniform_real_distribution<double> magnitude(-6, 15), unit(0, 1);
+    int answered = 0;
+    for (int mtx_digits : {3, 8, 14}) {
+        i_mtx_digits = mtx_digits;
+        for (int digits : {0, 1, 3, 6, 11, 14, 22}) {
+            double u = std::pow(10.0, -digits);
+            for (int i = 0; i < 400; ++i) {
+                double a = std::pow(10.0, magnitude(random)) * (i % 2 ? -1 : 1);
+                if (i % 4 < 2) a = (std::floor(a / u) + 0.5) * u;  // on a midpoint
+                if (i % 8 == 1) a = std::nextafter(a, 0.0);
+                // The smallest distance answered, found by halving.
+                double near = 0, far = 3 * u + 1.0;
+                for (int k = 0; k < 200; ++k) {
+                    double mid = near + (far - near) / 2;
+                    if (mid == near || mid == far) break;
+                    (RoundDigitsApart(a, a + mid, digits) ? far : near) = mid;
+                }
+                for (double d : {far, far * (1 + 1e-15), far * (1 + unit(random) * 1e-9)}) {
+                    for (double b : {a + d, a - d}) {
+                        if (!RoundDigitsApart(a, b, digits)) continue;
+                        ++answered;
+                        EXPECT_NE(RoundDigits(a, digits), RoundDigits(b, digits))
+                            << Hex(a) << " and " << Hex(b) << " at " << digits << " digits, nudge "
+                            << mtx_digits;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(answered, 10000);
+}
+
+TEST_F(RoundDigitsTest, ApartDecidesPlainlyDifferentCentres) {
+    // A little over one unit apart is enough at the sizes of parts.
+    EXPECT_TRUE(RoundDigitsApart(12.3456, 12.3456 + 1.01e-3, 3));
+    EXPECT_TRUE(RoundDigitsApart(-250.0, 250.0, 0));
+    EXPECT_TRUE(RoundDigitsApart(1.0, 1.0 + 1.01e-11, 11));
+    // Where the double's own precision nears the unit, the distance grows.
+    EXPECT_FALSE(RoundDigitsApart(1000.0, 1000.0 + 1.01e-11, 11));
+    EXPECT_TRUE(RoundDigitsApart(1000.0, 1000.0 + 2e-11, 11));
+    EXPECT_FALSE(RoundDigitsApart(12.3456, 12.3456 + 0.99e-3, 3));  // may round alike
+    i_mtx_digits = 3;  // the nudge of 1e-4 widens the distance
+    EXPECT_FALSE(RoundDigitsApart(1.0, 1.0012, 3));
+    EXPECT_TRUE(RoundDigitsApart(1.0, 1.0013, 3));
+}
+
+TEST_F(RoundDigitsTest, ApartLeavesTheRestToTheRounding) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Pair {
+        double a, b;
+        int digits;
+    };
+    for (const Pair& p : {Pair{1.0, 1.0, 3}, Pair{nan, 5.0, 3}, Pair{5.0, nan, 3}, Pair{inf, 5.0, 3},
+                          Pair{-inf, inf, 3}, Pair{1e301, 1.0, 3}, Pair{1.0, 9.0, -1},
+                          Pair{1.0, 9.0, 23}, Pair{1.0, 9.0, INT_MAX}}) {
+        EXPECT_FALSE(RoundDigitsApart(p.a, p.b, p.digits)) << p.a << ", " << p.b << " at " << p.digits;
+    }
+    i_mtx_digits = -400;  // a nudge that overflows
+    EXPECT_FALSE(RoundDigitsApart(1.0, 1e200, 3));
+}
+
+// ---------------------------------------------------------------------------
 // AppendFixed: the conversion itself.
 
 struct FixedCase {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/grouping.h"
+#include "core/report.h"
 #include "core/round_digits.h"
 #include "core/settings.h"
 #include "host/host_api.h"
@@ -183,6 +187,114 @@ TEST_F(Measure, TheWcsDecidesTheClusters) {
         Finish();
     }
 }
+
+// Parts whose centres crowd the rounding boundaries, counted once rounding
+// every candidate and once skipping the rounding of those plainly apart from
+// their founder: the same groups, report bytes and host calls either way.
+struct NearBoundaryPart {
+    const char* name;
+    int digits, mtx_digits, use_z;
+    double scale;       // size of the coordinates, in units
+    bool rotated_wcs;   // WCS turned and moved, so mapping changes the values
+    int fail_map_point; // fail this call of UF_CSYS_map_point (0: none)
+};
+
+class SkipFarCandidates : public Measure, public ::testing::WithParamInterface<NearBoundaryPart> {
+protected:
+    struct Count {
+        bool ok;
+        GroupTable d_grp;
+        std::vector<int> i_grp;
+        std::string report;
+        hostsim::Record record;
+    };
+
+    Count CountWith(CandidateRounding rounding, const std::vector<tag_t>& p_obj) {
+        Count count;
+        Start();
+        HostCircleSource source(p_obj.data(), rounding);
+        int n = static_cast<int>(p_obj.size());
+        count.ok = GroupCircles(n, source, count.d_grp, count.i_grp);
+        if (count.ok) {
+            WriteReport(count.d_grp, n, 0,
+                        [](const char* chunk, void* text) { *static_cast<std::string*>(text) += chunk; },
+                        &count.report);
+        }
+        count.record = Finish();
+        return count;
+    }
+};
+
+// Bit for bit, so that 0 and -0 count as different.
+bool SameBits(const GroupTable& a, const GroupTable& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t g = 0; g < a.size(); ++g)
+        if (a[g].size() != b[g].size() ||
+            std::memcmp(a[g].data(), b[g].data(), a[g].size() * sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+TEST_P(SkipFarCandidates, CountsAsRoundingEveryCandidate) {
+    const NearBoundaryPart& c = GetParam();
+    i_val_digits = c.digits;
+    i_mtx_digits = c.mtx_digits;
+    i_use_z = c.use_z;
+    double u = std::pow(10.0, -c.digits);
+    // Coordinates on, a hair off and half a unit off the midpoints between
+    // rounded values, and one and a little over one unit apart.
+    std::vector<double> values;
+    for (int m = -2; m <= 2; ++m) {
+        double mid = (std::floor(c.scale) + m + 0.5) * u;
+        for (double v : {mid, std::nextafter(mid, 0.0), std::nextafter(mid, 1e300), mid - u / 2,
+                         mid + u * 1.0000001, -mid})
+            values.push_back(v);
+    }
+    if (c.rotated_wcs) {
+        SetMatrix(session_.part.wcs.matrix, {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1});
+        session_.part.wcs.origin[0] = u / 3;
+        session_.part.wcs.origin[1] = -u / 7;
+    }
+    std::mt19937 random(7);
+    std::vector<tag_t> p_obj;
+    for (int i = 0; i < 240; ++i) {
+        int tag = 11 + i;
+        double x = values[random() % values.size()], y = values[random() % values.size()];
+        double z = values[random() % values.size()], r = 1 + values[random() % 4] / 2;
+        Add(Circle(tag, x, y, z, r));
+        p_obj.push_back(i % 37 == 5 ? NULL_TAG : tag);
+    }
+    if (c.fail_map_point > 0) {
+        hostsim::Fault fault;
+        fault.call = "UF_CSYS_map_point";
+        fault.nth = c.fail_map_point;
+        fault.code = 1011;
+        session_.faults.push_back(fault);
+    }
+
+    Count every = CountWith(ROUND_EVERY_CANDIDATE, p_obj);
+    Count skipping = CountWith(SKIP_FAR_CANDIDATES, p_obj);
+    EXPECT_EQ(skipping.ok, every.ok);
+    EXPECT_EQ(skipping.ok, c.fail_map_point == 0);
+    EXPECT_TRUE(SameBits(skipping.d_grp, every.d_grp));
+    EXPECT_EQ(skipping.i_grp, every.i_grp);
+    EXPECT_EQ(skipping.report, every.report);
+    EXPECT_EQ(skipping.record.calls, every.record.calls);
+    EXPECT_EQ(skipping.record.syslog, every.record.syslog);
+    EXPECT_GT(every.d_grp.size() + (every.ok ? 0 : 1), 1u) << "the part forms several groups";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, SkipFarCandidates,
+    ::testing::Values(
+        NearBoundaryPart{"ThreeDecimals", 3, 14, 0, 1000, false, 0},
+        NearBoundaryPart{"WholeUnits", 0, 14, 0, 0, false, 0},
+        NearBoundaryPart{"ElevenDecimalsWithZ", 11, 14, 1, 1e12, false, 0},
+        NearBoundaryPart{"WideNudge", 3, 3, 1, 20, false, 0},
+        NearBoundaryPart{"TurnedWcs", 2, 14, 0, 300, true, 0},
+        NearBoundaryPart{"LargeCoordinates", 3, 14, 0, 1e9, true, 0},
+        NearBoundaryPart{"CandidateFailsLate", 3, 14, 0, 10, false, 5000}),
+    [](const ::testing::TestParamInfo<NearBoundaryPart>& info) { return std::string(info.param.name); });
 
 // Each host call of a measurement, failed on its first occurrence: the
 // operation fails and the system log holds exactly one report naming it.

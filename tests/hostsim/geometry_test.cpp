@@ -115,6 +115,36 @@ TEST_F(Geometry, HostTagsAndMatrixQueries) {
     FinishClean();
 }
 
+// Every tag finds its own object and matrix, and no other, whether the part
+// numbers its objects densely (held in an array by tag) or far apart (held
+// in a map).
+TEST_F(Geometry, TagsFindTheirObjectsDenseOrSparse) {
+    for (std::vector<int> tags : {std::vector<int>{11, 12, 13, 14}, std::vector<int>{1, 4, 2, 3},
+                                  std::vector<int>{5, 1000000000, 7, 2000000000}}) {
+        SCOPED_TRACE(::testing::Message() << "tags " << tags[0] << ", " << tags[1] << ", ...");
+        hostsim::Session s = SmallSession();
+        for (int i = 0; i < 4; ++i) s.part.objects[i].tag = tags[i];
+        s.part.objects[0].radius = 1.5;
+        Start(s);
+        UF_CURVE_arc_t arc;
+        double values[9];
+        ASSERT_EQ(UF_CURVE_ask_arc_data(tags[0], &arc), 0);
+        EXPECT_EQ(arc.radius, 1.5);
+        ASSERT_EQ(UF_CSYS_ask_matrix_values(arc.matrix_tag, values), 0);
+        int edge_type = -1;
+        ASSERT_EQ(UF_MODL_ask_edge_type(tags[1], &edge_type), 0);
+        EXPECT_EQ(edge_type, hostsim::kCircularEdge);
+        EXPECT_EQ(UF_CURVE_ask_arc_data(tags[2], &arc), hostsim::kErrNotAnArc);
+        ASSERT_EQ(UF_CURVE_ask_arc_data(tags[3], &arc), 0);
+        EXPECT_EQ(arc.radius, -2);
+        EXPECT_EQ(UF_CSYS_ask_matrix_values(tags[3], values), hostsim::kErrNotAMatrix);
+        EXPECT_EQ(UF_CURVE_ask_arc_data(arc.matrix_tag, &arc), hostsim::kErrUnknownTag);
+        for (int unknown : {0, -1, tags[0] - 1, 999999999, 2147483647})
+            EXPECT_EQ(UF_CSYS_ask_matrix_values(unknown, values), hostsim::kErrUnknownTag) << unknown;
+        FinishClean();
+    }
+}
+
 TEST_F(Geometry, WrongKindQueriesFailWithMessages) {
     Start();
     UF_CURVE_arc_t arc;
