@@ -7,6 +7,7 @@
 #include "report/hole_table.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
+#include "cli/model_cache.h"
 #include "cli/model_import.h"
 #include "cli/output_files.h"
 #include "cli/progress.h"
@@ -23,6 +24,36 @@ hostsim::Session LoadSession(const std::string& path, std::uint64_t max_size) {
     }
 }
 
+namespace {
+
+// The part of the model o.input: from the cache when it was read before with
+// the same reader and options, else read and kept there.
+hostsim::Part ReadOrRecall(const Options& o, const hostsim::ImportOptions& options, hostsim::ImportStats* stats) {
+    std::string directory = o.cache.use ? ModelCacheDirectory() : "";
+    std::string reader = directory.empty() ? "" : ModelReaderIdentity();
+    std::string key = reader.empty() ? "" : ModelCache::KeyOf(o.input, reader, options);
+    if (key.empty()) return ImportModelFile(o.input, options, stats, o.reader);
+    ModelCache cache(directory, o.cache.max_bytes);
+    hostsim::Part part;
+    switch (cache.Load(key, &part, stats)) {
+    case ModelCache::Found::Entry:
+        std::cerr << "orvelt: " << hostsim::EscapeControls(o.input, false)
+                  << ": the part read from this file before, from the cache (--no-cache reads it again)\n";
+        return part;
+    case ModelCache::Found::Damaged:
+        std::cerr << "orvelt: " << hostsim::EscapeControls(o.input, false)
+                  << ": its entry in the cache was damaged and is dropped; reading the file again\n";
+        break;
+    case ModelCache::Found::None:
+        break;
+    }
+    part = ImportModelFile(o.input, options, stats, o.reader);
+    cache.Store(key, part, *stats);
+    return part;
+}
+
+}  // namespace
+
 hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportStats* stats) {
     hostsim::ImportOptions options;
     if (o.units) options.units = *o.units;
@@ -33,7 +64,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
         // regular file within the size limit before the reader opens it.
         std::error_code ec;
         if (std::filesystem::exists(o.input, ec)) hostsim::CheckInputFile(o.input, o.max_input_size);
-        hostsim::Part part = ImportModelFile(o.input, options, stats, o.reader);
+        hostsim::Part part = ReadOrRecall(o, options, stats);
         progress.Done();
         for (const std::string& w : stats->warnings)
             std::cerr << "orvelt: warning: " << hostsim::EscapeControls(o.input + ": " + w, false) << "\n";

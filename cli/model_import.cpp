@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <type_traits>
 #include <vector>
 
@@ -31,6 +32,7 @@
 
 #include "cli/dynamic_library.h"
 #include "cli/output_files.h"
+#include "cli/part_bytes.h"
 
 namespace orvelt {
 
@@ -43,35 +45,8 @@ namespace {
 // read in a child process, which sends the progress texts and the part back
 // through a pipe, and a child that dies becomes an error naming the file.
 
-static_assert(std::is_trivially_copyable<hostsim::Object>::value, "objects travel through the pipe as bytes");
-static_assert(std::is_trivially_copyable<hostsim::RimlessHole>::value, "so do rimless holes");
-static_assert(std::is_trivially_copyable<hostsim::HoleSegment>::value, "and the segments of holes");
-
-
 enum : char { kProgress = 'P', kError = 'E', kResult = 'R', kOutOfMemory = 'M' };
 const int kOutOfMemoryStatus = kImportOutOfMemory;  // the child's exit status for out of memory too
-
-// The counts of ImportStats as they travel through the pipe, in this order.
-int hostsim::ImportStats::* const kImportCountMembers[] = {
-    &hostsim::ImportStats::solids,         &hostsim::ImportStats::edges,
-    &hostsim::ImportStats::circular_edges, &hostsim::ImportStats::free_circles,
-    &hostsim::ImportStats::arcs_joined,    &hostsim::ImportStats::hole_rims,
-    &hostsim::ImportStats::rimless_holes,  &hostsim::ImportStats::splines_as_circles,
-    &hostsim::ImportStats::ellipses_as_circles, &hostsim::ImportStats::holes,
-    &hostsim::ImportStats::derived_rims,
-};
-constexpr std::size_t kImportCountCount = sizeof kImportCountMembers / sizeof kImportCountMembers[0];
-using ImportCounts = std::array<int32_t, kImportCountCount>;
-
-ImportCounts CountsOf(const hostsim::ImportStats& stats) {
-    ImportCounts counts = {};
-    for (std::size_t i = 0; i < kImportCountCount; ++i) counts[i] = stats.*kImportCountMembers[i];
-    return counts;
-}
-
-void SetCounts(const ImportCounts& counts, hostsim::ImportStats* stats) {
-    for (std::size_t i = 0; i < kImportCountCount; ++i) stats->*kImportCountMembers[i] = counts[i];
-}
 
 // Writes all of it to the pipe; true when it went.
 bool Send(int fd, const void* data, size_t n) { return WriteAll(fd, static_cast<const char*>(data), n) == 0; }
@@ -126,102 +101,6 @@ bool ReadText(ChildPipe& in, std::string* text) {
     if (!in.ReadAll(&n, sizeof n) || n > (1ULL << 32)) return false;
     text->resize(static_cast<size_t>(n));
     return in.ReadAll(&(*text)[0], text->size());
-}
-
-template <typename T>
-bool WriteArray(int fd, const std::vector<T>& v) {
-    uint64_t n = v.size();
-    return Send(fd, &n, sizeof n) && Send(fd, v.data(), n * sizeof(T));
-}
-
-template <typename T>
-bool ReadArray(ChildPipe& in, std::vector<T>* v) {
-    uint64_t n = 0;
-    if (!in.ReadAll(&n, sizeof n) || n > (1ULL << 40) / sizeof(T)) return false;
-    v->resize(static_cast<size_t>(n));
-    return in.ReadAll(v->data(), v->size() * sizeof(T));
-}
-
-// A hole: its fixed members, then its three arrays.
-struct HoleHead {
-    int32_t id;
-    double axis[3], entry[3];
-    hostsim::Hole::End end;
-    double point_angle;
-};
-
-bool WriteHoles(int fd, const std::vector<hostsim::Hole>& holes) {
-    uint64_t n = holes.size();
-    bool ok = Send(fd, &n, sizeof n);
-    for (const hostsim::Hole& h : holes) {
-        HoleHead head;
-        std::memset(&head, 0, sizeof head);  // no uninitialised padding goes down the pipe
-        head.id = h.id;
-        std::memcpy(head.axis, h.axis, sizeof h.axis);
-        std::memcpy(head.entry, h.entry, sizeof h.entry);
-        head.end = h.end;
-        head.point_angle = h.point_angle;
-        ok = ok && Send(fd, &head, sizeof head) && WriteArray(fd, h.segments) && WriteArray(fd, h.rims) &&
-             WriteArray(fd, h.faces);
-    }
-    return ok;
-}
-
-bool ReadHoles(ChildPipe& in, std::vector<hostsim::Hole>* holes) {
-    uint64_t n = 0;
-    if (!in.ReadAll(&n, sizeof n) || n > (1ULL << 40) / sizeof(hostsim::Hole)) return false;
-    holes->resize(static_cast<size_t>(n));
-    for (hostsim::Hole& h : *holes) {
-        HoleHead head;
-        if (!in.ReadAll(&head, sizeof head)) return false;
-        h.id = head.id;
-        std::memcpy(h.axis, head.axis, sizeof h.axis);
-        std::memcpy(h.entry, head.entry, sizeof h.entry);
-        h.end = head.end;
-        h.point_angle = head.point_angle;
-        if (!ReadArray(in, &h.segments) || !ReadArray(in, &h.rims) || !ReadArray(in, &h.faces)) return false;
-    }
-    return true;
-}
-
-bool WriteTexts(int fd, const std::vector<std::string>& texts) {
-    uint64_t n = texts.size();
-    bool ok = Send(fd, &n, sizeof n);
-    for (const std::string& t : texts) ok = ok && WriteText(fd, t);
-    return ok;
-}
-
-bool ReadTexts(ChildPipe& in, std::vector<std::string>* texts) {
-    uint64_t n = 0;
-    if (!in.ReadAll(&n, sizeof n) || n > (1u << 20)) return false;
-    texts->resize(static_cast<size_t>(n));
-    for (std::string& t : *texts)
-        if (!ReadText(in, &t)) return false;
-    return true;
-}
-
-// The items the reader could not measure: kind, number, message each.
-bool WriteUnmeasured(int fd, const std::vector<hostsim::UnmeasuredItem>& items) {
-    uint64_t n = items.size();
-    bool ok = Send(fd, &n, sizeof n);
-    for (const hostsim::UnmeasuredItem& item : items) {
-        int32_t head[2] = {static_cast<int32_t>(item.kind), item.number};
-        ok = ok && Send(fd, head, sizeof head) && WriteText(fd, item.message);
-    }
-    return ok;
-}
-
-bool ReadUnmeasured(ChildPipe& in, std::vector<hostsim::UnmeasuredItem>* items) {
-    uint64_t n = 0;
-    if (!in.ReadAll(&n, sizeof n) || n > (1u << 24)) return false;
-    items->resize(static_cast<size_t>(n));
-    for (hostsim::UnmeasuredItem& item : *items) {
-        int32_t head[2] = {0, 0};
-        if (!in.ReadAll(head, sizeof head) || !ReadText(in, &item.message)) return false;
-        item.kind = head[0] == 0 ? hostsim::UnmeasuredItem::Kind::Edge : hostsim::UnmeasuredItem::Kind::Face;
-        item.number = head[1];
-    }
-    return true;
 }
 
 // Bytes of address space the process has mapped now (Linux), 0 where unknown.
@@ -375,12 +254,7 @@ std::string DurationText(double seconds) {
         ok = Send(fd, &tag, 1) && WriteText(fd, error);
     } else {
         char tag = kResult;
-        ImportCounts counts = CountsOf(stats);
-        ok = Send(fd, &tag, 1) && WriteText(fd, stats.unit) && WriteText(fd, stats.model_unit) &&
-             WriteText(fd, part.model_unit) && Send(fd, counts.data(), sizeof counts) &&
-             WriteText(fd, part.name) && Send(fd, &part.wcs, sizeof part.wcs) && WriteArray(fd, part.objects) &&
-             WriteArray(fd, part.rimless_holes) && WriteUnmeasured(fd, part.unmeasured) &&
-             WriteHoles(fd, part.holes) && WriteTexts(fd, stats.warnings);
+        ok = Send(fd, &tag, 1) && WriteText(fd, EncodeImportedPart(part, stats));
     }
     _exit(ok ? 0 : 1);  // no atexit handlers or destructors of the parent's state
 }
@@ -428,15 +302,8 @@ ChildReply ReadChildReply(ChildPipe& in, const hostsim::ImportOptions& options) 
         } else if (tag == kOutOfMemory) {
             out_of_memory = true;
         } else if (tag == kResult) {
-            ImportCounts counts = {};
-            broken = !(ReadText(in, &got.unit) && ReadText(in, &got.model_unit) && ReadText(in, &part.model_unit) &&
-                       in.ReadAll(counts.data(), sizeof counts) &&
-                       ReadText(in, &part.name) && in.ReadAll(&part.wcs, sizeof part.wcs) &&
-                       ReadArray(in, &part.objects) && ReadArray(in, &part.rimless_holes) &&
-                       ReadUnmeasured(in, &part.unmeasured) && ReadHoles(in, &part.holes) &&
-                       ReadTexts(in, &got.warnings));
-            part.unit = got.unit;
-            SetCounts(counts, &got);
+            std::string bytes;
+            broken = !(ReadText(in, &bytes) && DecodeImportedPart(bytes, &part, &got));
             have_result = !broken;
         } else {
             broken = true;
@@ -510,6 +377,32 @@ std::string ModelModulePath() {
 #else
     return CompanionFile("orvelt_model.so");
 #endif
+}
+
+namespace {
+
+// A file's path, size and modification time: another build of it differs.
+std::string FileIdentity(const std::string& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return "";
+    auto time = std::filesystem::last_write_time(path, ec);
+    if (ec) return "";
+    return path + " of " + std::to_string(size) + " bytes at " + std::to_string(time.time_since_epoch().count());
+}
+
+}  // namespace
+
+std::string ModelReaderIdentity() {
+    static const std::string module = FileIdentity(ModelModulePath());
+    if (module.empty()) return "";
+    // The command's own build too: it decodes what the module sends.
+#if defined(_WIN32)
+    static const std::string command = FileIdentity(CompanionFile("orvelt.exe"));
+#else
+    static const std::string command = FileIdentity(CompanionFile("orvelt"));
+#endif
+    return std::string("orvelt " ORVELT_VERSION "; ") + module + "; " + command;
 }
 
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,

@@ -35,6 +35,11 @@ std::string ModelModulePath();
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
                               hostsim::ImportStats* stats, const ReaderLimits& limits = ReaderLimits());
 
+// What identifies the model reader's build, for keeping what it read: the
+// command's version, and the module's and the command's files (path, size,
+// time); empty without a module.
+std::string ModelReaderIdentity();
+
 // The module's one entry point (C linkage so it is found by name).
 typedef int (*ImportModelFn)(const char* path, const hostsim::ImportOptions* options, hostsim::Part* part,
                              hostsim::ImportStats* stats, std::string* error);

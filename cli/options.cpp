@@ -240,6 +240,12 @@ const OptionSpec kOptions[] = {
     {"--reader-time", nullptr, "TIME", kCount | kImport,
      "time the model reader may take (seconds, or with s, m, h;\ndefault 10m, at most 168h); a model that takes longer is refused",
      [](Options& o, const std::string& n, const std::string& v) { o.reader.seconds = ParseDuration(n, v); }},
+    {"--no-cache", nullptr, nullptr, kCount | kImport,
+     "read the model file again, neither using nor keeping the part in\nthe cache of parts read before",
+     [](Options& o, const std::string&, const std::string&) { o.cache.use = false; }},
+    {"--cache-size", nullptr, "SIZE", kCount | kImport,
+     "keep at most SIZE of parts read from models (default 500M), in\n$XDG_CACHE_HOME/orvelt or ~/.cache/orvelt; the least used go first",
+     [](Options& o, const std::string& n, const std::string& v) { o.cache.max_bytes = ParseSize(n, v); }},
 };
 
 const OptionSpec* FindOption(const std::string& name) {

@@ -24,6 +24,7 @@
 #include "hostsim/hostsim.h"
 #include "model/import_model.h"
 #include "hostsim/session.h"
+#include "cli/model_cache.h"
 #include "cli/model_import.h"
 #include "count/near_misses.h"
 #include "count/plan.h"
@@ -73,6 +74,10 @@ struct Options {
     std::optional<hostsim::ImportOptions::Units> units;  // not given: the model's own
     bool raw_edges = false;
     ReaderLimits reader;
+    struct {
+        bool use = true;                          // --no-cache: false
+        std::uint64_t max_bytes = kDefaultCacheSize;
+    } cache;
 
     // Every input file: the largest read.
     std::uint64_t max_input_size = hostsim::kDefaultMaxInputSize;

@@ -11,8 +11,15 @@
 //                    hole direction, holes only), and on the plates also as
 //                    one view of every object (--wcs top --select all)
 //
+//   BM_Cache         the STEP plate: OpenCASCADE's bare parse of the file
+//                    (this program run with --parse FILE), `orvelt count` on
+//                    a first read (an empty cache) and on a cached read, and
+//                    with --anchor=OTHER/orvelt another build's count (an
+//                    earlier commit, without the cache), in turn in one run
+//
 //   build/bin/model_bench            (the plate is made on the first run, ~25 s,
 //                                     and kept in the build directory)
+//   build/bin/model_bench --anchor=OTHER/bin/orvelt --benchmark_filter=BM_Cache
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -26,6 +33,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <STEPControl_Reader.hxx>
 
 #include "model/import_model.h"
 #include "model_fixtures.h"
@@ -101,6 +110,15 @@ ChildRun Spawn(const std::vector<std::string>& args) {
 
 std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
 
+std::string g_anchor;  // another build's orvelt, or empty
+
+// The bench's own cache folder, never the user's; emptied when `fresh`.
+void UseCache(bool fresh) {
+    std::string cache = std::string(MODEL_BENCH_DIR) + "/cache";
+    if (fresh) fs::remove_all(cache);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+}
+
 void BM_Import(benchmark::State& state, const Model* model) {
     if (!fs::exists(model->path)) {
         state.SkipWithError(("missing " + model->path).c_str());
@@ -127,7 +145,7 @@ void BM_OrveltCount(benchmark::State& state, const Model* model, std::vector<std
         return;
     }
     double peak = 0;
-    std::vector<std::string> args = {ORVELT_COMMAND, "count", model->path};
+    std::vector<std::string> args = {ORVELT_COMMAND, "count", model->path, "--no-cache"};
     args.insert(args.end(), options.begin(), options.end());
     for (auto _ : state) {
         ChildRun run = Spawn(args);
@@ -141,15 +159,57 @@ void BM_OrveltCount(benchmark::State& state, const Model* model, std::vector<std
     state.counters["peak_MB"] = peak;
 }
 
+// The STEP plate read four ways in turn, so that all meet the same load.
+void BM_Cache(benchmark::State& state, const Model* model) {
+    if (!fs::exists(model->path)) {
+        state.SkipWithError(("missing " + model->path).c_str());
+        return;
+    }
+    double parse = 0, first = 0, cached = 0, anchor = 0;
+    auto best = [](double& best, const ChildRun& run) {
+        if (run.ok && (best == 0 || run.seconds < best)) best = run.seconds;
+        return run.ok;
+    };
+    std::vector<std::string> count = {ORVELT_COMMAND, "count", model->path, "--quiet"};
+    for (auto _ : state) {
+        bool ok = best(parse, Spawn({Self(), "--parse", model->path}));
+        UseCache(true);
+        ok = ok && best(first, Spawn(count));
+        ok = ok && best(cached, Spawn(count));
+        if (!g_anchor.empty()) ok = ok && best(anchor, Spawn({g_anchor, "count", model->path, "--quiet"}));
+        if (!ok) {
+            state.SkipWithError("a run failed");
+            return;
+        }
+        state.SetIterationTime(first);
+    }
+    state.counters["parse_s"] = parse;
+    state.counters["first_s"] = first;
+    state.counters["cached_s"] = cached;
+    state.counters["first_per_parse"] = first / parse;
+    if (anchor > 0) {
+        state.counters["anchor_s"] = anchor;
+        state.counters["cached_per_anchor"] = cached / anchor;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Child mode: OpenCASCADE's STEP reader parsing the file, nothing more.
+    if (argc == 3 && std::strcmp(argv[1], "--parse") == 0) {
+        STEPControl_Reader reader;
+        return reader.ReadFile(argv[2]) == IFSelect_RetDone ? 0 : 1;
+    }
     // Child mode: one import (none for an empty name), then exit.
     if (argc == 3 && std::strcmp(argv[1], "--peak-import") == 0) {
         if (argv[2][0] == '\0') return 0;
         hostsim::Part part = hostsim::ImportModel(argv[2], hostsim::ImportOptions(), nullptr);
         return part.objects.empty() ? 1 : 0;
     }
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--anchor=", 9) == 0) g_anchor = argv[i] + 9;
+    UseCache(true);
     MakePlates();
     for (const Model& m : Models()) {
         bool plate = std::strncmp(m.name, "plate", 5) == 0;
@@ -168,6 +228,10 @@ int main(int argc, char** argv) {
                                          BM_OrveltCount, &m, std::vector<std::string>{"--wcs", "top", "--select", "all"});
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     }
+    for (const Model& m : Models())
+        if (std::strcmp(m.name, "plate_2000_step") == 0)
+            benchmark::RegisterBenchmark("BM_Cache/plate_2000_step", BM_Cache, &m)
+                ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

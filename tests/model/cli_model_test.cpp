@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,9 +122,12 @@ TEST_F(CliModel, DamageOutsideTheShapeIsAWarning) {
     ASSERT_EQ(count.status, 0) << count.err;
     EXPECT_EQ(count.err, warning);
     EXPECT_TRUE(Has(count.out, "同形数 4 重複数 4 同心数 1 直径 25.000 \n")) << count.out;
+    // The import takes the part the count read, and its warning with it.
     Result import = Orvelt("import '" + path + "' -o '" + Path("ctc01.json") + "'");
     ASSERT_EQ(import.status, 0) << import.err;
-    EXPECT_EQ(import.err, warning);
+    EXPECT_EQ(import.err, "orvelt: " + path +
+                              ": the part read from this file before, from the cache (--no-cache reads it again)\n" +
+                              warning);
 }
 
 // A model with an edge OpenCASCADE cannot measure (its parameter range runs
@@ -315,7 +319,7 @@ TEST(CliModelScratch, EveryReadLeavesTheTemporaryDirectoryAsItWas) {
         int status;
     } reads[] = {{kFtc08, 0}, {std::string(ORVELT_MODEL_DATA) + "/../damaged/step_reader_crash.stp", 2}};
     for (const auto& read : reads) {
-        Result r = command_run::Run("TMPDIR='" + tmp + "' " + ORVELT_COMMAND + " count '" + read.model + "'",
+        Result r = command_run::Run("TMPDIR='" + tmp + "' " + ORVELT_COMMAND + " count --no-cache '" + read.model + "'",
                                     model_fixtures::TempDir());
         EXPECT_EQ(r.status, read.status) << read.model << "\n" << r.err;
         for (const auto& left : std::filesystem::directory_iterator(tmp)) ADD_FAILURE() << "left behind: " << left.path();
@@ -341,3 +345,51 @@ TEST(CliModelScratch, EveryReadLeavesTheTemporaryDirectoryAsItWas) {
 }
 
 }  // namespace
+
+// A model counted again comes from the cache, says so in one line and counts
+// the same; --no-cache reads it again; a spoilt entry is read again, never
+// trusted. Each test process has a cache of its own (command_run::Run).
+TEST(CliModelCache, CountsAgainFromTheCacheAndNeverFromADamagedEntry) {
+    const std::string model = std::string(ORVELT_MODEL_DATA) + "/nist_ftc_11_asme1_rb.stp";
+    const std::string cached =
+        "orvelt: " + model + ": the part read from this file before, from the cache (--no-cache reads it again)\n";
+    const std::filesystem::path cache = Path("cache/orvelt");
+    std::filesystem::remove_all(cache);
+    auto entries = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& e : std::filesystem::directory_iterator(cache)) found.push_back(e.path());
+        return found;
+    };
+
+    Result first = Orvelt("count '" + model + "' --no-cache");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_FALSE(std::filesystem::exists(cache)) << "--no-cache keeps nothing";
+    Result read = Orvelt("count '" + model + "'");
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.err, "");
+    ASSERT_EQ(entries().size(), 1u);
+    Result again = Orvelt("count '" + model + "'");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, cached);
+    EXPECT_EQ(again.out, first.out);
+    Result bypass = Orvelt("count '" + model + "' --no-cache");
+    EXPECT_EQ(bypass.err, "");
+
+    // Other reading options are another entry; other counting options are not.
+    Result inch = Orvelt("count '" + model + "' --units inch");
+    EXPECT_EQ(inch.err, "");
+    EXPECT_EQ(entries().size(), 2u);
+    Result digits = Orvelt("count '" + model + "' --digits 2");
+    EXPECT_EQ(digits.err, cached);
+
+    for (const auto& entry : entries()) {
+        std::string bytes = Slurp(entry.string());
+        bytes[bytes.size() - 3] ^= 0x01;
+        std::ofstream(entry, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    Result spoilt = Orvelt("count '" + model + "'");
+    EXPECT_EQ(spoilt.status, 0);
+    EXPECT_EQ(spoilt.err, "orvelt: " + model + ": its entry in the cache was damaged and is dropped; reading the file again\n");
+    EXPECT_EQ(spoilt.out, first.out);
+    EXPECT_EQ(Orvelt("count '" + model + "'").err, cached) << "kept again, whole";
+}

@@ -39,8 +39,15 @@ inline std::string ConsoleText(std::string text) {
 }
 
 // Runs `command_line` (arguments already quoted for the shell), its output
-// going through files in `scratch_dir`.
+// going through files in `scratch_dir`, and the parts it keeps of the models
+// it reads in `scratch_dir`/cache, never in the user's own cache.
 inline Result Run(const std::string& command_line, const std::string& scratch_dir) {
+    std::string cache = scratch_dir + "/cache";
+#if defined(_WIN32)
+    _putenv_s("XDG_CACHE_HOME", cache.c_str());
+#else
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+#endif
     std::string out = scratch_dir + "/stdout", err = scratch_dir + "/stderr";
     std::string cmd = command_line + " >" + out + " 2>" + err;
     int rc = std::system(cmd.c_str());

@@ -1,0 +1,238 @@
+// The model cache in process: what a part is kept as (its bytes, their
+// digest), entries found, damaged ones dropped, and the folder kept to its
+// size, least used out first.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "cli/model_cache.h"
+#include "cli/part_bytes.h"
+#include "cli/sha256.h"
+#include "../support/command_run.h"
+#include "../support/part_objects.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Sha256, KnownDigests) {
+    EXPECT_EQ(orvelt::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(orvelt::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // 56 bytes: the length no longer fits the first block's padding.
+    EXPECT_EQ(orvelt::Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    // A million bytes, added in pieces that straddle the blocks.
+    orvelt::Sha256 sha;
+    std::string piece(1001, 'a');
+    for (int i = 0; i < 1000; ++i) sha.Add(piece.data(), i % 2 ? 999 : 1001);
+    EXPECT_EQ(sha.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+hostsim::Part SomePart(int circles) {
+    hostsim::Part part;
+    part.name = "plate";
+    part.unit = "mm";
+    part.wcs.origin[0] = 1.5;
+    for (int i = 0; i < circles; ++i) part.objects.push_back(hostsim_test::Circle(11 + i, i, -i, 0.25, 2 + i));
+    part.rimless_holes.resize(2);
+    part.rimless_holes[1].diameter = 6.5;
+    part.unmeasured.push_back({hostsim::UnmeasuredItem::Kind::Face, 7, "no surface"});
+    return part;
+}
+
+hostsim::ImportStats SomeStats() {
+    hostsim::ImportStats stats;
+    stats.unit = "mm";
+    stats.edges = 12;
+    stats.hole_rims = 4;
+    stats.ellipses_as_circles = 1;
+    stats.warnings = {"read with 2 damaged entities", ""};
+    return stats;
+}
+
+void ExpectSameParts(const hostsim::Part& a, const hostsim::Part& b) {
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.unit, b.unit);
+    EXPECT_EQ(a.wcs.origin[0], b.wcs.origin[0]);
+    ASSERT_EQ(a.objects.size(), b.objects.size());
+    for (std::size_t i = 0; i < a.objects.size(); ++i) {
+        EXPECT_EQ(a.objects[i].tag, b.objects[i].tag);
+        EXPECT_EQ(a.objects[i].radius, b.objects[i].radius);
+        EXPECT_EQ(a.objects[i].arc_center[1], b.objects[i].arc_center[1]);
+    }
+    ASSERT_EQ(a.rimless_holes.size(), b.rimless_holes.size());
+    EXPECT_EQ(a.rimless_holes[1].diameter, b.rimless_holes[1].diameter);
+    ASSERT_EQ(a.unmeasured.size(), b.unmeasured.size());
+    EXPECT_EQ(a.unmeasured[0].kind, b.unmeasured[0].kind);
+    EXPECT_EQ(a.unmeasured[0].number, b.unmeasured[0].number);
+    EXPECT_EQ(a.unmeasured[0].message, b.unmeasured[0].message);
+}
+
+TEST(PartBytes, RoundTripAndNothingShortOfWhole) {
+    std::string bytes = orvelt::EncodeImportedPart(SomePart(3), SomeStats());
+    hostsim::Part part;
+    hostsim::ImportStats stats;
+    ASSERT_TRUE(orvelt::DecodeImportedPart(bytes, &part, &stats));
+    ExpectSameParts(part, SomePart(3));
+    EXPECT_EQ(stats.edges, 12);
+    EXPECT_EQ(stats.ellipses_as_circles, 1);
+    EXPECT_EQ(stats.warnings, SomeStats().warnings);
+    EXPECT_EQ(orvelt::EncodeImportedPart(part, stats), bytes);
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        hostsim::Part cut;
+        hostsim::ImportStats cut_stats;
+        EXPECT_FALSE(orvelt::DecodeImportedPart(bytes.substr(0, n), &cut, &cut_stats)) << n << " bytes";
+    }
+    EXPECT_FALSE(orvelt::DecodeImportedPart(bytes + "x", &part, &stats));
+    // A count far beyond the bytes is refused, not allocated.
+    std::string huge = bytes;
+    huge[0] = '\xff';
+    huge[7] = '\x7f';
+    EXPECT_FALSE(orvelt::DecodeImportedPart(huge, &part, &stats));
+}
+
+class ModelCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("orvelt-cache-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Entry(const std::string& key) { return (dir_ / "cache" / (key + ".part")).string(); }
+    int Entries() {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir_ / "cache")) n += e.path().extension() == ".part";
+        return n;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ModelCacheTest, KeepsAndFindsAPart) {
+    orvelt::ModelCache cache((dir_ / "cache").string(), 1 << 20);
+    hostsim::Part part;
+    hostsim::ImportStats stats;
+    EXPECT_EQ(cache.Load("k1", &part, &stats), orvelt::ModelCache::Found::None);
+    ASSERT_TRUE(cache.Store("k1", SomePart(3), SomeStats()));
+    ASSERT_EQ(cache.Load("k1", &part, &stats), orvelt::ModelCache::Found::Entry);
+    ExpectSameParts(part, SomePart(3));
+    EXPECT_EQ(stats.warnings, SomeStats().warnings);
+    EXPECT_EQ(fs::status(dir_ / "cache").permissions() & fs::perms::all, fs::perms::owner_all);
+    // Nothing is left beside the entry.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "cache"), fs::directory_iterator()), 1);
+}
+
+// Each way an entry can be spoilt: dropped, never decoded into a part.
+TEST_F(ModelCacheTest, DamagedEntriesAreDropped) {
+    struct Damage {
+        const char* what;
+        void (*spoil)(std::string& bytes);
+    } damages[] = {
+        {"a byte of the part changed", [](std::string& b) { b[b.size() / 2] ^= 0x10; }},
+        {"cut short", [](std::string& b) { b.resize(b.size() - 9); }},
+        {"cut inside the head", [](std::string& b) { b.resize(30); }},
+        {"empty", [](std::string& b) { b.clear(); }},
+        {"bytes added", [](std::string& b) { b += "more"; }},
+        {"another layout", [](std::string& b) { b[19] = '9'; }},
+        {"digest changed", [](std::string& b) { b[25] = b[25] == '0' ? '1' : '0'; }},
+    };
+    orvelt::ModelCache cache((dir_ / "cache").string(), 1 << 20);
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(cache.Store("k", SomePart(4), SomeStats()));
+        std::string bytes = command_run::Slurp(Entry("k"));
+        d.spoil(bytes);
+        std::ofstream(Entry("k"), std::ios::binary | std::ios::trunc) << bytes;
+        hostsim::Part part;
+        hostsim::ImportStats stats;
+        EXPECT_EQ(cache.Load("k", &part, &stats), orvelt::ModelCache::Found::Damaged);
+        EXPECT_FALSE(fs::exists(Entry("k")));
+        EXPECT_EQ(cache.Load("k", &part, &stats), orvelt::ModelCache::Found::None);
+    }
+}
+
+TEST_F(ModelCacheTest, KeptToItsSizeLeastUsedFirst) {
+    std::uintmax_t entry = orvelt::EncodeImportedPart(SomePart(20), SomeStats()).size() + 86;  // with its head
+    orvelt::ModelCache cache((dir_ / "cache").string(), 3 * entry);
+    hostsim::Part part;
+    hostsim::ImportStats stats;
+    for (const char* key : {"a", "b", "c"}) {
+        ASSERT_TRUE(cache.Store(key, SomePart(20), SomeStats()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // file times apart
+    }
+    EXPECT_EQ(fs::file_size(Entry("a")), entry);
+    ASSERT_EQ(cache.Load("a", &part, &stats), orvelt::ModelCache::Found::Entry);  // a used again
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(cache.Store("d", SomePart(20), SomeStats()));
+    EXPECT_EQ(Entries(), 3);
+    EXPECT_FALSE(fs::exists(Entry("b")));
+    for (const char* key : {"a", "c", "d"}) EXPECT_TRUE(fs::exists(Entry(key))) << key;
+
+    // A part larger than the whole cache is not kept, and takes nothing out.
+    EXPECT_FALSE(cache.Store("big", SomePart(2000), SomeStats()));
+    EXPECT_EQ(Entries(), 3);
+    // Files that are not entries are left alone.
+    std::ofstream(dir_ / "cache" / "notes.txt") << std::string(10 * entry, 'x');
+    ASSERT_TRUE(cache.Store("e", SomePart(20), SomeStats()));
+    EXPECT_TRUE(fs::exists(dir_ / "cache" / "notes.txt"));
+    EXPECT_EQ(Entries(), 3);
+}
+
+TEST_F(ModelCacheTest, KeyFollowsContentNameReaderAndOptions) {
+    fs::create_directories(dir_ / "one");
+    fs::create_directories(dir_ / "two");
+    auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+    write(dir_ / "one" / "part.stp", "ISO-10303-21; model");
+    write(dir_ / "two" / "part.stp", "ISO-10303-21; model");
+    write(dir_ / "two" / "other.stp", "ISO-10303-21; model");
+    write(dir_ / "two" / "part.igs", "ISO-10303-21; model");
+    hostsim::ImportOptions plain, inch, raw;
+    inch.units = hostsim::ImportOptions::Units::Inch;
+    raw.raw_edges = true;
+    auto key = [&](const fs::path& p, const std::string& reader, const hostsim::ImportOptions& o) {
+        return orvelt::ModelCache::KeyOf(p.string(), reader, o);
+    };
+    std::string base = key(dir_ / "one" / "part.stp", "r1", plain);
+    ASSERT_EQ(base.size(), 64u);
+    EXPECT_EQ(key(dir_ / "two" / "part.stp", "r1", plain), base);  // the same file elsewhere
+    for (const std::string& other :
+         {key(dir_ / "two" / "other.stp", "r1", plain), key(dir_ / "two" / "part.igs", "r1", plain),
+          key(dir_ / "one" / "part.stp", "r2", plain), key(dir_ / "one" / "part.stp", "r1", inch),
+          key(dir_ / "one" / "part.stp", "r1", raw)})
+        EXPECT_NE(other, base);
+    write(dir_ / "two" / "part.stp", "ISO-10303-21; modem");
+    EXPECT_NE(key(dir_ / "two" / "part.stp", "r1", plain), base);
+    EXPECT_EQ(key(dir_ / "missing.stp", "r1", plain), "");
+}
+
+#if !defined(_WIN32)
+TEST(ModelCacheDirectory, FromTheEnvironment) {
+    struct Case {
+        const char *xdg, *home, *expected;
+    } cases[] = {
+        {"/x/cache", "/home/u", "/x/cache/orvelt"},
+        {"relative/cache", "/home/u", "/home/u/.cache/orvelt"},  // not absolute: ignored
+        {"", "/home/u", "/home/u/.cache/orvelt"},
+    };
+    std::string xdg = getenv("XDG_CACHE_HOME") ? getenv("XDG_CACHE_HOME") : "";
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    for (const Case& c : cases) {
+        setenv("XDG_CACHE_HOME", c.xdg, 1);
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(orvelt::ModelCacheDirectory(), c.expected) << c.xdg << " " << c.home;
+    }
+    unsetenv("XDG_CACHE_HOME");
+    unsetenv("HOME");
+    EXPECT_EQ(orvelt::ModelCacheDirectory(), "");
+    setenv("XDG_CACHE_HOME", xdg.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+}
+#endif
+
+}  // namespace
