@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <sstream>
 #include <vector>
 
@@ -311,11 +312,28 @@ double LabelFont(const std::vector<Shape>& shapes, double scale) {
 std::vector<Placed> PlaceLabels(Placer& placer, const Frame& f, const hostsim::Record& record,
                                 const CountResult* result, bool tags, double font) {
     std::vector<Placed> texts;
+    // The labels placed so far by the unit square of their point, so that
+    // finding a coincident one looks at the nine squares around a point,
+    // not at every label (a part of thousands of holes).
+    std::unordered_map<long long, std::vector<std::size_t>> near;
+    auto square = [](double x, double y) {
+        return static_cast<long long>(std::floor(x)) * 1000003LL + static_cast<long long>(std::floor(y));
+    };
     auto place_label = [&](const double at[3], const std::string& label, const char* colour) {
         auto p = f.WcsPoint(at);
-        for (const auto& t : texts)
-            if (t.text == label && std::fabs(t.ax - f.X(p.first)) < 0.5 && std::fabs(t.ay - f.Y(p.second)) < 0.5) return;
-        texts.push_back(Place(placer, f.X(p.first), f.Y(p.second), label, font, colour));
+        double x = f.X(p.first), y = f.Y(p.second);
+        bool square_known = std::fabs(x) < 1e15 && std::fabs(y) < 1e15;  // not NaN nor far out
+        for (int dx = -1; square_known && dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                auto it = near.find(square(x + dx, y + dy));
+                if (it == near.end()) continue;
+                for (std::size_t i : it->second) {
+                    const Placed& t = texts[i];
+                    if (t.text == label && std::fabs(t.ax - x) < 0.5 && std::fabs(t.ay - y) < 0.5) return;
+                }
+            }
+        if (square_known) near[square(x, y)].push_back(texts.size());
+        texts.push_back(Place(placer, x, y, label, font, colour));
     };
     if (result && tags) {
         for (const auto& g : result->groups)
