@@ -11,8 +11,8 @@
 //
 // With --anchor, the 4,000- and 10,000-circle counts are also run in turn
 // with another build of the command (an earlier commit, say), under the same
-// load: the ratio of the best times, and whether both printed the same bytes
-// and made the same host calls.
+// load: the ratio of the best times, and whether both wrote the same report
+// bytes and made the same host calls.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -55,10 +55,10 @@ std::string ReadFile(const std::string& path) {
 // Runs `command` count on the plate, returns wall seconds; fills peak memory
 // and the record's call counts; what it prints goes to `output`.
 double CountOnce(int circles, Measured* m, const std::string& command = ORVELT_COMMAND,
-                 const std::string& output = "/dev/null") {
+                 const std::string& output = std::string(ORVELT_PLATE_DIR) + "/stdout.txt") {
     std::string plate = std::string(ORVELT_PLATE_DIR) + "/plate_" + std::to_string(circles) + ".json";
     std::string json = std::string(ORVELT_PLATE_DIR) + "/record_" + std::to_string(circles) + ".json";
-    std::vector<std::string> args = {command, "count", plate, "--json", json};
+    std::vector<std::string> args = {command, "count", plate, "--json", json, "--listing", output + ".listing"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -125,8 +125,10 @@ void BM_AgainstAnchor(benchmark::State& state) {
             state.SkipWithError("orvelt count failed");
             return;
         }
+        // The report is the plug-in's listing; what the command prints
+        // around it may have changed since the anchor.
         same = same && ours.calls == anchor.calls &&
-               ReadFile(dir + "/stdout.txt") == ReadFile(dir + "/anchor_stdout.txt");
+               ReadFile(dir + "/stdout.txt.listing") == ReadFile(dir + "/anchor_stdout.txt.listing");
         if (ours.seconds == 0 || o < ours.seconds) ours.seconds = o;
         if (anchor.seconds == 0 || a < anchor.seconds) anchor.seconds = a;
         state.SetIterationTime(o);
