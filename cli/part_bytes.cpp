@@ -13,6 +13,7 @@ namespace {
 static_assert(std::is_trivially_copyable<hostsim::Object>::value, "objects are kept as their bytes");
 static_assert(std::is_trivially_copyable<hostsim::RimlessHole>::value, "so are rimless holes");
 static_assert(std::is_trivially_copyable<hostsim::Wcs>::value, "and the WCS");
+static_assert(std::is_trivially_copyable<hostsim::Box>::value, "and the model's box");
 static_assert(std::is_trivially_copyable<hostsim::HoleSegment>::value, "and the segments of holes");
 
 // A hole's fixed members, written as one record (its arrays follow it).
@@ -111,6 +112,12 @@ std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportS
     }
     w.Text(part.name);
     w.Raw(&part.wcs, sizeof part.wcs);
+    hostsim::Box box;
+    std::memset(&box, 0, sizeof box);  // the same bytes for the same box, padding included
+    box.known = part.box.known;
+    std::memcpy(box.min, part.box.min, sizeof box.min);
+    std::memcpy(box.max, part.box.max, sizeof box.max);
+    w.Raw(&box, sizeof box);
     w.Array(part.objects);
     w.Array(part.rimless_holes);
     w.Count(part.unmeasured.size());
@@ -150,6 +157,7 @@ bool DecodeImportedPart(const std::string& bytes, hostsim::Part* part, hostsim::
     }
     r.Text(&part->name);
     r.Raw(&part->wcs, sizeof part->wcs);
+    r.Raw(&part->box, sizeof part->box);
     r.Array(&part->objects);
     r.Array(&part->rimless_holes);
     std::uint64_t n = 0;

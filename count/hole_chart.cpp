@@ -178,7 +178,19 @@ double ArcMinimum(const hostsim::Object& o, const hostsim::Wcs& wcs, int axis) {
 
 ChartOrigin PartMinimumOrigin(const hostsim::Part& part, const hostsim::Wcs& wcs) {
     double least[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    // A model's box holds all of it, its plain faces too: the least of its
+    // corners in the WCS (exactly the part's least reach when the WCS axes
+    // are along absolute axes, the box's corner when they are not).
+    if (part.box.known) {
+        for (int corner = 0; corner < 8; ++corner) {
+            double p[3], w[3];
+            for (int k = 0; k < 3; ++k) p[k] = (corner >> k & 1) ? part.box.max[k] : part.box.min[k];
+            hostsim::AbsoluteToWcs(wcs, p, w);
+            for (int i = 0; i < 3; ++i) least[i] = std::min(least[i], w[i]);
+        }
+    }
     for (const hostsim::Object& o : part.objects) {
+        if (part.box.known) break;
         if (!o.has_arc || !hostsim::IsArcKind(o)) continue;
         for (int i = 0; i < 3; ++i) {
             double m = ArcMinimum(o, wcs, i);

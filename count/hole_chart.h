@@ -72,8 +72,9 @@ ChartOrigin OriginIn(const OriginChoice& choice, const hostsim::Part& part, cons
 
 ChartOrigin WcsOrigin(const hostsim::Wcs& wcs);
 ChartOrigin PointOrigin(const hostsim::Wcs& wcs, const double absolute[3]);
-// The minimum corner, in `wcs`, of the box that holds every arc and circle
-// of the part. Without any arc, the WCS origin (and says so).
+// The minimum corner, in `wcs`, of the part's box: of a model's box when the
+// part has one, else of the box that holds every arc and circle of the part.
+// Without either, the WCS origin (and says so).
 ChartOrigin PartMinimumOrigin(const hostsim::Part& part, const hostsim::Wcs& wcs);
 
 }  // namespace orvelt

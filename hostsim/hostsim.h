@@ -135,6 +135,15 @@ struct UnmeasuredItem {
     std::string message;              // what failed
 };
 
+// The axis-aligned box around an imported model's shape, absolute, in the
+// part's unit. The host never looks at it; the command's drilling chart
+// takes its datum at its corner (--origin min).
+struct Box {
+    bool known = false;               // false: the part does not say (parts written by hand)
+    double min[3] = {0, 0, 0};
+    double max[3] = {0, 0, 0};
+};
+
 struct Wcs {
     double origin[3] = {0, 0, 0};
     double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rows: WCS X, Y, Z axes in absolute coordinates
@@ -159,6 +168,7 @@ struct Part {
     std::vector<RimlessHole> rimless_holes;  // imported parts only
     std::vector<UnmeasuredItem> unmeasured;  // imported parts only
     std::vector<Hole> holes;          // imported parts only: the holes recognised from faces
+    Box box;                          // imported parts only: the box around the model
 };
 
 // ---- session ----

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -52,10 +54,34 @@ Object ToObject(const EdgeItem& it, double scale, Bounds bounds) {
     return obj;
 }
 
+// The box around the shape on its exact geometry (not the control points of
+// its splines, nor the edges' tolerances), in the part's unit. Unknown when
+// OpenCASCADE cannot measure it.
+Box BoxOf(const TopoDS_Shape& shape, double scale) {
+    Box box;
+    try {
+        Bnd_Box bounds;
+        BRepBndLib::AddOptimal(shape, bounds, false, false);
+        if (bounds.IsVoid()) return box;
+        bounds.SetGap(0.0);  // the geometry itself, not widened by a tolerance
+        double lo[3], hi[3];
+        bounds.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(lo[k]) || !std::isfinite(hi[k])) return box;
+            box.min[k] = lo[k] * scale;
+            box.max[k] = hi[k] * scale;
+        }
+        box.known = true;
+    } catch (const Standard_Failure&) {
+    }
+    return box;
+}
+
 }  // namespace
 
 void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precision, const ImportOptions& options,
                      Part* part, ImportStats* stats) {
+    part->box = BoxOf(shape, scale);
     TopTools_IndexedMapOfShape edges;
     TopExp::MapShapes(shape, TopAbs_EDGE, edges);
     TopTools_MapOfShape face_edges;

@@ -113,6 +113,12 @@ std::string PartToJson(const Part& part) {
     w.Numbers(part.wcs.origin, 3, "part.wcs.origin");
     w.out += ", \"matrix\": ";
     w.Numbers(part.wcs.matrix, 9, "part.wcs.matrix");
+    if (part.box.known) {
+        w.out += " },\n    \"box\": { \"min\": ";
+        w.Numbers(part.box.min, 3, "part.box.min");
+        w.out += ", \"max\": ";
+        w.Numbers(part.box.max, 3, "part.box.max");
+    }
     w.out += " },\n    \"objects\": [";
     for (std::size_t i = 0; i < part.objects.size(); ++i) {
         const Object& o = part.objects[i];

@@ -314,7 +314,7 @@ void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& pa
 
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
-    r.Members(j, path, {"name", "unit", "model_unit", "wcs", "objects", "rimless_holes", "unmeasured", "holes"});
+    r.Members(j, path, {"name", "unit", "model_unit", "wcs", "box", "objects", "rimless_holes", "unmeasured", "holes"});
     if (const json* items = Find(j, "unmeasured")) {
         std::string at = Child(path, "unmeasured");
         r.Array(*items, at, "unmeasured items");
@@ -353,6 +353,20 @@ void ReadPart(const Reader& r, const json& j, const std::string& path, Part& par
         r.Members(*w, at, {"origin", "matrix"});
         if (const json* v = Find(*w, "origin")) r.Numbers(*v, Child(at, "origin"), part.wcs.origin, 3);
         if (const json* v = Find(*w, "matrix")) r.Frame(*v, Child(at, "matrix"), part.wcs.matrix);
+    }
+    if (const json* b = Find(j, "box")) {
+        std::string at = Child(path, "box");
+        r.Members(*b, at, {"min", "max"});
+        const json* lo = Find(*b, "min");
+        const json* hi = Find(*b, "max");
+        if (!lo || !hi) r.Fail(at, std::string("missing member \"") + (lo ? "max" : "min") + "\" (the box's corners)");
+        r.Numbers(*lo, Child(at, "min"), part.box.min, 3);
+        r.Numbers(*hi, Child(at, "max"), part.box.max, 3);
+        for (int k = 0; k < 3; ++k)
+            if (!(part.box.min[k] <= part.box.max[k]))
+                r.Fail(at, std::string("expected min at most max in every coordinate; ") + "xyz"[k] + " runs from " +
+                               ShortestText(part.box.min[k]) + " to " + ShortestText(part.box.max[k]));
+        part.box.known = true;
     }
     if (const json* objects = Find(j, "objects")) r.Array(*objects, Child(path, "objects"), "objects");
     std::size_t index = 0;

@@ -221,6 +221,10 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
         {"unmeasured item of no known kind", R"({"part": {"unmeasured": [{"item": "vertex", "number": 3,
             "message": "gp_Dir() - input vector has zero norm"}]}})",
          "bad.json: part.unmeasured[0].item: expected \"edge\" or \"face\", got the string \"vertex\""},
+        {"box without its max", R"({"part": {"box": {"min": [0, 0, 0]}}})",
+         "bad.json: part.box: missing member \"max\" (the box's corners)"},
+        {"box inside out", R"({"part": {"box": {"min": [0, 5, 0], "max": [1, 4, 1]}}})",
+         "bad.json: part.box: expected min at most max in every coordinate; y runs from 5 to 4"},
         {"unmeasured item numbered 0", R"({"part": {"unmeasured": [{"item": "edge", "number": 0, "message": ""}]}})",
          "bad.json: part.unmeasured[0].number: expected a positive integer, got the integer 0"},
         {"unknown operation in a fault", R"({"faults": [{"call": "UF_CSYS_map_pt", "code": 1}]})",
@@ -281,7 +285,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             {"tag": 1, "kind": "circle", "radius": 1e307, "arc_center": [1.7e308, 0, 0]}]}})",
          "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
         {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
-         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\")"},
+         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"box\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\")"},
         {"axis too short to have a length", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
             "center": [0, 0, 0], "axis": [1e-320, 0, 0]}]}})",
          "bad.json: part.objects[0].axis: expected a direction, got a vector too short to have a length (its squared "
@@ -510,12 +514,16 @@ TEST(PartWriter, RoundTripsExactly) {
     c.layer = 250;
     part.objects = {c, Edge(9, hostsim::kLinearEdge), Edge(4, hostsim::kCircularEdge), Edge(5, 3007)};
     part.objects[2].arc_center[1] = 1e21;
+    part.box = {true, {-6, -1.0000000001727784e-07, -9.75}, {6, 4.199999999999999, 1e-07}};
 
     std::string text = hostsim::PartToJson(part);
     hostsim::Session back = ParseSession(text, "written.json");
     ASSERT_TRUE(back.has_part);
     EXPECT_EQ(back.part.name, part.name);
     EXPECT_EQ(0, std::memcmp(&back.part.wcs, &part.wcs, sizeof part.wcs));
+    EXPECT_TRUE(back.part.box.known);
+    EXPECT_EQ(0, std::memcmp(back.part.box.min, part.box.min, sizeof part.box.min));
+    EXPECT_EQ(0, std::memcmp(back.part.box.max, part.box.max, sizeof part.box.max));
     ASSERT_EQ(back.part.objects.size(), part.objects.size());
     for (std::size_t i = 0; i < part.objects.size(); ++i) {
         const hostsim::Object& a = part.objects[i];

@@ -269,6 +269,15 @@ TEST(HoleChart, PartMinimumIsTheLeastReachOfEveryArcInTheWcs) {
     const double corner[3] = {0, 60, 4};
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(o.absolute[i], corner[i], 1e-12) << i;
 
+    // A model's box holds its plain faces too: its corner, not the arcs'.
+    part.box = {true, {-10, -5, 0}, {110, 65, 30}};
+    o = PartMinimumOrigin(part, top);
+    EXPECT_EQ(std::vector<double>(o.wcs, o.wcs + 3), (std::vector<double>{-10, -5, 0}));
+    o = PartMinimumOrigin(part, front);
+    EXPECT_EQ(std::vector<double>(o.wcs, o.wcs + 3), (std::vector<double>{-110, 0, -65}));
+    EXPECT_EQ(std::vector<double>(o.absolute, o.absolute + 3), (std::vector<double>{-10, 65, 0}));
+    part.box.known = false;
+
     // No arc: nothing to take a box from, and the datum says it is the WCS origin.
     hostsim::Part bare;
     bare.objects.push_back(linear);
