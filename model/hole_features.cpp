@@ -28,6 +28,8 @@
 #include <vector>
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLib_IsPlanarSurface.hxx>
@@ -67,31 +69,39 @@ constexpr double kRimTurn = 1.0 * M_PI / 180;
 // its outward normal points this much against the way out.
 constexpr double kFacingBack = 0.1;
 
+struct PlaneFacts {
+    bool plane = false;
+    gp_Ax1 normal;
+    double size = 0;                  // diagonal of its bounding box
+};
+
 struct Shared {
     const TopoDS_Shape* shape;
     const TopTools_IndexedMapOfShape* edges;
     const TopTools_IndexedMapOfShape* faces;
     TopTools_IndexedDataMapOfShapeListOfShape edge_faces;  // edge -> the faces it bounds
     const std::vector<EdgeItem>* items;
-    const std::vector<Bounds>* bounds;
     std::map<int, const HoleFace*> hole_face;              // face number -> hole face
     std::map<int, std::vector<gp_Pnt>> samples;            // edge index -> points along it
-    std::map<int, int> floor_like;                         // face number -> 1 when all its edges bound holes
+    std::map<int, PlaneFacts> planes;                      // face number -> whether it is a plane
+    double widest_hole = 0;                                // largest distance of a hole face's edge from its axis
     double tolerance;
 };
 
 const std::vector<gp_Pnt>& SamplesOf(Shared& s, int edge_index) {
     auto found = s.samples.find(edge_index);
     if (found != s.samples.end()) return found->second;
-    std::vector<gp_Pnt>& points = s.samples[edge_index];
+    // Kept only once measured whole: an edge OpenCASCADE fails on fails every time.
+    std::vector<gp_Pnt> points;
     const TopoDS_Edge& edge = TopoDS::Edge((*s.edges)(edge_index));
-    if (BRep_Tool::Degenerated(edge)) return points;
-    BRepAdaptor_Curve curve(edge);
-    const int kSteps = 16;
-    for (int k = 0; k <= kSteps; ++k)
-        points.push_back(curve.Value(curve.FirstParameter() +
-                                     (curve.LastParameter() - curve.FirstParameter()) * k / kSteps));
-    return points;
+    if (!BRep_Tool::Degenerated(edge)) {
+        BRepAdaptor_Curve curve(edge);
+        const int kSteps = 16;
+        for (int k = 0; k <= kSteps; ++k)
+            points.push_back(curve.Value(curve.FirstParameter() +
+                                         (curve.LastParameter() - curve.FirstParameter()) * k / kSteps));
+    }
+    return s.samples[edge_index] = points;
 }
 
 bool Coaxial(const gp_Ax1& a, const gp_Ax1& b, double tol) {
@@ -99,29 +109,61 @@ bool Coaxial(const gp_Ax1& a, const gp_Ax1& b, double tol) {
     return gp_Lin(a).Distance(b.Location()) <= tol;
 }
 
-// A plane across `axis` all of whose edges bound holes: a counterbore's step
-// or a flat bottom, which joins the faces of one hole.
-bool IsFloor(Shared& s, const TopoDS_Face& face, int number, const gp_Ax1& axis) {
+// Whether a face is a plane (also one stored as a B-spline or another
+// free-form surface), its normal, and its extent; examined once per face.
+const PlaneFacts& PlaneOf(Shared& s, const TopoDS_Face& face, int number) {
+    auto known = s.planes.find(number);
+    if (known != s.planes.end()) return known->second;
+    PlaneFacts& p = s.planes[number];
     BRepAdaptor_Surface surface(face, false);
-    gp_Ax1 normal;
     if (surface.GetType() == GeomAbs_Plane) {
-        normal = surface.Plane().Axis();
-    } else {
-        // A plane stored as a B-spline or another free-form surface.
+        p.plane = true;
+        p.normal = surface.Plane().Axis();
+    } else if (surface.GetType() != GeomAbs_Cylinder && surface.GetType() != GeomAbs_Cone) {
         GeomLib_IsPlanarSurface planar(BRep_Tool::Surface(face), std::max(s.tolerance, BRep_Tool::Tolerance(face)));
-        if (!planar.IsPlanar()) return false;
-        normal = planar.Plan().Axis();
+        p.plane = planar.IsPlanar();
+        if (p.plane) p.normal = planar.Plan().Axis();
     }
-    if (!normal.IsParallel(axis, kAxisAngle)) return false;
-    auto known = s.floor_like.find(number);
-    if (known != s.floor_like.end()) return known->second != 0;
-    bool all = true;
-    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More() && all; e.Next()) {
+    if (p.plane) {
+        Bnd_Box box;
+        BRepBndLib::Add(face, box);
+        p.size = box.IsVoid() ? 0 : std::sqrt(box.SquareExtent());
+    }
+    return p;
+}
+
+// A plane across `axis` that lies within the outermost of its edges it
+// shares with coaxial hole faces: a counterbore's step or a flat bottom
+// (also one a slot cuts open), which joins the faces of one hole. The face
+// the hole enters through reaches beyond its rim.
+bool IsFloor(Shared& s, const TopoDS_Face& face, int number, const gp_Ax1& axis, double tol) {
+    const PlaneFacts& p = PlaneOf(s, face, number);
+    if (!p.plane || !p.normal.IsParallel(axis, kAxisAngle)) return false;
+    // Larger than any hole could floor: the face a plate's holes enter through.
+    if (p.size > 2 * std::sqrt(3.0) * (s.widest_hole + tol)) return false;
+    gp_Lin line(axis);
+    std::vector<int> edges;
+    double rim = 0;  // the outermost edge it shares with a coaxial hole face
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
         int index = s.edges->FindIndex(e.Current());
-        all = index >= 1 && (*s.bounds)[index - 1] == Bounds::Hole;
+        if (index < 1) continue;
+        edges.push_back(index);
+        const TopTools_ListOfShape* next = s.edge_faces.Seek(e.Current());
+        if (!next) continue;
+        bool on_hole = false;
+        for (TopTools_ListOfShape::Iterator it(*next); it.More() && !on_hole; it.Next()) {
+            auto hole_face = s.hole_face.find(s.faces->FindIndex(it.Value()));
+            on_hole = hole_face != s.hole_face.end() && Coaxial(axis, hole_face->second->surface.axis, tol);
+        }
+        if (!on_hole) continue;
+        for (const gp_Pnt& q : SamplesOf(s, index)) rim = std::max(rim, line.Distance(q));
     }
-    s.floor_like[number] = all ? 1 : 0;
-    return all;
+    // A disc of that radius across the axis fits in a box of diagonal 2√3 times it.
+    if (rim == 0 || p.size > 2 * std::sqrt(3.0) * (rim + tol)) return false;
+    for (int index : edges)
+        for (const gp_Pnt& q : SamplesOf(s, index))
+            if (line.Distance(q) > rim + tol) return false;
+    return true;
 }
 
 // The faces of one hole: coaxial hole faces reached from `seed` through
@@ -150,7 +192,7 @@ void CollectHole(Shared& s, const HoleFace& seed, std::set<int>& used, std::vect
                     used.insert(number);
                     hole->push_back(&f);
                     todo.push_back(f.face);
-                } else if (IsFloor(s, TopoDS::Face(it.Value()), number, axis)) {
+                } else if (IsFloor(s, TopoDS::Face(it.Value()), number, axis, s.tolerance)) {
                     floors->push_back(number);
                     todo.push_back(it.Value());
                 }
@@ -574,9 +616,16 @@ int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& 
     s.edges = &edges;
     s.faces = &faces;
     s.items = &items;
-    s.bounds = &bounds.bounds;
     s.tolerance = tolerance;
-    for (const HoleFace& f : bounds.hole_faces) s.hole_face[f.number] = &f;
+    for (const HoleFace& f : bounds.hole_faces) {
+        s.hole_face[f.number] = &f;
+        gp_Lin line(f.surface.axis);
+        std::vector<UnmeasuredItem> ignored;  // a face that fails here is named when its hole is recognised
+        MeasureItem(UnmeasuredItem::Kind::Face, f.number, &ignored, [&] {
+            for (int index : f.edges)
+                for (const gp_Pnt& q : SamplesOf(s, index)) s.widest_hole = std::max(s.widest_hole, line.Distance(q));
+        });
+    }
 
     Recogniser recogniser(s, scale, derive_rims, part);
     std::set<int> used;

@@ -162,6 +162,12 @@ TEST(HoleFeatures, EachHoleIsItsSegmentsFromTheEntryAndItsRims) {
         // A bore with a slot cut into it along its length still goes 300° round.
         {"keyhole", Cut(Plate(), {Rod(AlongZ(30, 20, -1), 10, 12), BRepPrimAPI_MakeBox(gp_Pnt(29, 20, -1), gp_Pnt(31, 30, 11)).Shape()}),
          {"cyl 10 0-10; through; rims 2 (derived: cut open, cut open)"}, {0, 0, -1}},
+        // A counterbore a slot cuts open down into the drill, its floor too:
+        // still one hole, the three rims the slot crosses derived.
+        {"slotted counterbore",
+         Cut(model_fixtures::Plate(60, 40, 10, {At(30, 20, 6, 11, 4)}),
+             {BRepPrimAPI_MakeBox(gp_Pnt(29, 20, 5), gp_Pnt(31, 41, 11)).Shape()}),
+         {"cyl 11 0-4, cyl 6 4-10; through; rims 4 (derived: cut open, cut open, cut open)"}, {0, 0, -1}},
         // Cross holes through both walls of a tube: a hole in each wall, its
         // rims saddle curves; and the bore.
         {"cross holes", Cut(model_fixtures::Tube(40, 30, 80), {Rod(gp_Ax2(gp_Pnt(-30, 0, 40), gp::DX()), 8, 60)}),
