@@ -56,12 +56,14 @@ std::string ChartCoordinate(const CountResult& count, const ResultHole& h, int a
     return Printed(count, h.founder().centre_wcs[axis] - count.origin.wcs[axis]);
 }
 
-std::string OriginField(const ChartOrigin& o) {
+// The datum in words and absolute coordinates, printed as the chart's
+// lengths are (the JSON table has it exact).
+std::string OriginField(const CountResult& count) {
+    const ChartOrigin& o = count.origin;
     const char* from = o.from == ChartOrigin::From::Point         ? "point"
                        : o.from == ChartOrigin::From::PartMinimum ? "part minimum"
                                                                   : "WCS origin";
-    return std::string(from) + " (" + hostsim::ShortestText(o.absolute[0]) + ", " + hostsim::ShortestText(o.absolute[1]) +
-           ", " + hostsim::ShortestText(o.absolute[2]) + ")";
+    return std::string(from) + " " + OriginPoint(count);
 }
 
 std::string LengthField(const CountResult& count, const std::optional<double>& v) {
@@ -131,7 +133,7 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii) {
                                                  hostsim::ShortestText(a[0]), hostsim::ShortestText(a[1]),
                                                  hostsim::ShortestText(a[2]),
                                                  NearBoundaryColumn(count.near_misses, h.number),
-                                                 OriginField(count.origin), DerivedRimsField(h)};
+                                                 OriginField(count), DerivedRimsField(h)};
                 row.insert(row.end(), rest.begin(), rest.end());
                 for (size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + Field(row[i]);
                 csv += "\r\n";

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/round_digits.h"
-#include "count/hole_directions.h"
 #include "report/callout.h"
 
 namespace orvelt {
@@ -67,10 +66,15 @@ std::string GroupLine(const CountResult& result, const ResultGroup& group, bool 
     return line;
 }
 
+std::string OriginPoint(const CountResult& result) {
+    const double* p = result.origin.absolute;
+    return "(" + CalloutLength(result, p[0]) + ", " + CalloutLength(result, p[1]) + ", " + CalloutLength(result, p[2]) +
+           ")";
+}
+
 std::string OriginLine(const CountResult& result) {
     const ChartOrigin& o = result.origin;
-    std::string at = "(" + ShortNumber(o.absolute[0]) + ", " + ShortNumber(o.absolute[1]) + ", " +
-                     ShortNumber(o.absolute[2]) + ")";
+    std::string at = OriginPoint(result);
     switch (o.from) {
         case ChartOrigin::From::Point: return "X, Y from " + at + " (--origin)";
         case ChartOrigin::From::PartMinimum: return "X, Y from the part's minimum corner in this WCS, " + at;

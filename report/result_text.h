@@ -35,6 +35,9 @@ std::string HoleText(const CountResult& result, const ResultGroup& group, const 
 // number and the circles. Holes without a record: "A: 3 × Ø6.600 + Ø11.000 (...)".
 std::string GroupLine(const CountResult& result, const ResultGroup& group, bool ascii = false);
 
+// The chart's datum, absolute, as a callout writes lengths: "(0, -10, 2.5)".
+std::string OriginPoint(const CountResult& result);
+
 // "X, Y from the part's minimum corner in this WCS, (0, -10, 0)": the chart's datum.
 std::string OriginLine(const CountResult& result);
 
