@@ -7,9 +7,13 @@ one being the count scripts/demo runs.
 An example is a code block right after a comment `<!-- output of: ARGS -->`
 (the standard output of `orvelt ARGS`) or `<!-- NAME of: ARGS -->` (the file
 NAME that `orvelt ARGS` writes). Output files are written to a scratch folder.
+A chart is a Markdown table right after `<!-- columns A,B,... of: ARGS -->`:
+those columns of the CSV table `orvelt ARGS` writes to standard output.
 
 Usage: readme_test.py ORVELT SOURCE_DIR SCRATCH_DIR
 """
+import csv
+import io
 import pathlib
 import re
 import shlex
@@ -18,6 +22,7 @@ import sys
 
 OUTPUT_OPTIONS = {"--svg", "--table", "--json", "--listing", "--syslog", "-o", "--output"}
 EXAMPLE = re.compile(r"<!-- (\S+) of: (.*?) -->\n```\n(.*?)```\n", re.S)
+CHART = re.compile(r"<!-- columns (\S+) of: (.*?) -->\n((?:\|.*\n)+)")
 
 
 def section(text, heading):
@@ -91,6 +96,22 @@ def check_examples(orvelt, source, scratch, readme, failures):
         failures.append(f"the first example ({first}) is not the count scripts/demo runs")
 
 
+def markdown_table(csv_text, columns):
+    """Those columns of a CSV table (header names without their unit) as a Markdown table."""
+    rows = [{k.split(" (")[0]: v for k, v in r.items()} for r in csv.DictReader(io.StringIO(csv_text))]
+    lines = ["| " + " | ".join(columns) + " |", "|" + "---|" * len(columns)]
+    lines += ["| " + " | ".join(r[c] for c in columns) + " |" for r in rows]
+    return "\n".join(lines) + "\n"
+
+
+def check_charts(orvelt, source, scratch, readme, failures):
+    for columns, args, shown in CHART.findall(readme):
+        made = markdown_table(run_example(orvelt, source, scratch, "output", args), columns.split(","))
+        if made != shown:
+            failures.append(f"the chart of `orvelt {args}` is not what the README shows:\n--- README\n{shown}"
+                            f"--- orvelt writes\n{made}")
+
+
 def main(orvelt, source, scratch):
     source, scratch = pathlib.Path(source), pathlib.Path(scratch)
     scratch.mkdir(parents=True, exist_ok=True)
@@ -98,6 +119,7 @@ def main(orvelt, source, scratch):
     failures = []
     check_synopsis(orvelt, readme, failures)
     check_examples(orvelt, source, scratch, readme, failures)
+    check_charts(orvelt, source, scratch, readme, failures)
     for f in failures:
         print(f)
     if not failures:
