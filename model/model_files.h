@@ -5,6 +5,7 @@
 #ifndef ORVELT_MODEL_MODEL_FILES_H
 #define ORVELT_MODEL_MODEL_FILES_H
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -28,7 +29,11 @@ inline ModelFormat ModelFormatOf(const std::string& path) {
 
 // True when the file opens with the line every STEP file (ISO 10303-21)
 // opens with, "ISO-10303-21;" (after a byte order mark and blank space).
+// Only a regular file is looked into: opening a pipe or a device would wait
+// for a writer, or take what it gives.
 inline bool BeginsAsStep(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     char head[256] = {};
     in.read(head, sizeof head - 1);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -777,7 +779,9 @@ TEST(IsModelFile, AStepFileIsKnownByItsFirstLineWhateverItsName) {
     EXPECT_EQ(census::Count(Import(Path("plate")), 6.6, 'Z', true), 6);
     WriteText(Path("looks.json"), text);
     WriteText(Path("notes.dat"), "ISO-10303 is the STEP standard\n");
-    for (const char* name : {"looks.json", "notes.dat", "nothing-here"})
+    // A pipe is not read to find out (it would wait for a writer).
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    for (const char* name : {"looks.json", "notes.dat", "nothing-here", "pipe"})
         EXPECT_FALSE(hostsim::IsModelFile(Path(name))) << name;
 }
 
