@@ -247,6 +247,16 @@ void AddHoles(const hostsim::DialogShown& d, const std::vector<int>& i_grp, cons
     }
 }
 
+// The lengths of `f` rounded as the tool rounds a measured value (the core's
+// RoundDigits with the count's settings, which are the core's now).
+HoleFeatures Quantised(HoleFeatures f) {
+    auto round = [](double v) { return RoundDigits(v, i_val_digits); };
+    f.diameter = round(f.diameter);
+    for (std::optional<double>* v : {&f.depth, &f.counterbore_diameter, &f.counterbore_depth, &f.countersink_diameter})
+        if (*v) **v = round(**v);
+    return f;
+}
+
 // Each counted hole's machining, from the part's record of the hole its
 // circles are rims of. A cluster whose circles are rims of two recognised
 // holes (coaxial holes entered from both sides) has none: one callout cannot
@@ -262,7 +272,9 @@ void AddFeatures(const std::map<int, const hostsim::Hole*>& hole_of_rim, CountRe
                 one = one && (!record || record == it->second);
                 record = it->second;
             }
-            if (record && one) h.features = FeaturesOf(*record);
+            if (!record || !one) continue;
+            h.features_exact = FeaturesOf(*record);
+            if (h.features_exact) h.features = Quantised(*h.features_exact);
         }
 }
 

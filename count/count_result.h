@@ -52,7 +52,10 @@ struct ResultHole {
     double z = 0;           // WCS Z of the founder's centre, quantised as X and Y (also with Z off)
     const ResultCircle& founder() const { return circles.front(); }
     std::vector<ResultCircle> circles;  // founder first, then in selection order
-    std::optional<HoleFeatures> features;  // when the part has a record of the hole
+    // When the part has a record of the hole: its lengths quantised as the
+    // tool quantises what it measures (so that a drill the report prints as
+    // 0.238 is 0.238 in the chart too), and as the record has them.
+    std::optional<HoleFeatures> features, features_exact;
 };
 
 struct PatternPair {

@@ -150,8 +150,8 @@ void AddFeatures(Json& hole, const CountResult& count, const ResultHole& h, bool
     std::vector<std::string> printed = FeatureFields(count, h, ascii);
     for (size_t i = 0; i < printed.size(); ++i)
         hole[kFeatureKeys[i]] = printed[i].empty() ? Json(nullptr) : Json(printed[i]);
-    if (!h.features) return;
-    const HoleFeatures& f = *h.features;
+    if (!h.features_exact) return;
+    const HoleFeatures& f = *h.features_exact;
     hole["exact"] = {{"diameter", f.diameter},
                      {"depth", OptionalJson(f.depth)},
                      {"point_angle", OptionalJson(f.point_angle)},

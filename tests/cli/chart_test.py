@@ -103,6 +103,18 @@ class EveryKind(unittest.TestCase):
             self.assertTrue(all(r["origin"].startswith("part minimum (") for r in rows))
 
 
+class Nist(unittest.TestCase):
+    def test_drill_printed_as_the_report_prints_its_circle(self):
+        # FTC-08's Ø.2375 holes sit on the rounding boundary: the report
+        # prints 0.238, and so must the chart, never 0.237 for some of them.
+        table = scratch("ftc08.csv")
+        run("count", os.path.join(SOURCE, "tests", "data", "nist", "nist_ftc_08_asme1_rc.stp"), "--table", table, "-q")
+        rows = read_csv(table)
+        for r in rows:
+            if r["diameter"]:
+                self.assertIn(r["diameter"], r["diameters"].split(), r["tag"])
+        self.assertEqual({r["diameter"] for r in rows if r["diameters"] == "0.238"}, {"0.238"})
+
 class NistFtc06(unittest.TestCase):
     def test_counterbore_depths_as_its_drawing_gives_them(self):
         table = scratch("ftc06.csv")
