@@ -29,6 +29,8 @@ struct InputError : std::runtime_error {
 };
 
 int CountCommand(const Options& o);
+// count of several files or of a folder's (many_files.cpp).
+int CountManyFiles(const Options& o);
 int RunCommand(const Options& o);
 int ImportCommand(const Options& o);
 

@@ -277,6 +277,7 @@ int CountStatus(const Options& o, const CountPlan& plan, const hostsim::Part& pa
 }  // namespace
 
 int CountCommand(const Options& o) {
+    if (IsManyFileCount(o)) return CountManyFiles(o);
     OutputFiles files = PrepareOutputs(o);
     Plugin plugin(o.plugin.value_or(std::string()));
     RefuseLoadedLibraries(files);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "report/hole_table.h"
@@ -240,6 +241,15 @@ const OptionSpec kOptions[] = {
     {"--reader-time", nullptr, "TIME", kCount | kImport,
      "time the model reader may take (seconds, or with s, m, h;\ndefault 10m, at most 168h); a model that takes longer is refused",
      [](Options& o, const std::string& n, const std::string& v) { o.reader.seconds = ParseDuration(n, v); }},
+    {"--jobs", "-j", "N", kCount,
+     "with several files or a folder: count N files at a time (default:\none per core)",
+     [](Options& o, const std::string& n, const std::string& v) {
+         char* end = nullptr;
+         long jobs = std::strtol(v.c_str(), &end, 10);
+         if (v.empty() || *end != '\0' || jobs < 1 || jobs > 1024)
+             throw UsageError(n + " must be a number of files from 1 to 1024, not '" + v + "'");
+         o.jobs = static_cast<int>(jobs);
+     }},
     {"--no-cache", nullptr, nullptr, kCount | kImport,
      "read the model file again, neither using nor keeping the part in\nthe cache of parts read before",
      [](Options& o, const std::string&, const std::string&) { o.cache.use = false; }},
@@ -271,7 +281,9 @@ const CommandSpec kCommands[] = {
      "summary of the groups and holes; of a model, once per direction its holes\n"
      "run along. Then what was counted in all, and every full circle or hole not\n"
      "counted with the reason. Exits 1 when no circle is counted.\n"
-     "MODEL is a part or session file (.json) or a STEP, IGES or BREP model.\n"},
+     "MODEL is a part or session file (.json) or a STEP, IGES or BREP model.\n"
+     "Several files, or a folder (its part and model files), are counted each on\n"
+     "its own, --jobs at a time, each under its name, into one --table.\n"},
     {Command::Run, "run", "SESSION", "play a scripted session and show what happened",
      "Plays SESSION (.json) exactly as scripted and prints the transcript: menus,\n"
      "answers, dialogs, labels, the listing window and the audit.\n"},
@@ -336,6 +348,19 @@ void Finish(Options& o) {
     if (o.quiet && (o.labels || o.trace))
         throw UsageError(std::string("--quiet prints the summary only: it cannot go with ") + (o.labels ? "--labels" : "--trace"));
     if (o.command == Command::Import && !o.output) throw UsageError("orvelt import needs -o FILE");
+    if (o.command == Command::Count && IsManyFileCount(o)) {
+        // Each file's own count checks its file; outputs of one count do not join.
+        const std::pair<const char*, bool> single[] = {
+            {"--svg", o.svg.has_value()}, {"--json", o.json.has_value()},
+            {"--listing", o.listing.has_value()}, {"--syslog", o.syslog.has_value()}};
+        for (const auto& output : single)
+            if (output.second)
+                throw UsageError(std::string(output.first) + " writes the output of one file's count; with several "
+                                 "files only the table (--table) is written, one for all");
+        if (o.table && *o.table == "-") throw UsageError("with several files the table is written to a file, not -");
+        ResolveTableFormat(o);
+        return;
+    }
     CheckInputKind(o);
     ResolveTableFormat(o);
     if (o.command == Command::Count) {
@@ -437,9 +462,10 @@ void ParseOptions(const std::vector<std::string>& args, const CommandSpec& comma
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (options_end || a.size() < 2 || a[0] != '-') {
-            if (!o.input.empty())
+            if (!o.input.empty() && o.command != Command::Count)
                 throw UsageError("more than one input file: '" + o.input + "' and '" + a + "'");
-            o.input = a;
+            if (o.input.empty()) o.input = a;
+            o.inputs.push_back(a);
             continue;
         }
         if (a == "--") {
@@ -476,6 +502,13 @@ void ParseOptions(const std::vector<std::string>& args, const CommandSpec& comma
             throw UsageError(name + " takes no value");
         }
         spec->store(o, spec->name, value);
+        // What each file's own count of a many-file count is given: every
+        // option but the table and the jobs, which the whole count handles.
+        std::string stored = spec->name;
+        if (stored != "--table" && stored != "--table-format" && stored != "--jobs") {
+            o.pass_on.push_back(spec->name);
+            if (spec->value) o.pass_on.push_back(value);
+        }
     }
 }
 
@@ -525,6 +558,11 @@ std::string CommandHelp(Command command) {
             "\nOptions take their value as --option VALUE or --option=VALUE.\n"
             "A FILE of - is standard output. Files change only when the whole run succeeds.\n";
     return text;
+}
+
+bool IsManyFileCount(const Options& o) {
+    std::error_code ec;
+    return o.inputs.size() > 1 || (o.inputs.size() == 1 && std::filesystem::is_directory(o.inputs[0], ec));
 }
 
 std::string VersionText() { return "orvelt " ORVELT_VERSION "\n"; }

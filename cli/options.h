@@ -44,7 +44,10 @@ struct UsageError : std::runtime_error {
 
 struct Options {
     Command command = Command::Count;
-    std::string input;  // MODEL or SESSION
+    std::string input;  // MODEL or SESSION: the first given
+    std::vector<std::string> inputs;  // count: every file or folder given
+    std::vector<std::string> pass_on;  // count: the options as given, but --table, --table-format, --jobs
+    int jobs = 0;        // count --jobs: files counted at a time; 0: one per core
 
     // count: the tool's settings. `settings` is what the menu must be set to,
     // derived from the three options below once they are all known.
@@ -95,6 +98,9 @@ struct CommandLine {
     std::optional<Command> help_for;
     Options options;  // Execute
 };
+
+// A count of several files, or of a folder's files.
+bool IsManyFileCount(const Options& o);
 
 // Throws UsageError for anything that cannot be run.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

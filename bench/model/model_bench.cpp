@@ -17,6 +17,10 @@
 //                    with --anchor=OTHER/orvelt another build's count (an
 //                    earlier commit, without the cache), in turn in one run
 //
+//   BM_ManyFiles     100 NIST models (the four, 25 copies each) counted by
+//                    100 commands one after another and by one command
+//                    with --jobs 4, in turn; neither uses the cache
+//
 //   build/bin/model_bench            (the plate is made on the first run, ~25 s,
 //                                     and kept in the build directory)
 //   build/bin/model_bench --anchor=OTHER/bin/orvelt --benchmark_filter=BM_Cache
@@ -193,6 +197,44 @@ void BM_Cache(benchmark::State& state, const Model* model) {
     }
 }
 
+void BM_ManyFiles(benchmark::State& state) {
+    const fs::path dir = fs::path(MODEL_BENCH_DIR) / "many";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<std::string> files;
+    for (int copy = 0; copy < 25; ++copy)
+        for (const Model& m : Models()) {
+            if (std::strncmp(m.name, "plate", 5) == 0) continue;
+            std::string file = (dir / (std::string(m.name) + "_" + std::to_string(copy) + ".stp")).string();
+            fs::copy_file(m.path, file);
+            files.push_back(file);
+        }
+    double singles = 0, together = 0;
+    for (auto _ : state) {
+        double s = 0;
+        for (const std::string& file : files) {
+            ChildRun run = Spawn({ORVELT_COMMAND, "count", file, "--quiet", "--no-cache"});
+            if (!run.ok) {
+                state.SkipWithError("a single count failed");
+                return;
+            }
+            s += run.seconds;
+        }
+        ChildRun all = Spawn({ORVELT_COMMAND, "count", dir.string(), "--quiet", "--no-cache", "--jobs", "4"});
+        if (!all.ok) {
+            state.SkipWithError("the count of all failed");
+            return;
+        }
+        if (singles == 0 || s < singles) singles = s;
+        if (together == 0 || all.seconds < together) together = all.seconds;
+        state.SetIterationTime(all.seconds);
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["singles_s"] = singles;
+    state.counters["jobs4_s"] = together;
+    state.counters["ratio"] = together / singles;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,6 +274,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(m.name, "plate_2000_step") == 0)
             benchmark::RegisterBenchmark("BM_Cache/plate_2000_step", BM_Cache, &m)
                 ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark("BM_ManyFiles", BM_ManyFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

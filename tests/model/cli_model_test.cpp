@@ -393,3 +393,59 @@ TEST(CliModelCache, CountsAgainFromTheCacheAndNeverFromADamagedEntry) {
     EXPECT_EQ(spoilt.out, first.out);
     EXPECT_EQ(Orvelt("count '" + model + "'").err, cached) << "kept again, whole";
 }
+
+// Several files and a folder in one command: each file's count as its own
+// command gives it, under its name and in order; one table for all with the
+// file and its unit first; a file that fails is named with its error while
+// the others count, and the exit status says that one failed.
+TEST(CliManyFiles, CountsEachFileAndJoinsTheirTables) {
+    const std::string data = ORVELT_MODEL_DATA;
+    const std::filesystem::path folder = Path("many");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(data + "/nist_ftc_11_asme1_rb.stp", folder / "b_ftc11.stp");
+    std::filesystem::copy_file(kFtc08, folder / "a_ftc08.stp");
+    std::ofstream(folder / "notes.txt") << "not a model";
+    const std::string part = Path("ftc11.json");
+    ASSERT_EQ(Orvelt("import '" + data + "/nist_ftc_11_asme1_rb.stp' -o '" + part + "'").status, 0);
+
+    Result alone08 = Orvelt("count '" + (folder / "a_ftc08.stp").string() + "' --quiet --table '" + Path("a.csv") + "'");
+    Result alone11 = Orvelt("count '" + part + "' --quiet --table '" + Path("b.csv") + "'");
+    ASSERT_EQ(alone08.status, 0);
+    ASSERT_EQ(alone11.status, 0);
+    Result all = Orvelt("count '" + folder.string() + "' '" + part + "' --quiet --jobs 2 --table '" + Path("all.csv") + "'");
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "== " + (folder / "a_ftc08.stp").string() + " ==\n" + alone08.out + "\n== " +
+                           (folder / "b_ftc11.stp").string() + " ==\n" + Orvelt("count '" + (folder / "b_ftc11.stp").string() + "' --quiet").out +
+                           "\n== " + part + " ==\n" + alone11.out + "\n3 of 3 files counted, 23 holes\n");
+
+    // The joined table: the header once, without units, after file and unit;
+    // each file's rows in turn.
+    std::istringstream table(Slurp(Path("all.csv")));
+    std::string header, line;
+    std::getline(table, header);
+    EXPECT_EQ(header.rfind("file,unit,tag,hole,", 0), 0u) << header;
+    EXPECT_FALSE(Has(header, "(inch)") || Has(header, "(mm)")) << header;
+    int rows_08 = 0, rows_part = 0;
+    while (std::getline(table, line)) {
+        if (line.rfind((folder / "a_ftc08.stp").string() + ",inch,", 0) == 0) ++rows_08;
+        if (line.rfind(part + ",mm,", 0) == 0) ++rows_part;
+    }
+    EXPECT_EQ(rows_08, 21);
+    EXPECT_EQ(rows_part, 1);
+
+    // A file that cannot be read: named with its error, the others counted.
+    std::ofstream(folder / "c_broken.step") << "garbage";
+    Result failing = Orvelt("count '" + folder.string() + "' --quiet");
+    EXPECT_EQ(failing.status, 2);
+    EXPECT_TRUE(Has(failing.err, (folder / "c_broken.step").string() + ": not a STEP file")) << failing.err;
+    EXPECT_TRUE(Has(failing.err, (folder / "c_broken.step").string() + ": not counted (exit status 2)")) << failing.err;
+    EXPECT_TRUE(Has(failing.out, "\n2 of 3 files counted, 22 holes\n")) << failing.out;
+
+    // What one file's count writes does not join.
+    for (const std::string& option : {"--svg x.svg", "--json x.json", "--jobs 0", "--table -"}) {
+        Result refused = Orvelt("count '" + folder.string() + "' '" + part + "' " + option);
+        EXPECT_EQ(refused.status, 2) << option;
+        EXPECT_EQ(refused.out, "") << option;
+    }
+}
