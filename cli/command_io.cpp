@@ -110,7 +110,7 @@ const OutputRow kOutputs[] = {
     {"--json", &Options::json, [](const Options&, const OutputProducts& m) { return m.record(); }},
     {"--svg", &Options::svg, [](const Options&, const OutputProducts& m) { return m.picture().Document(); }},
     {"--table", &Options::table,
-     [](const Options& o, const OutputProducts& m) { return HoleTable(*o.table_format, *m.results, o.ascii); }},
+     [](const Options& o, const OutputProducts& m) { return HoleTable(*o.table_format, *m.results, o.ascii, m.pmi); }},
 };
 
 std::vector<OutputFiles::Read> LoadedLibraries() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "count/count_result.h"
+#include "count/pmi_check.h"
 #include "hostsim/hostsim.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
@@ -57,6 +58,7 @@ struct OutputProducts {
     std::function<std::string()> record;        // the JSON record
     std::function<SvgPicture()> picture;
     const std::vector<CountResult>* results = nullptr;  // the hole table's, every run's
+    const PmiCheck* pmi = nullptr;              // the table's pmi columns, when the part has PMI
 };
 
 // What no output may be: the input file, the plug-in, the model module and

@@ -17,6 +17,7 @@
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
 #include "report/near_misses_report.h"
+#include "report/pmi_report.h"
 #include "cli/output_files.h"
 #include "cli/progress.h"
 #include "report/record_json.h"
@@ -82,7 +83,8 @@ Json AllGroups(const std::vector<CountRun>& runs) {
 // run`'s record with the run's direction, WCS and offer), then the account.
 // Each run's record is written out on its own, so the document of one run at
 // a time is held, never the whole count's.
-std::string CountRecordText(const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
+std::string CountRecordText(const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed,
+                            const PmiCheck& pmi) {
     Json head;
     const CountRun* counted = nullptr;
     for (const CountRun& run : runs)
@@ -95,6 +97,7 @@ std::string CountRecordText(const std::vector<CountRun>& runs, const std::vector
     Json account;
     account["summary"] = SummaryJson(runs);
     account["not_counted"] = NotCountedJson(missed);
+    if (!pmi.dimensions.empty()) account["pmi"] = PmiJson(pmi);
     return "{\n" + MemberLines(head) + ",\n  \"runs\": [" + runs_text + "],\n" + MemberLines(account) + "\n}\n";
 }
 
@@ -123,7 +126,7 @@ SvgPicture CountPicture(const Options& o, const hostsim::Part& part, const std::
 // turn; the record, the picture and the table one part per run.
 void WriteCountOutputs(OutputFiles& files, const Options& o, const hostsim::Part& part,
                        const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed,
-                       const std::string& name) {
+                       const PmiCheck& pmi, const std::string& name) {
     OutputProducts made;
     std::vector<CountResult> results;
     for (const CountRun& run : runs) {
@@ -132,7 +135,8 @@ void WriteCountOutputs(OutputFiles& files, const Options& o, const hostsim::Part
         results.insert(results.end(), run.results.begin(), run.results.end());
     }
     made.results = &results;
-    made.record = [&] { return CountRecordText(runs, missed); };
+    made.pmi = &pmi;
+    made.record = [&] { return CountRecordText(runs, missed, pmi); };
     made.picture = [&] { return CountPicture(o, part, runs, name); };
     WriteOutputs(files, o, made);
 }
@@ -303,12 +307,16 @@ int CountCommand(const Options& o) {
     }
     std::vector<NotCounted> missed = FindNotCounted(part, plan.offer, plan.runs, plan.angle_tolerance);
     WriteAccount(text, plan.runs, missed);
+    std::vector<CountResult> results;
+    for (const CountRun& run : plan.runs) results.insert(results.end(), run.results.begin(), run.results.end());
+    PmiCheck pmi = CheckPmi(part, PmiHoles(part), results);
+    WritePmiCheck(text, pmi);
     if (!files.WritesStandardOutput()) {
         std::cout << text.str();
         FinishStandardOutput();
     }
     // Nothing of a model that contradicts the tool is written.
-    if (agreed) WriteCountOutputs(files, o, part, plan.runs, missed, name);
+    if (agreed) WriteCountOutputs(files, o, part, plan.runs, missed, pmi, name);
     return CountStatus(o, plan, part, agreed);
 }
 

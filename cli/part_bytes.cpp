@@ -24,6 +24,16 @@ struct HoleHead {
     double point_angle;
 };
 
+// A size dimension's fixed members, written as one record (its texts and
+// faces follow it).
+struct DimensionHead {
+    hostsim::SizeDimension::Kind kind;
+    hostsim::SizeDimension::Tolerance tolerance;
+    std::int32_t id;
+    double nominal, upper, lower;
+};
+static_assert(std::is_trivially_copyable<hostsim::SizeDimension::Face>::value, "and the faces of dimensions");
+
 // The counts of ImportStats in the order they are written.
 int hostsim::ImportStats::* const kImportCountMembers[] = {
     &hostsim::ImportStats::solids,         &hostsim::ImportStats::edges,
@@ -140,6 +150,21 @@ std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportS
         w.Array(h.rims);
         w.Array(h.faces);
     }
+    w.Count(part.dimensions.size());
+    for (const hostsim::SizeDimension& d : part.dimensions) {
+        DimensionHead head;
+        std::memset(&head, 0, sizeof head);
+        head.kind = d.kind;
+        head.tolerance = d.tolerance;
+        head.id = d.id;
+        head.nominal = d.nominal;
+        head.upper = d.upper;
+        head.lower = d.lower;
+        w.Raw(&head, sizeof head);
+        w.Text(d.unit);
+        w.Text(d.fit);
+        w.Array(d.faces);
+    }
     w.Count(stats.warnings.size());
     for (const std::string& warning : stats.warnings) w.Text(warning);
     return std::move(w.bytes());
@@ -180,6 +205,18 @@ bool DecodeImportedPart(const std::string& bytes, hostsim::Part* part, hostsim::
         h.end = head.end;
         h.point_angle = head.point_angle;
         if (!r.Array(&h.segments) || !r.Array(&h.rims) || !r.Array(&h.faces)) return false;
+    }
+    if (!r.Count(&n, sizeof(DimensionHead) + 2 * kLeastText + sizeof(std::uint64_t))) return false;
+    part->dimensions.resize(static_cast<std::size_t>(n));
+    for (hostsim::SizeDimension& d : part->dimensions) {
+        DimensionHead head;
+        if (!r.Raw(&head, sizeof head) || !r.Text(&d.unit) || !r.Text(&d.fit) || !r.Array(&d.faces)) return false;
+        d.kind = head.kind;
+        d.tolerance = head.tolerance;
+        d.id = head.id;
+        d.nominal = head.nominal;
+        d.upper = head.upper;
+        d.lower = head.lower;
     }
     if (!r.Count(&n, kLeastText)) return false;
     stats->warnings.resize(static_cast<std::size_t>(n));

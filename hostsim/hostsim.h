@@ -144,6 +144,32 @@ struct Box {
     double max[3] = {0, 0, 0};
 };
 
+// A size dimension of the model's own product and manufacturing information
+// (a STEP AP242 file's semantic PMI): "Ø6 ±0.15" attached to the faces it
+// dimensions. Imported parts only; the host ignores it.
+struct SizeDimension {
+    enum class Kind : unsigned char { Diameter, Radius } kind = Kind::Diameter;
+    // How the tolerance is written: none, plus/minus deviations (+0.005 /
+    // -0.001), limits of size (34.8 .. 35.2), or a fit class ("H7").
+    enum class Tolerance : unsigned char { None, PlusMinus, Limits, FitClass } tolerance = Tolerance::None;
+    int id = 0;                       // its STEP entity number: #12424
+    double nominal = 0;               // in `unit`
+    std::string unit;                 // the dimension's own length unit (kLengthUnits), maybe not the part's
+    // As written, in `unit`: PlusMinus the deviations (upper +0.005, lower
+    // -0.001), Limits the limits themselves; 0 otherwise.
+    double upper = 0, lower = 0;
+    std::string fit;                  // FitClass: as written ("H7", "h6")
+    struct Face {
+        int index = 0;                // 1-based, in TopExp::MapShapes(shape, TopAbs_FACE) of the shape counted
+        // What the face is: Hole (a cylinder or cone with material outside),
+        // Boss (material inside: an outside diameter, a boss), Blend, Other.
+        Bounds is = Bounds::Other;
+        bool cone = false;
+        double diameter = 0;          // cylinders and cones (at the middle of the face), in the part's unit
+    };
+    std::vector<Face> faces;
+};
+
 struct Wcs {
     double origin[3] = {0, 0, 0};
     double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rows: WCS X, Y, Z axes in absolute coordinates
@@ -153,10 +179,20 @@ struct Wcs {
 // the importer and the command use for them.
 const char* const kLengthUnits[] = {"mm", "inch", "ft", "mi", "m", "km", "mil", "um", "cm", "uin"};
 
+// Their sizes in millimetres, in the same order.
+const double kLengthUnitMillimetres[] = {1.0, 25.4, 304.8, 1609344.0, 1000.0, 1000000.0, 0.0254, 0.001, 10.0, 0.0000254};
+
 inline bool IsLengthUnit(const std::string& name) {
     for (const char* u : kLengthUnits)
         if (name == u) return true;
     return false;
+}
+
+// The size of a length unit in millimetres; 0 for a name not in kLengthUnits.
+inline double MillimetresPer(const std::string& unit) {
+    for (std::size_t i = 0; i < sizeof kLengthUnits / sizeof kLengthUnits[0]; ++i)
+        if (unit == kLengthUnits[i]) return kLengthUnitMillimetres[i];
+    return 0;
 }
 
 struct Part {
@@ -169,6 +205,7 @@ struct Part {
     std::vector<UnmeasuredItem> unmeasured;  // imported parts only
     std::vector<Hole> holes;          // imported parts only: the holes recognised from faces
     Box box;                          // imported parts only: the box around the model
+    std::vector<SizeDimension> dimensions;   // imported parts only: the model's own size dimensions
 };
 
 // ---- session ----

@@ -69,6 +69,14 @@ bool ParseHoleEnd(const std::string& name, Hole::End* end);
 const char* SegmentKindName(HoleSegment::Kind kind);
 bool ParseSegmentKind(const std::string& name, HoleSegment::Kind* kind);
 
+// A size dimension's kind ("diameter", "radius") and the form of its
+// tolerance ("none", "plus-minus", "limits", "fit class"), as part files
+// write them.
+const char* DimensionKindName(SizeDimension::Kind kind);
+bool ParseDimensionKind(const std::string& name, SizeDimension::Kind* kind);
+const char* ToleranceFormName(SizeDimension::Tolerance form);
+bool ParseToleranceForm(const std::string& name, SizeDimension::Tolerance* form);
+
 }  // namespace hostsim
 
 #endif

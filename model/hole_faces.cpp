@@ -6,12 +6,14 @@
 // faces, countersinks and chamfers of holes, and leaves out outside
 // diameters, bosses and pins, whose normal points away from the axis.
 //
+//   ExamineFace         what one face is (for the faces a dimension names)
 //   ClassifyEdgeBounds  each edge by the faces it lies on
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <GC_MakeCircle.hxx>
 #include <Geom_Circle.hxx>
@@ -213,6 +215,21 @@ bool SameSurface(const RoundFace& a, const RoundFace& b, double tol) {
     gp_Lin line(a.axis);
     return std::fabs(a.radius - b.radius) <= tol && line.Distance(b.axis.Location()) <= tol;
 }
+
+RoundFace ExamineFace(const TopoDS_Face& face) {
+    gp_Circ circle;
+    bool has_circle = false;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More() && !has_circle; e.Next()) {
+        BRepAdaptor_Curve curve(TopoDS::Edge(e.Current()));
+        if (curve.GetType() == GeomAbs_Circle) {
+            circle = curve.Circle();
+            has_circle = true;
+        }
+    }
+    return Examine(face, has_circle ? &circle : nullptr);
+}
+
+Bounds FaceBounds(const RoundFace& face) { return BoundsOf(face); }
 
 EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
                               const std::function<const gp_Circ*(int edge_index)>& circle_of) {

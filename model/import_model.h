@@ -18,6 +18,9 @@ struct ImportOptions {
     // imperial unit (a file in mm or inches keeps its own lengths).
     enum class Units { Model, Millimetre, Inch } units = Units::Model;
     bool raw_edges = false;            // keep split circles as the file stores them
+    // Read a STEP file's size dimensions (its semantic PMI) with the shape;
+    // false reads the shape alone, with the plain STEP reader.
+    bool read_pmi = true;
     // OpenCASCADE's fix of the wires' orientation in each face, which the
     // importer leaves out (it costs the square of a face's wires and changes
     // no edge); for comparisons.

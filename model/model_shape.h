@@ -17,12 +17,15 @@
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pnt.hxx>
 
 class STEPControl_Reader;
+class STEPCAFControl_Reader;
+class TDocStd_Document;
 
 #include "model/import_model.h"
 
@@ -48,8 +51,20 @@ inline double WrappedAngle(double a) {
     return a;
 }
 
+// A size dimension as the file gives it, with the faces it is attached to
+// as shapes of the model read (the shape's own faces, after healing).
+struct ShapeDimension {
+    SizeDimension dimension;          // all but its faces
+    std::vector<TopoDS_Shape> faces;
+};
+
+// The unit a STEP or IGES file names ("millimetre", "INCH"); false for
+// one the readers do not know.
+bool LengthUnitByName(const std::string& name, LengthUnit* unit);
+
 struct ModelShape {
     TopoDS_Shape shape;               // lengths in `unit`
+    std::vector<ShapeDimension> dimensions;  // STEP files with semantic PMI
     LengthUnit unit = {"mm", 1.0};    // the file's own length unit
     std::vector<std::string> warnings;  // what was read in spite of faults
     double precision = 0;             // the precision the file states for its lengths; 0: none
@@ -99,6 +114,20 @@ bool MeasureItem(UnmeasuredItem::Kind kind, int number, std::vector<UnmeasuredIt
         return false;
     }
 }
+
+// The diameter and radius dimensions of a STEP file whose shape and PMI
+// `reader` has transferred into its XDE document (GD&T mode on), with the
+// STEP entity number of each and its own unit; values in that unit
+// (`file_unit` is the document's). Throws Standard_Failure where
+// OpenCASCADE does, and ImportError (without a path) where the dimensions
+// cannot be matched to the file's entities.
+std::vector<ShapeDimension> ReadSizeDimensions(STEPCAFControl_Reader& reader, const TDocStd_Document& doc,
+                                               const LengthUnit& file_unit);
+
+// The part's records of `dimensions`: each face as its index in the face
+// map of `shape` (the shape counted) and what it is, diameters times `scale`.
+std::vector<SizeDimension> DimensionsOnShape(const std::vector<ShapeDimension>& dimensions,
+                                             const TopoDS_Shape& shape, double scale);
 
 // Edge edge_type numbers for curves other than lines and circles.
 constexpr int kEllipticalEdge = 3003;
@@ -154,6 +183,11 @@ EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedM
 
 // Whether two examined faces lie on one cylinder or cone, to `tol`.
 bool SameSurface(const RoundFace& a, const RoundFace& b, double tol);
+
+// What one face is, as ClassifyEdgeBounds examines it (a free-form face by
+// its first circular edge), and what that makes it.
+RoundFace ExamineFace(const TopoDS_Face& face);
+Bounds FaceBounds(const RoundFace& face);
 
 struct EdgeItem;
 

@@ -3,7 +3,7 @@
 //   FileChecks       missing, empty, unreadable, wrong kind, truncated
 //   Units            the file's length unit, by name (STEP) or code (IGES)
 //   Healing          OpenCASCADE's shape healing, without its quadratic checks
-//   Readers          STEP, IGES, BREP through OpenCASCADE, its messages silenced
+//   Readers          STEP (with its PMI), IGES, BREP through OpenCASCADE, its messages silenced
 //   ImportModel      the public entry: read, convert units, build the part
 #include <algorithm>
 #include <cctype>
@@ -39,13 +39,17 @@
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
+#include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
 #include <TColStd_SequenceOfAsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TDocStd_Document.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
 
 #include "hostsim/ascii_case.h"
 #include "model/model_shape.h"
@@ -197,6 +201,16 @@ const UnitEntry* UnitByCode(int code) {
     return nullptr;
 }
 
+}  // namespace
+
+bool LengthUnitByName(const std::string& name, LengthUnit* unit) {
+    const UnitEntry* u = UnitByName(name);
+    if (u) *unit = u->unit;
+    return u != nullptr;
+}
+
+namespace {
+
 // ---- Healing ----
 
 // OpenCASCADE heals every shape its STEP and IGES readers make (ShapeFix:
@@ -339,11 +353,47 @@ void TransferShape(const std::string& path, const ImportOptions& options, std::u
     KeepIfAsked(options, owned);
 }
 
-ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
-    std::unique_ptr<STEPControl_Reader> owned(new STEPControl_Reader);
-    STEPControl_Reader& reader = *owned;
-    HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+// An XDE document for the STEP reader's shape and PMI, in `unit`.
+Handle(TDocStd_Document) NewXdeDocument(const LengthUnit& unit) {
+    Handle(TDocStd_Document) doc;
+    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+    XCAFDoc_DocumentTool::SetLengthUnit(doc, unit.mm, UnitsMethods_LengthUnit_Millimeter);
+    return doc;
+}
+
+// STEP files are read by the XDE reader, which translates the shape as the
+// plain reader does (the same roots, the same healing) and then the
+// semantic PMI. It reads nothing else: names, colours, layers, properties,
+// materials and views cost time and mean nothing to a count.
+void SetPmiOnly(STEPCAFControl_Reader& reader) {
+    reader.SetGDTMode(true);
+    reader.SetColorMode(false);
+    reader.SetNameMode(false);
+    reader.SetLayerMode(false);
+    reader.SetPropsMode(false);
+    reader.SetSHUOMode(false);
+    reader.SetMatMode(false);
+    reader.SetViewMode(false);
+}
+
+// The document's size dimensions; a failure to read them is a warning, and
+// the model is counted without them.
+void ReadPmi(STEPCAFControl_Reader& reader, const TDocStd_Document& doc, ModelShape* model) {
+    try {
+        model->dimensions = ReadSizeDimensions(reader, doc, model->unit);
+    } catch (const Standard_OutOfMemory&) {
+        throw std::bad_alloc();
+    } catch (const Standard_Failure& e) {
+        model->warnings.push_back("the PMI could not be read (" + FailureText(e) + "): counted without it");
+    } catch (const ImportError& e) {
+        model->warnings.push_back(std::string("the PMI could not be read (") + e.what() + "): counted without it");
+    }
+}
+
+// The file read, its damage checked and its unit found, before the
+// transfer; `reader` is told to transfer in the file's own unit.
+ModelShape OpenStep(const std::string& path, STEPControl_Reader& reader) {
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || reader.StepModel().IsNull())
         Fail(path, "not a readable STEP file (the STEP reader rejected its contents)");
     // The reader goes on past syntax errors and unresolved references and
     // leaves the entities concerned incomplete, which the translation then
@@ -365,16 +415,45 @@ ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
                                  " outside the shape, first " + damage.first_outside);
     TColStd_SequenceOfAsciiString lengths, angles, solid_angles;
     reader.FileUnits(lengths, angles, solid_angles);
-    for (int i = 1; i <= lengths.Length(); ++i) {
-        if (const UnitEntry* u = UnitByName(lengths(i).ToCString())) {
-            model.unit = u->unit;
-            break;
-        }
-    }
+    for (int i = 1; i <= lengths.Length(); ++i)
+        if (LengthUnitByName(lengths(i).ToCString(), &model.unit)) break;
     // Transfer in the file's own unit: lengths keep the values the file
     // holds (a .281 inch hole stays 0.281, not 7.1374 mm).
     reader.SetSystemLengthUnit(model.unit.mm);
-    TransferShape(path, options, owned, &model);
+    return model;
+}
+
+ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
+    if (!options.read_pmi) {
+        std::unique_ptr<STEPControl_Reader> owned(new STEPControl_Reader);
+        HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
+        ModelShape model = OpenStep(path, *owned);
+        TransferShape(path, options, owned, &model);
+        return model;
+    }
+    std::unique_ptr<STEPCAFControl_Reader> owned(new STEPCAFControl_Reader);
+    SetPmiOnly(*owned);
+    STEPControl_Reader& reader = owned->ChangeReader();
+    HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
+    ModelShape model = OpenStep(path, reader);
+    // The document's unit is the one the XDE reader transfers in.
+    Handle(TDocStd_Document) doc = NewXdeDocument(model.unit);
+    if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
+    // The shape is translated first, the PMI after it: a failure in the PMI
+    // leaves the shape whole, and the model is counted without its PMI.
+    bool transferred = false;
+    try {
+        transferred = owned->Transfer(doc);
+    } catch (const Standard_OutOfMemory&) {
+        throw;
+    } catch (const Standard_Failure& e) {
+        if (reader.NbShapes() == 0) throw;
+        model.warnings.push_back("the PMI could not be read (" + FailureText(e) + "): counted without it");
+    }
+    model.shape = reader.OneShape();
+    if (transferred) ReadPmi(*owned, *doc, &model);
+    if (options.keep_reader_memory) new Handle(TDocStd_Document)(doc);
+    KeepIfAsked(options, owned);
     return model;
 }
 
@@ -546,6 +625,15 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     part.name = fs::path(path).stem().string();
     part.unit = st.unit;
     if (converted) part.model_unit = model.unit.name;
+    if (!model.shape.IsNull() && !model.dimensions.empty()) {
+        try {
+            part.dimensions = DimensionsOnShape(model.dimensions, model.shape, scale);
+        } catch (const Standard_OutOfMemory&) {
+            throw std::bad_alloc();
+        } catch (const Standard_Failure& e) {
+            st.warnings.push_back("the PMI's faces could not be read (" + FailureText(e) + "): counted without it");
+        }
+    }
     if (!model.shape.IsNull())
         FailingAsFile(path, "the model's edges could not be read",
                       [&] { AddShapeObjects(model.shape, scale, model.precision, options, &part, &st); });

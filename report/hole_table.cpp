@@ -5,6 +5,7 @@
 
 #include "report/callout.h"
 #include "report/near_misses_report.h"
+#include "report/pmi_report.h"
 #include "report/result_text.h"
 #include "hostsim/ascii_case.h"
 #include "hostsim/number_text.h"
@@ -99,7 +100,9 @@ std::string DerivedRimsField(const ResultHole& h) {
     return Joined(derived, " ");
 }
 
-std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii) {
+bool HasPmi(const PmiCheck* pmi) { return pmi && !pmi->dimensions.empty(); }
+
+std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii, const PmiCheck* pmi) {
     // One unit for the header: the counts of one command share their part.
     std::string unit = counts.empty() || counts.front().unit.empty() ? "" : " (" + counts.front().unit + ")";
     std::vector<std::string> header = {"tag", "hole", "direction", "group", "x" + unit, "y" + unit, "z" + unit,
@@ -109,6 +112,7 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii) {
                                        "diameters" + unit, "pattern z" + unit, "circles", "objects",
                                        "absolute x" + unit, "absolute y" + unit, "absolute z" + unit,
                                        "near_boundary", "origin" + unit, "derived rims"};
+    if (HasPmi(pmi)) header.insert(header.end(), {"pmi", "tolerance"});
     std::string csv;
     for (size_t i = 0; i < header.size(); ++i) csv += (i ? "," : "") + Field(header[i]);
     csv += "\r\n";
@@ -135,6 +139,7 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii) {
                                                  NearBoundaryColumn(count.near_misses, h.number),
                                                  OriginField(count), DerivedRimsField(h)};
                 row.insert(row.end(), rest.begin(), rest.end());
+                if (HasPmi(pmi)) row.insert(row.end(), {Joined(PmiIdsOf(*pmi, h), " "), Joined(CalloutsOf(*pmi, h), "; ")});
                 for (size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + Field(row[i]);
                 csv += "\r\n";
             }
@@ -223,12 +228,20 @@ Json GroupsJson(const CountResult& count, bool ascii) {
     return groups;
 }
 
-std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii) {
-    if (format == TableFormat::Csv) return HoleTableCsv(counts, ascii);
+std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii, const PmiCheck* pmi) {
+    if (format == TableFormat::Csv) return HoleTableCsv(counts, ascii, pmi);
     Json table = Json::object();
     table["unit"] = counts.empty() || counts.front().unit.empty() ? Json(nullptr) : Json(counts.front().unit);
     Json list = Json::array();
-    for (const auto& count : counts)
+    for (const auto& count : counts) {
+        Json groups = GroupsJson(count, ascii);
+        if (HasPmi(pmi))
+            for (size_t g = 0; g < count.groups.size(); ++g)
+                for (size_t h = 0; h < count.groups[g].holes.size(); ++h) {
+                    Json& hole = groups[g]["holes"][h];
+                    hole["pmi"] = PmiIdsOf(*pmi, count.groups[g].holes[h]);
+                    hole["tolerance"] = CalloutsOf(*pmi, count.groups[g].holes[h]);
+                }
         list.push_back({{"direction", count.direction},
                         {"settings",
                          {{"use_z", count.settings.use_z != 0},
@@ -239,8 +252,9 @@ std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts
                         {"unprocessed", count.unprocessed},
                         {"holes", count.HoleCount()},
                         {"circles", count.CircleCount()},
-                        {"groups", GroupsJson(count, ascii)},
+                        {"groups", groups},
                         {"near_misses", NearMissesJson(count.near_misses)}});
+    }
     table["counts"] = list;
     return table.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

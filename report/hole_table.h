@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "count/count_result.h"
+#include "count/pmi_check.h"
 
 namespace orvelt {
 
@@ -27,8 +28,11 @@ enum class TableFormat { Csv, Json };
 // The format `path` names by its extension (.csv or .json, any case).
 std::optional<TableFormat> TableFormatOf(const std::string& path);
 
-// `ascii`: callouts without symbols (--ascii).
-std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii = false);
+// `ascii`: callouts without symbols (--ascii). With the model's PMI (`pmi`
+// not null and holding dimensions), each hole also has the ids of the
+// dimensions that name it (`pmi`) and their callouts (`tolerance`).
+std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii = false,
+                      const PmiCheck* pmi = nullptr);
 
 // The groups of one count as JSON, as the table and the run's record hold them.
 nlohmann::ordered_json GroupsJson(const CountResult& count, bool ascii = false);

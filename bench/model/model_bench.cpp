@@ -2,7 +2,8 @@
 // 2,000 through holes (STEP and BREP), and `orvelt count MODEL` on the same
 // files as a user runs it.
 //
-//   BM_Import        ImportModel in this process: wall time per import; the
+//   BM_Import        ImportModel in this process: wall time per import (the
+//                    AP242 files also without their PMI, shape_only); the
 //                    peak resident memory of one import alone, measured in a
 //                    child process (this program run with --peak-import FILE),
 //                    and that peak less the child's start-up footprint
@@ -65,6 +66,8 @@ const std::vector<Model>& Models() {
         {"ftc_06", DataFile("nist_ftc_06_asme1_rd.stp")},
         {"ftc_08", DataFile("nist_ftc_08_asme1_rc.stp")},
         {"ftc_11", DataFile("nist_ftc_11_asme1_rb.stp")},
+        {"ctc_01_ap242", DataFile("nist_ctc_01_asme1_ap242-e1.stp")},
+        {"ftc_08_ap242", DataFile("nist_ftc_08_asme1_ap242-e1.stp")},
         {"plate_2000_step", PlateFile("step")},
         {"plate_2000_brep", PlateFile("brep")},
     };
@@ -123,14 +126,16 @@ void UseCache(bool fresh) {
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
 }
 
-void BM_Import(benchmark::State& state, const Model* model) {
+void BM_Import(benchmark::State& state, const Model* model, bool read_pmi) {
     if (!fs::exists(model->path)) {
         state.SkipWithError(("missing " + model->path).c_str());
         return;
     }
     hostsim::ImportStats stats;
+    hostsim::ImportOptions options;
+    options.read_pmi = read_pmi;
     for (auto _ : state) {
-        hostsim::Part part = hostsim::ImportModel(model->path, hostsim::ImportOptions(), &stats);
+        hostsim::Part part = hostsim::ImportModel(model->path, options, &stats);
         benchmark::DoNotOptimize(part.objects.data());
     }
     ChildRun alone = Spawn({Self(), "--peak-import", model->path});
@@ -255,9 +260,15 @@ int main(int argc, char** argv) {
     MakePlates();
     for (const Model& m : Models()) {
         bool plate = std::strncmp(m.name, "plate", 5) == 0;
-        auto* b = benchmark::RegisterBenchmark(("BM_Import/" + std::string(m.name)).c_str(), BM_Import, &m);
+        auto* b = benchmark::RegisterBenchmark(("BM_Import/" + std::string(m.name)).c_str(), BM_Import, &m, true);
         b->Unit(benchmark::kMillisecond)->UseRealTime();
         if (plate) b->Iterations(1);
+        // What reading the PMI costs: the same files read for their shape alone.
+        if (std::strstr(m.name, "ap242"))
+            benchmark::RegisterBenchmark(("BM_Import/" + std::string(m.name) + "/shape_only").c_str(), BM_Import, &m,
+                                         false)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
     for (const Model& m : Models()) {
         bool plate = std::strncmp(m.name, "plate", 5) == 0;

@@ -195,6 +195,43 @@ std::string PartToJson(const Part& part) {
         }
         w.out += "\n    ]";
     }
+    if (!part.dimensions.empty()) {
+        w.out += ",\n    \"dimensions\": [";
+        for (std::size_t i = 0; i < part.dimensions.size(); ++i) {
+            const SizeDimension& d = part.dimensions[i];
+            std::string where = "part.dimensions[" + std::to_string(i) + "]";
+            w.out += i ? ",\n      { \"id\": " : "\n      { \"id\": ";
+            w.out += std::to_string(d.id) + ", \"kind\": \"" + DimensionKindName(d.kind) + "\", \"nominal\": ";
+            w.Number(d.nominal, where + ".nominal");
+            w.out += ", \"unit\": ";
+            w.Text(d.unit);
+            w.out += std::string(", \"tolerance\": \"") + ToleranceFormName(d.tolerance) + "\"";
+            if (d.tolerance == SizeDimension::Tolerance::PlusMinus || d.tolerance == SizeDimension::Tolerance::Limits) {
+                w.out += ", \"upper\": ";
+                w.Number(d.upper, where + ".upper");
+                w.out += ", \"lower\": ";
+                w.Number(d.lower, where + ".lower");
+            }
+            if (d.tolerance == SizeDimension::Tolerance::FitClass) {
+                w.out += ", \"fit\": ";
+                w.Text(d.fit);
+            }
+            w.out += ", \"faces\": [";
+            for (std::size_t k = 0; k < d.faces.size(); ++k) {
+                const SizeDimension::Face& f = d.faces[k];
+                w.out += k ? ", { \"face\": " : "{ \"face\": ";
+                w.out += std::to_string(f.index) + ", \"is\": \"" + BoundsName(f.is) + "\"";
+                if (f.diameter != 0) {
+                    w.out += f.cone ? ", \"surface\": \"cone\"" : ", \"surface\": \"cylinder\"";
+                    w.out += ", \"diameter\": ";
+                    w.Number(f.diameter, where + ".faces[" + std::to_string(k) + "].diameter");
+                }
+                w.out += " }";
+            }
+            w.out += "] }";
+        }
+        w.out += "\n    ]";
+    }
     WriteHoles(w, part.holes);
     w.out += "\n  }\n}\n";
     return w.out;
@@ -206,6 +243,8 @@ const char* const kRimlessWhyNames[] = {"partial arc", "rim not circular"};
 const char* const kRimReasonNames[] = {"", "not circular", "cut open"};
 const char* const kHoleEndNames[] = {"through", "flat bottom", "drill point"};
 const char* const kSegmentKindNames[] = {"cylinder", "cone"};
+const char* const kDimensionKindNames[] = {"diameter", "radius"};
+const char* const kToleranceNames[] = {"none", "plus-minus", "limits", "fit class"};
 
 // The value whose name, in an enum's table of names, is `name`.
 template <typename Enum, std::size_t N>
@@ -222,6 +261,18 @@ bool ParseName(const char* const (&names)[N], const std::string& name, Enum* val
 const char* BoundsName(Bounds bounds) { return kBoundsNames[static_cast<int>(bounds)]; }
 
 bool ParseBounds(const std::string& name, Bounds* bounds) { return ParseName(kBoundsNames, name, bounds); }
+
+const char* DimensionKindName(SizeDimension::Kind kind) { return kDimensionKindNames[static_cast<int>(kind)]; }
+
+bool ParseDimensionKind(const std::string& name, SizeDimension::Kind* kind) {
+    return ParseName(kDimensionKindNames, name, kind);
+}
+
+const char* ToleranceFormName(SizeDimension::Tolerance form) { return kToleranceNames[static_cast<int>(form)]; }
+
+bool ParseToleranceForm(const std::string& name, SizeDimension::Tolerance* form) {
+    return ParseName(kToleranceNames, name, form);
+}
 
 const char* RimlessWhyName(RimlessHole::Why why) { return kRimlessWhyNames[static_cast<int>(why)]; }
 

@@ -222,6 +222,67 @@ void ReadUnmeasuredItem(const Reader& r, const json& j, const std::string& path,
     item.message = r.String(*m[kMessage], Child(path, "message"));
 }
 
+void ReadDimensionFace(const Reader& r, const json& j, const std::string& path, SizeDimension::Face& f) {
+    r.Members(j, path, {"face", "is", "surface", "diameter"});
+    const json* face = Find(j, "face");
+    const json* is = Find(j, "is");
+    if (!face) r.Fail(path, "missing member \"face\" (its index in the model's face map, from 1)");
+    if (!is) r.Fail(path, "missing member \"is\"");
+    f.index = static_cast<int>(r.Integer(*face, Child(path, "face"), 1, INT_MAX, "a positive integer"));
+    std::string at = Child(path, "is");
+    if (!ParseBounds(r.String(*is, at), &f.is) || f.is == Bounds::Unknown || f.is == Bounds::Nothing)
+        r.Fail(at, "expected \"hole\", \"boss\", \"blend\" or \"other\", got " + Describe(*is));
+    const json* surface = Find(j, "surface");
+    const json* diameter = Find(j, "diameter");
+    if (!surface != !diameter) r.Fail(path, "give \"surface\" and \"diameter\" together (a cylinder or cone)");
+    if (!surface) return;
+    std::string kind = r.String(*surface, Child(path, "surface"));
+    if (kind != "cylinder" && kind != "cone")
+        r.Fail(Child(path, "surface"), "expected \"cylinder\" or \"cone\", got " + Describe(*surface));
+    f.cone = kind == "cone";
+    f.diameter = r.Number(*diameter, Child(path, "diameter"));
+    if (!(f.diameter > 0)) r.Fail(Child(path, "diameter"), "expected a positive number, got " + Describe(*diameter));
+}
+
+void ReadDimension(const Reader& r, const json& j, const std::string& path, SizeDimension& d) {
+    r.Members(j, path, {"id", "kind", "nominal", "unit", "tolerance", "upper", "lower", "fit", "faces"});
+    for (const char* name : {"id", "kind", "nominal", "unit", "tolerance", "faces"})
+        if (!Find(j, name)) r.Fail(path, std::string("missing member \"") + name + "\"");
+    d.id = static_cast<int>(r.Integer(*Find(j, "id"), Child(path, "id"), 1, INT_MAX, "a positive integer"));
+    const json& kind = *Find(j, "kind");
+    if (!ParseDimensionKind(r.String(kind, Child(path, "kind")), &d.kind))
+        r.Fail(Child(path, "kind"), "expected \"diameter\" or \"radius\", got " + Describe(kind));
+    d.nominal = r.Number(*Find(j, "nominal"), Child(path, "nominal"));
+    const json& unit = *Find(j, "unit");
+    d.unit = r.String(unit, Child(path, "unit"));
+    if (!IsLengthUnit(d.unit)) r.Fail(Child(path, "unit"), "expected a length unit, got " + Describe(unit));
+    const json& form = *Find(j, "tolerance");
+    if (!ParseToleranceForm(r.String(form, Child(path, "tolerance")), &d.tolerance))
+        r.Fail(Child(path, "tolerance"),
+               "expected \"none\", \"plus-minus\", \"limits\" or \"fit class\", got " + Describe(form));
+    bool deviations = d.tolerance == SizeDimension::Tolerance::PlusMinus || d.tolerance == SizeDimension::Tolerance::Limits;
+    for (const char* name : {"upper", "lower"}) {
+        const json* v = Find(j, name);
+        if (deviations && !v) r.Fail(path, std::string("missing member \"") + name + "\" (its tolerance has one)");
+        if (!deviations && v) r.Fail(Child(path, name), std::string("a tolerance \"") + ToleranceFormName(d.tolerance) + "\" has no upper or lower value");
+        if (v) (std::string(name) == "upper" ? d.upper : d.lower) = r.Number(*v, Child(path, name));
+    }
+    if (deviations && d.lower > d.upper)
+        r.Fail(Child(path, "lower"), "the lower value is above the upper one");
+    const json* fit = Find(j, "fit");
+    if ((d.tolerance == SizeDimension::Tolerance::FitClass) != (fit != nullptr))
+        r.Fail(path, "\"fit\" belongs with a tolerance \"fit class\", and only there");
+    if (fit) d.fit = r.String(*fit, Child(path, "fit"));
+    std::string at = Child(path, "faces");
+    const json& faces = *Find(j, "faces");
+    r.Array(faces, at, "faces");
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        SizeDimension::Face f;
+        ReadDimensionFace(r, faces[i], Index(at, i), f);
+        d.faces.push_back(f);
+    }
+}
+
 void ReadSegment(const Reader& r, const json& j, const std::string& path, HoleSegment& s) {
     enum Member { kSegmentKind, kStart, kEnd, kStartDiameter, kEndDiameter, kSegmentMembers };
     static const char* const kNames[kSegmentMembers] = {"kind", "start", "end", "start_diameter", "end_diameter"};
@@ -314,7 +375,7 @@ void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& pa
 
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
-    r.Members(j, path, {"name", "unit", "model_unit", "wcs", "box", "objects", "rimless_holes", "unmeasured", "holes"});
+    r.Members(j, path, {"name", "unit", "model_unit", "wcs", "box", "objects", "rimless_holes", "unmeasured", "holes", "dimensions"});
     if (const json* items = Find(j, "unmeasured")) {
         std::string at = Child(path, "unmeasured");
         r.Array(*items, at, "unmeasured items");
@@ -322,6 +383,15 @@ void ReadPart(const Reader& r, const json& j, const std::string& path, Part& par
             UnmeasuredItem item;
             ReadUnmeasuredItem(r, (*items)[i], Index(at, i), item);
             part.unmeasured.push_back(item);
+        }
+    }
+    if (const json* dimensions = Find(j, "dimensions")) {
+        std::string at = Child(path, "dimensions");
+        r.Array(*dimensions, at, "dimensions");
+        for (std::size_t i = 0; i < dimensions->size(); ++i) {
+            SizeDimension d;
+            ReadDimension(r, (*dimensions)[i], Index(at, i), d);
+            part.dimensions.push_back(d);
         }
     }
     if (const json* holes = Find(j, "holes")) ReadHoles(r, *holes, Child(path, "holes"), part);

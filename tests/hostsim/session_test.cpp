@@ -227,6 +227,31 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
          "bad.json: part.box: expected min at most max in every coordinate; y runs from 5 to 4"},
         {"unmeasured item numbered 0", R"({"part": {"unmeasured": [{"item": "edge", "number": 0, "message": ""}]}})",
          "bad.json: part.unmeasured[0].number: expected a positive integer, got the integer 0"},
+        {"dimension of no known kind", R"({"part": {"dimensions": [{"id": 5, "kind": "angle", "nominal": 6,
+            "unit": "mm", "tolerance": "none", "faces": []}]}})",
+         "bad.json: part.dimensions[0].kind: expected \"diameter\" or \"radius\", got the string \"angle\""},
+        {"dimension without its unit", R"({"part": {"dimensions": [{"id": 5, "kind": "diameter", "nominal": 6,
+            "tolerance": "none", "faces": []}]}})",
+         "bad.json: part.dimensions[0]: missing member \"unit\""},
+        {"plus-minus dimension without its lower deviation", R"({"part": {"dimensions": [{"id": 5,
+            "kind": "diameter", "nominal": 6, "unit": "mm", "tolerance": "plus-minus", "upper": 0.1, "faces": []}]}})",
+         "bad.json: part.dimensions[0]: missing member \"lower\" (its tolerance has one)"},
+        {"limits upside down", R"({"part": {"dimensions": [{"id": 5, "kind": "diameter", "nominal": 6,
+            "unit": "mm", "tolerance": "limits", "upper": 5.9, "lower": 6.1, "faces": []}]}})",
+         "bad.json: part.dimensions[0].lower: the lower value is above the upper one"},
+        {"deviations on a dimension without tolerance", R"({"part": {"dimensions": [{"id": 5,
+            "kind": "diameter", "nominal": 6, "unit": "mm", "tolerance": "none", "upper": 0.1, "faces": []}]}})",
+         "bad.json: part.dimensions[0].upper: a tolerance \"none\" has no upper or lower value"},
+        {"fit class without its fit", R"({"part": {"dimensions": [{"id": 5, "kind": "diameter", "nominal": 6,
+            "unit": "mm", "tolerance": "fit class", "faces": []}]}})",
+         "bad.json: part.dimensions[0]: \"fit\" belongs with a tolerance \"fit class\", and only there"},
+        {"dimension face numbered 0", R"({"part": {"dimensions": [{"id": 5, "kind": "diameter", "nominal": 6,
+            "unit": "mm", "tolerance": "none", "faces": [{"face": 0, "is": "hole"}]}]}})",
+         "bad.json: part.dimensions[0].faces[0].face: expected a positive integer, got the integer 0"},
+        {"dimension face with a diameter and no surface", R"({"part": {"dimensions": [{"id": 5,
+            "kind": "diameter", "nominal": 6, "unit": "mm", "tolerance": "none",
+            "faces": [{"face": 3, "is": "hole", "diameter": 6}]}]}})",
+         "bad.json: part.dimensions[0].faces[0]: give \"surface\" and \"diameter\" together (a cylinder or cone)"},
         {"unknown operation in a fault", R"({"faults": [{"call": "UF_CSYS_map_pt", "code": 1}]})",
          "bad.json: faults[0].call: unknown operation \"UF_CSYS_map_pt\" (expected a host operation such as "
          "\"UF_CSYS_map_point\")"},
@@ -285,7 +310,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             {"tag": 1, "kind": "circle", "radius": 1e307, "arc_center": [1.7e308, 0, 0]}]}})",
          "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
         {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
-         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"box\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\")"},
+         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"box\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\", \"dimensions\")"},
         {"axis too short to have a length", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
             "center": [0, 0, 0], "axis": [1e-320, 0, 0]}]}})",
          "bad.json: part.objects[0].axis: expected a direction, got a vector too short to have a length (its squared "
@@ -666,6 +691,64 @@ TEST(SessionFile, HolesAndDerivedRimsAreCheckedAsTheyAreRead) {
          "h.json: part.holes[1].id: hole 1 is already part.holes[0]"},
     };
     for (const Case& c : cases) EXPECT_EQ(Refusal(c.text, "h.json"), c.message) << c.what;
+}
+
+// Every form of tolerance, and faces of every kind, read back as written.
+TEST(PartWriter, DimensionsRoundTrip) {
+    using hostsim::SizeDimension;
+    hostsim::Part part;
+    part.unit = "mm";
+    SizeDimension pm;
+    pm.id = 12424;
+    pm.nominal = 0.213;
+    pm.unit = "inch";
+    pm.tolerance = SizeDimension::Tolerance::PlusMinus;
+    pm.upper = 0.005;
+    pm.lower = -0.001;
+    pm.faces = {{53, hostsim::Bounds::Hole, false, 5.4102}, {54, hostsim::Bounds::Hole, true, 5.41}};
+    SizeDimension limits;
+    limits.id = 124;
+    limits.kind = SizeDimension::Kind::Radius;
+    limits.nominal = 17.5;
+    limits.unit = "mm";
+    limits.tolerance = SizeDimension::Tolerance::Limits;
+    limits.upper = 17.6;
+    limits.lower = 17.4;
+    limits.faces = {{7, hostsim::Bounds::Other, false, 0}};
+    SizeDimension fit;
+    fit.id = 9;
+    fit.nominal = 10;
+    fit.unit = "mm";
+    fit.tolerance = SizeDimension::Tolerance::FitClass;
+    fit.fit = "H7";
+    SizeDimension plain;
+    plain.id = 10;
+    plain.nominal = 63;
+    plain.unit = "mm";
+    plain.faces = {{2, hostsim::Bounds::Boss, false, 63}};
+    part.dimensions = {pm, limits, fit, plain};
+
+    hostsim::Part back = ParseSession(hostsim::PartToJson(part), "written.json").part;
+    ASSERT_EQ(back.dimensions.size(), part.dimensions.size());
+    for (std::size_t i = 0; i < part.dimensions.size(); ++i) {
+        const SizeDimension& a = part.dimensions[i];
+        const SizeDimension& b = back.dimensions[i];
+        EXPECT_EQ(b.id, a.id);
+        EXPECT_EQ(b.kind, a.kind);
+        EXPECT_EQ(b.tolerance, a.tolerance);
+        EXPECT_EQ(b.nominal, a.nominal);
+        EXPECT_EQ(b.unit, a.unit);
+        EXPECT_EQ(b.upper, a.upper);
+        EXPECT_EQ(b.lower, a.lower);
+        EXPECT_EQ(b.fit, a.fit);
+        ASSERT_EQ(b.faces.size(), a.faces.size()) << i;
+        for (std::size_t k = 0; k < a.faces.size(); ++k) {
+            EXPECT_EQ(b.faces[k].index, a.faces[k].index);
+            EXPECT_EQ(b.faces[k].is, a.faces[k].is);
+            EXPECT_EQ(b.faces[k].cone, a.faces[k].cone);
+            EXPECT_EQ(b.faces[k].diameter, a.faces[k].diameter);
+        }
+    }
 }
 
 }  // namespace

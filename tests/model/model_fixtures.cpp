@@ -1,5 +1,6 @@
 #include "model_fixtures.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -25,6 +26,19 @@
 #include <STEPControl_Writer.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <STEPCAFControl_Writer.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDocStd_Document.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDimTolObjects_DimensionObject.hxx>
+#include <XCAFDoc_DimTolTool.hxx>
+#include <XCAFDoc_Dimension.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Trsf.hxx>
 
@@ -152,6 +166,57 @@ void WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* u
 
 void WriteStepAssembly(const TopoDS_Shape& compound, const std::string& path) {
     WriteStepAs(compound, path, "MM", true);
+}
+
+void WriteStepWithDimensions(const TopoDS_Shape& shape, const std::vector<Dimension>& dimensions,
+                             const std::string& path) {
+    Quiet();
+    STEPControl_Controller::Init();
+    Handle(TDocStd_Document) doc;
+    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+    Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+    Handle(XCAFDoc_DimTolTool) dimtol = XCAFDoc_DocumentTool::DimTolTool(doc->Main());
+    TDF_Label part = shapes->AddShape(shape, false);
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    for (const Dimension& d : dimensions) {
+        TDF_LabelSequence on, none;
+        for (int f : d.faces) on.Append(shapes->AddSubShape(part, faces(f)));
+        TDF_Label label = dimtol->AddDimension();
+        dimtol->SetDimension(on, none, label);
+        Handle(XCAFDimTolObjects_DimensionObject) object = new XCAFDimTolObjects_DimensionObject;
+        object->SetType(d.radius ? XCAFDimTolObjects_DimensionType_Size_Radius
+                                 : XCAFDimTolObjects_DimensionType_Size_Diameter);
+        object->SetValue(d.nominal);
+        if (d.upper != 0 || d.lower != 0) {
+            object->SetUpperTolValue(d.upper);
+            object->SetLowerTolValue(-d.lower);  // the document keeps the amount below
+        }
+        Handle(XCAFDoc_Dimension) attribute;
+        if (label.FindAttribute(XCAFDoc_Dimension::GetID(), attribute)) attribute->SetObject(object);
+    }
+    Interface_Static::SetIVal("write.step.schema", 5);  // AP242
+    STEPCAFControl_Writer writer;
+    writer.SetDimTolMode(true);
+    bool ok = writer.Transfer(doc, STEPControl_AsIs) && writer.Write(path.c_str()) == IFSelect_RetDone;
+    Interface_Static::SetIVal("write.step.schema", 1);
+    if (!ok) throw std::runtime_error("model_fixtures: cannot write " + path);
+}
+
+std::vector<int> CylinderFaces(const TopoDS_Shape& shape, double diameter, bool hole) {
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    std::vector<int> found;
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        const TopoDS_Face& face = TopoDS::Face(faces(i));
+        BRepAdaptor_Surface surface(face);
+        if (surface.GetType() != GeomAbs_Cylinder) continue;
+        if (std::abs(2 * surface.Cylinder().Radius() - diameter) > 1e-6) continue;
+        // The surface's normal points away from its axis; a hole's face is reversed.
+        bool reversed = face.Orientation() == TopAbs_REVERSED;
+        if (reversed == hole) found.push_back(i);
+    }
+    return found;
 }
 
 void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit, bool faces_only) {

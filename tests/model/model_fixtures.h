@@ -63,6 +63,24 @@ void WriteStepAssembly(const TopoDS_Shape& compound, const std::string& path);
 void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM", bool faces_only = false);
 void WriteBrep(const TopoDS_Shape& shape, const std::string& path);
 
+// A size dimension of a STEP file's PMI, for WriteStepWithDimensions: on
+// the faces given by their indices in the shape's face map (from 1).
+struct Dimension {
+    std::vector<int> faces;
+    double nominal = 0;
+    bool radius = false;
+    double upper = 0, lower = 0;      // deviations (lower as the file writes it: -0.1); both 0: none
+};
+
+// An AP242 file of `shape` with `dimensions` as semantic PMI, written by
+// OpenCASCADE's XDE writer, in millimetres.
+void WriteStepWithDimensions(const TopoDS_Shape& shape, const std::vector<Dimension>& dimensions,
+                             const std::string& path);
+
+// The faces of `shape` (indices in its face map) that are cylinders of
+// `diameter`, with material outside (holes) or inside (bosses).
+std::vector<int> CylinderFaces(const TopoDS_Shape& shape, double diameter, bool hole);
+
 // A fresh directory for one test program's files, removed at exit.
 std::string TempDir();
 

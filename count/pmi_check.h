@@ -1,0 +1,84 @@
+// The holes against the model's own size dimensions (its PMI): which holes
+// each dimension names, whether the geometry keeps within its tolerance,
+// and the holes no dimension names.
+//
+// A dimension's holes are the recognised holes whose faces it names: the
+// faces of both are indices into one face map of the shape counted, so a
+// "4X" callout attached to the walls of four holes names those four. What
+// each face is and its diameter come with the dimension (the importer
+// examined them), so a dimension on a boss or on an outside diameter is
+// told from one on a hole even where no hole is recognised there.
+#ifndef ORVELT_COUNT_PMI_CHECK_H
+#define ORVELT_COUNT_PMI_CHECK_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "count/count_result.h"
+#include "hostsim/hostsim.h"
+
+namespace orvelt {
+
+// A recognised hole as the check needs it.
+struct PmiHole {
+    int id = 0;                       // its number in the part
+    std::vector<int> faces;           // indices into the shape's face map, from 1
+    std::vector<int> rims;            // tags of the circles it offers (its rims)
+};
+
+struct DimensionCheck {
+    enum class Status {
+        Agrees,          // the geometry's size lies within the tolerance of the nominal
+        OutOfTolerance,  // it does not: the model contradicts its callout
+        OffNominal,      // no tolerance, and the geometry's size is not the nominal
+        NotChecked,      // a fit class: its limits are not known here
+        DifferentSizes,  // its faces hold holes of different sizes
+        NotAHole,        // none of its faces is a hole's wall (`on` says what they are)
+        NoFaces,         // attached to no face of the shape counted
+    } status = Status::Agrees;
+    hostsim::SizeDimension dimension;
+    std::vector<int> holes;           // ids of the recognised holes whose faces it names
+    hostsim::Bounds on = hostsim::Bounds::Hole;  // NotAHole: Boss, Blend or Other
+    bool has_measured = false;
+    double measured = 0;              // in the dimension's unit and kind (a radius for a radius)
+    std::vector<double> sizes;        // DifferentSizes: each size, smallest first, likewise
+    double low = 0, high = 0;         // Agrees, OutOfTolerance: the limits checked against
+};
+
+// A group of one count whose holes only some dimensions name.
+struct PartialGroup {
+    std::string direction;            // of the count ("along +Z"), empty for a count of one WCS
+    int group = 0;                    // as the report numbers it
+    double diameter = 0;              // the group's first diameter, as printed
+    std::vector<int> dimensioned, undimensioned;  // hole ids
+};
+
+struct PmiCheck {
+    std::vector<DimensionCheck> dimensions;      // in the file's order
+    std::vector<int> undimensioned;              // recognised holes no dimension names, by id
+    std::vector<PartialGroup> partial_groups;
+    std::map<int, std::vector<int>> dimensions_of_hole;  // hole id -> dimension ids
+    std::map<int, int> hole_of_rim;              // circle tag -> hole id
+
+    // The dimensions that name the recognised hole (or holes) a counted
+    // hole's circles are rims of, in the file's order.
+    std::vector<const DimensionCheck*> DimensionsOf(const ResultHole& hole) const;
+};
+
+// The recognised holes of a part, as the check needs them.
+std::vector<PmiHole> PmiHoles(const hostsim::Part& part);
+
+// Checks every dimension of `part` against `holes`; `counts` (every count
+// of the run) give the groups. Empty when the part has no dimensions.
+PmiCheck CheckPmi(const hostsim::Part& part, const std::vector<PmiHole>& holes,
+                  const std::vector<CountResult>& counts);
+
+// The status as the transcript and the JSON name it: "agrees", "out of
+// tolerance", "off nominal", "not checked", "different sizes", "not a hole",
+// "no faces".
+const char* StatusName(DimensionCheck::Status status);
+
+}  // namespace orvelt
+
+#endif

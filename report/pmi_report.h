@@ -1,0 +1,37 @@
+// The PMI check in words (the "PMI check" section of orvelt count's
+// transcript) and as JSON (the `pmi` member of --json), and the callout text
+// the hole table's `tolerance` column holds.
+#ifndef ORVELT_REPORT_PMI_REPORT_H
+#define ORVELT_REPORT_PMI_REPORT_H
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "count/pmi_check.h"
+
+namespace orvelt {
+
+// A dimension as a drawing writes it, with its unit: "Ø25 ±0.15 mm",
+// "Ø0.213 +0.005/-0.001 inch", "Ø34.8 to 35.2 mm", "Ø10 H7 mm", "R5 mm".
+std::string CalloutText(const hostsim::SizeDimension& d);
+
+// "#12424"
+std::string DimensionName(int id);
+
+// The section: one line per dimension, the groups only some of whose holes
+// carry a dimension, the holes none names. Nothing when the check is empty.
+void WritePmiCheck(std::ostream& out, const PmiCheck& check);
+
+// The hole table's columns for a counted hole: the ids of the dimensions
+// that name it ("#12424"), and their callouts ("Ø0.213 +0.005/-0.001 inch").
+std::vector<std::string> PmiIdsOf(const PmiCheck& check, const ResultHole& hole);
+std::vector<std::string> CalloutsOf(const PmiCheck& check, const ResultHole& hole);
+
+// {"dimensions": [...], "undimensioned": [...], "partial_groups": [...]}.
+nlohmann::ordered_json PmiJson(const PmiCheck& check);
+
+}  // namespace orvelt
+
+#endif
