@@ -9,7 +9,7 @@
 #include "count/pmi_check.h"
 #include "report/hole_table.h"
 #include "report/pmi_report.h"
-#include "plugin_fixture.h"
+#include "../support/plugin_fixture.h"
 
 using namespace fixture;
 using hostsim::Bounds;
