@@ -124,8 +124,9 @@ void WritePmiCheck(std::ostream& out, const PmiCheck& check) {
         out << Finding(c) << "\n";
     }
     for (const PartialGroup& g : check.partial_groups)
-        out << "  " << GroupName(g) << ": only " << Holes(g.dimensioned) << " of "
-            << g.dimensioned.size() + g.undimensioned.size() << " carry a dimension\n";
+        out << "  " << GroupName(g) << ": only " << g.dimensioned.size() << " of its "
+            << g.dimensioned.size() + g.undimensioned.size() << " holes "
+            << (g.dimensioned.size() == 1 ? "carries" : "carry") << " a dimension (" << Holes(g.dimensioned) << ")\n";
     if (!check.undimensioned.empty()) out << "  Undimensioned: " << Holes(check.undimensioned) << "\n";
 }
 

@@ -134,7 +134,7 @@ TEST(PmiCheck, GroupOnlyPartlyDimensioned) {
     EXPECT_EQ(check.partial_groups[0].undimensioned, (std::vector<int>{1, 3, 4}));
     std::ostringstream text;
     orvelt::WritePmiCheck(text, check);
-    EXPECT_NE(text.str().find("  group 1 (Ø6): only hole 2 of 4 carry a dimension\n"), std::string::npos)
+    EXPECT_NE(text.str().find("  group 1 (Ø6): only 1 of its 4 holes carries a dimension (hole 2)\n"), std::string::npos)
         << text.str();
     EXPECT_NE(text.str().find("  Undimensioned: holes 1, 3, 4\n"), std::string::npos) << text.str();
 
