@@ -104,7 +104,13 @@ ModelCache::Found ModelCache::Load(const std::string& key, hostsim::Part* part, 
         return Found::Damaged;
     }
     // Used now: the last to go when the folder is trimmed.
-    fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+    auto now = fs::file_time_type::clock::now();
+#if defined(_WIN32)
+    // The C library sets file times in whole seconds there: a second ahead,
+    // the entry is still newer than every one written before it.
+    now += std::chrono::seconds(1);
+#endif
+    fs::last_write_time(path, now, ec);
     return Found::Entry;
 }
 

@@ -123,7 +123,9 @@ TEST_F(ModelCacheTest, KeepsAndFindsAPart) {
     ASSERT_EQ(cache.Load("k1", &part, &stats), orvelt::ModelCache::Found::Entry);
     ExpectSameParts(part, SomePart(3));
     EXPECT_EQ(stats.warnings, SomeStats().warnings);
+#if !defined(_WIN32)  // no such permissions there
     EXPECT_EQ(fs::status(dir_ / "cache").permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     // Nothing is left beside the entry.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "cache"), fs::directory_iterator()), 1);
 }
