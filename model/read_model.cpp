@@ -516,8 +516,10 @@ double SewingTolerance(const std::vector<TopoDS_Shape>& faces, double precision)
 // shells) sewn into solids, so that each face says which side is material as
 // a solid's does; shells that do not close stay shells. Solids and free
 // curves are kept as they are. A shape with no loose face, or whose faces
-// cannot be sewn, is returned unchanged.
-TopoDS_Shape SolidsFromLooseFaces(const TopoDS_Shape& shape, double precision) {
+// cannot be sewn, is returned unchanged. Sewing replaces the faces it sews:
+// the faces `dimensions` are attached to follow them.
+TopoDS_Shape SolidsFromLooseFaces(const TopoDS_Shape& shape, double precision,
+                                  std::vector<ShapeDimension>* dimensions) {
     TopTools_IndexedMapOfShape in_solids;
     for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) TopExp::MapShapes(s.Current(), TopAbs_FACE, in_solids);
     std::vector<TopoDS_Shape> loose;
@@ -529,6 +531,9 @@ TopoDS_Shape SolidsFromLooseFaces(const TopoDS_Shape& shape, double precision) {
         for (const TopoDS_Shape& f : loose) sewing.Add(f);
         sewing.Perform();
         TopoDS_Shape sewn = sewing.SewedShape();
+        for (ShapeDimension& d : *dimensions)
+            for (TopoDS_Shape& face : d.faces)
+                if (sewing.IsModified(face)) face = sewing.Modified(face);
         BRep_Builder builder;
         TopoDS_Compound out;
         builder.MakeCompound(out);
@@ -601,7 +606,7 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     st = ImportStats();
 
     ModelShape model = ReadModelShape(path, options);
-    if (!model.shape.IsNull()) model.shape = SolidsFromLooseFaces(model.shape, model.precision);
+    if (!model.shape.IsNull()) model.shape = SolidsFromLooseFaces(model.shape, model.precision, &model.dimensions);
     LengthUnit target = ReadingUnit(model.unit);
     if (options.units == ImportOptions::Units::Millimetre) target = kMillimetre;
     if (options.units == ImportOptions::Units::Inch) target = kInch;

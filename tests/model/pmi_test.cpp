@@ -8,6 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include <algorithm>
+
+#include <TopExp_Explorer.hxx>
+
 #include "model/import_model.h"
 #include "model_fixtures.h"
 
@@ -226,4 +230,32 @@ TEST(PmiFixture, FilesWithoutPmi) {
     EXPECT_TRUE(hostsim::ImportModel(std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp", shape_only,
                                      nullptr)
                     .dimensions.empty());
+}
+
+// A model of loose faces is sewn into a solid, which replaces its faces: the
+// dimension follows its faces through the sewing, to the faces of the holes
+// recognised on the sewn solid.
+TEST(PmiFixture, FacesFollowedThroughSewing) {
+    TopoDS_Shape plate = Plate(100, 60, 10, {At(10, 15, 6), At(30, 15, 6), At(50, 15, 6), At(70, 15, 6)});
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer f(plate, TopAbs_FACE); f.More(); f.Next()) faces.push_back(f.Current());
+    TopoDS_Shape loose = Compound(faces);
+    std::vector<int> six = CylinderFaces(loose, 6, true);
+    ASSERT_EQ(six.size(), 4u);
+    std::string path = Path("pmi_loose.stp");
+    WriteStepWithDimensions(loose, {{six, 6, false, 0.1, -0.1}}, path);
+    hostsim::ImportStats stats;
+    hostsim::Part part = Import(path, &stats);
+    EXPECT_EQ(stats.solids, 1);
+    ASSERT_EQ(part.dimensions.size(), 1u);
+    std::vector<int> named, of_holes;
+    for (const SizeDimension::Face& f : part.dimensions[0].faces) {
+        EXPECT_EQ(f.is, Bounds::Hole);
+        named.push_back(f.index);
+    }
+    for (const hostsim::Hole& h : part.holes) of_holes.insert(of_holes.end(), h.faces.begin(), h.faces.end());
+    std::sort(named.begin(), named.end());
+    std::sort(of_holes.begin(), of_holes.end());
+    EXPECT_EQ(named.size(), 4u);
+    EXPECT_EQ(named, of_holes);
 }
