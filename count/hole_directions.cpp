@@ -183,9 +183,9 @@ std::vector<Direction> FindDirections(const std::vector<const hostsim::Object*>&
     return out;
 }
 
-std::string ShortNumber(double v) {
+std::string ShortNumber(double v, int decimals) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     std::string s = buf;
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();

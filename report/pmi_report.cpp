@@ -1,7 +1,6 @@
 #include "report/pmi_report.h"
 
-#include <cstdio>
-
+#include "count/hole_directions.h"
 #include "hostsim/session.h"
 
 namespace orvelt {
@@ -12,15 +11,8 @@ using hostsim::SizeDimension;
 using Json = nlohmann::ordered_json;
 using Status = DimensionCheck::Status;
 
-// Up to six decimals, no trailing zeros: 0.213, 0.0005, 35, and 0 for -0.
-std::string Value(double v) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.6f", v);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
+// Tolerances of inch dimensions go to four decimals and beyond (0.0005).
+std::string Value(double v) { return ShortNumber(v, 6); }
 
 std::string Signed(double v) { return (v > 0 ? "+" : "") + Value(v); }
 
