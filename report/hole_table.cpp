@@ -139,7 +139,7 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii, con
                                                  NearBoundaryColumn(count.near_misses, h.number),
                                                  OriginField(count), DerivedRimsField(h)};
                 row.insert(row.end(), rest.begin(), rest.end());
-                if (HasPmi(pmi)) row.insert(row.end(), {Joined(PmiIdsOf(*pmi, h), " "), Joined(CalloutsOf(*pmi, h), "; ")});
+                if (HasPmi(pmi)) row.insert(row.end(), {Joined(PmiIdsOf(*pmi, h), " "), Joined(CalloutsOf(*pmi, h, ascii), "; ")});
                 for (size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + Field(row[i]);
                 csv += "\r\n";
             }
@@ -240,7 +240,7 @@ std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts
                 for (size_t h = 0; h < count.groups[g].holes.size(); ++h) {
                     Json& hole = groups[g]["holes"][h];
                     hole["pmi"] = PmiIdsOf(*pmi, count.groups[g].holes[h]);
-                    hole["tolerance"] = CalloutsOf(*pmi, count.groups[g].holes[h]);
+                    hole["tolerance"] = CalloutsOf(*pmi, count.groups[g].holes[h], ascii);
                 }
         list.push_back({{"direction", count.direction},
                         {"settings",

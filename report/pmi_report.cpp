@@ -78,16 +78,19 @@ std::string GroupName(const PartialGroup& g) {
 
 std::string DimensionName(int id) { return "#" + std::to_string(id); }
 
-std::string CalloutText(const SizeDimension& d) {
+std::string CalloutText(const SizeDimension& d, bool ascii) {
+    auto size = [&](double v) {
+        return ascii && d.kind == SizeDimension::Kind::Diameter ? "DIA " + Value(v) : Size(d, v);
+    };
     std::string text;
     switch (d.tolerance) {
         case SizeDimension::Tolerance::PlusMinus:
-            text = Size(d, d.nominal) + (d.upper == -d.lower ? " ±" + Value(d.upper)
-                                                             : " " + Signed(d.upper) + "/" + Signed(d.lower));
+            text = size(d.nominal) + (d.upper == -d.lower ? (ascii ? " +/-" : " ±") + Value(d.upper)
+                                                          : " " + Signed(d.upper) + "/" + Signed(d.lower));
             break;
-        case SizeDimension::Tolerance::Limits: text = Size(d, d.lower) + " to " + Value(d.upper); break;
-        case SizeDimension::Tolerance::FitClass: text = Size(d, d.nominal) + " " + d.fit; break;
-        case SizeDimension::Tolerance::None: text = Size(d, d.nominal); break;
+        case SizeDimension::Tolerance::Limits: text = size(d.lower) + " to " + Value(d.upper); break;
+        case SizeDimension::Tolerance::FitClass: text = size(d.nominal) + " " + d.fit; break;
+        case SizeDimension::Tolerance::None: text = size(d.nominal); break;
     }
     return text + " " + d.unit;
 }
@@ -98,9 +101,9 @@ std::vector<std::string> PmiIdsOf(const PmiCheck& check, const ResultHole& hole)
     return ids;
 }
 
-std::vector<std::string> CalloutsOf(const PmiCheck& check, const ResultHole& hole) {
+std::vector<std::string> CalloutsOf(const PmiCheck& check, const ResultHole& hole, bool ascii) {
     std::vector<std::string> callouts;
-    for (const DimensionCheck* d : check.DimensionsOf(hole)) callouts.push_back(CalloutText(d->dimension));
+    for (const DimensionCheck* d : check.DimensionsOf(hole)) callouts.push_back(CalloutText(d->dimension, ascii));
     return callouts;
 }
 

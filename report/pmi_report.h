@@ -14,8 +14,9 @@
 namespace orvelt {
 
 // A dimension as a drawing writes it, with its unit: "Ø25 ±0.15 mm",
-// "Ø0.213 +0.005/-0.001 inch", "Ø34.8 to 35.2 mm", "Ø10 H7 mm", "R5 mm".
-std::string CalloutText(const hostsim::SizeDimension& d);
+// "Ø0.213 +0.005/-0.001 inch", "Ø34.8 to 35.2 mm", "Ø10 H7 mm", "R5 mm";
+// `ascii` spells the symbols out as --ascii does: "DIA 25 +/-0.15 mm".
+std::string CalloutText(const hostsim::SizeDimension& d, bool ascii = false);
 
 // "#12424"
 std::string DimensionName(int id);
@@ -27,7 +28,7 @@ void WritePmiCheck(std::ostream& out, const PmiCheck& check);
 // The hole table's columns for a counted hole: the ids of the dimensions
 // that name it ("#12424"), and their callouts ("Ø0.213 +0.005/-0.001 inch").
 std::vector<std::string> PmiIdsOf(const PmiCheck& check, const ResultHole& hole);
-std::vector<std::string> CalloutsOf(const PmiCheck& check, const ResultHole& hole);
+std::vector<std::string> CalloutsOf(const PmiCheck& check, const ResultHole& hole, bool ascii = false);
 
 // {"dimensions": [...], "undimensioned": [...], "partial_groups": [...]}.
 nlohmann::ordered_json PmiJson(const PmiCheck& check);

@@ -145,6 +145,8 @@ TEST(PmiCheck, GroupOnlyPartlyDimensioned) {
     EXPECT_EQ(pmi_of_tag[2], (std::vector<std::string>{"#128"}));
     EXPECT_EQ(pmi_of_tag[5], (std::vector<std::string>{"#130"}));
     EXPECT_TRUE(pmi_of_tag[1].empty());
+    std::string ascii = orvelt::HoleTable(orvelt::TableFormat::Csv, counts, true, &check);
+    EXPECT_NE(ascii.find(",#128,DIA 6 +/-0.15 mm"), std::string::npos) << ascii;
 
     nlohmann::json json = orvelt::PmiJson(check);
     EXPECT_EQ(json["dimensions"][0]["id"], "#128");
