@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -70,6 +72,22 @@ void ExpectDimensions(const hostsim::Part& part, const std::vector<Truth>& truth
     }
 }
 
+// Each dimension's faces are walls of recognised holes: how many holes each names.
+void ExpectHolesNamed(const hostsim::Part& part, const std::vector<size_t>& holes) {
+    std::map<int, int> hole_of_face;
+    for (const hostsim::Hole& h : part.holes)
+        for (int f : h.faces) hole_of_face[f] = h.id;
+    ASSERT_EQ(part.dimensions.size(), holes.size());
+    for (size_t i = 0; i < holes.size(); ++i) {
+        std::set<int> named;
+        for (const SizeDimension::Face& f : part.dimensions[i].faces) {
+            ASSERT_TRUE(hole_of_face.count(f.index)) << "#" << part.dimensions[i].id << " face " << f.index;
+            named.insert(hole_of_face[f.index]);
+        }
+        EXPECT_EQ(named.size(), holes[i]) << "#" << part.dimensions[i].id;
+    }
+}
+
 // Every dimension written in millimetres moved to inches: an inch unit
 // (converted from the file's millimetre) and each measure of the PMI
 // pointing at it. The values are left as they stand, read as inches.
@@ -121,6 +139,7 @@ TEST(PmiNist, Ctc01EveryDimensionAsTheFileHasIt) {
                             {124, 35, "mm", Form::Limits, 35.2, 34.8, 2},
                             {125, 35, "mm", Form::Limits, 35.2, 34.8, 2},
                             {128, 25, "mm", Form::PlusMinus, 0.15, -0.15, 2}});
+    ExpectHolesNamed(part, {1, 1, 1, 1, 1, 1, 1});
 }
 
 // FTC-08's, in inch: #12424 the 10 mounting holes' "10X", the others one or
@@ -137,6 +156,7 @@ TEST(PmiNist, Ftc08EveryDimensionAsTheFileHasIt) {
                             {12699, 0.238, "inch", Form::PlusMinus, 0.005, -0.001, 1},
                             {12744, 0.238, "inch", Form::PlusMinus, 0.005, -0.001, 1},
                             {12789, 0.25, "inch", Form::PlusMinus, 0.006, -0.001, 2}});
+    ExpectHolesNamed(part, {10, 1, 1, 1, 1, 2, 1, 1, 2});
     // In millimetres the faces' diameters follow, the dimensions keep their own unit.
     hostsim::ImportOptions mm;
     mm.units = hostsim::ImportOptions::Units::Millimetre;
