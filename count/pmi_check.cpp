@@ -100,6 +100,33 @@ DimensionCheck CheckDimension(const SizeDimension& d, const std::string& part_un
     return c;
 }
 
+// The count's number of each recognised hole it counted, through the rims
+// the hole offered (hole id -> ResultHole::number).
+std::map<int, int> CountedNumbers(const PmiCheck& check, const std::vector<CountResult>& counts) {
+    std::map<int, int> number;
+    for (const CountResult& count : counts)
+        for (const ResultGroup& g : count.groups)
+            for (const ResultHole& h : g.holes)
+                for (const ResultCircle& c : h.circles) {
+                    auto hole = check.hole_of_rim.find(c.tag);
+                    if (hole != check.hole_of_rim.end()) number.emplace(hole->second, h.number);
+                }
+    return number;
+}
+
+// Recognised hole ids as the count numbers them, in order and each once;
+// `*not_counted` gets those the count did not count.
+std::vector<int> AsCounted(const std::vector<int>& ids, const std::map<int, int>& number, size_t* not_counted) {
+    std::set<int> numbers;
+    *not_counted = 0;
+    for (int id : ids) {
+        auto found = number.find(id);
+        if (found == number.end()) ++*not_counted;
+        else numbers.insert(found->second);
+    }
+    return std::vector<int>(numbers.begin(), numbers.end());
+}
+
 // The groups of every count whose holes only some dimensions name.
 std::vector<PartialGroup> PartialGroups(const PmiCheck& check, const std::vector<CountResult>& counts) {
     std::vector<PartialGroup> out;
@@ -109,14 +136,16 @@ std::vector<PartialGroup> PartialGroups(const PmiCheck& check, const std::vector
             p.direction = count.direction;
             p.group = g.number;
             p.diameter = g.pattern.empty() ? 0 : g.pattern.front().diameter;
-            std::set<int> seen;
-            for (const ResultHole& h : g.holes)
+            for (const ResultHole& h : g.holes) {
+                bool recognised = false, dimensioned = false;
                 for (const ResultCircle& c : h.circles) {
                     auto hole = check.hole_of_rim.find(c.tag);
-                    if (hole == check.hole_of_rim.end() || !seen.insert(hole->second).second) continue;
-                    (check.dimensions_of_hole.count(hole->second) ? p.dimensioned : p.undimensioned)
-                        .push_back(hole->second);
+                    if (hole == check.hole_of_rim.end()) continue;
+                    recognised = true;
+                    dimensioned = dimensioned || check.dimensions_of_hole.count(hole->second);
                 }
+                if (recognised) (dimensioned ? p.dimensioned : p.undimensioned).push_back(h.number);
+            }
             if (!p.dimensioned.empty() && !p.undimensioned.empty()) out.push_back(p);
         }
     return out;
@@ -157,8 +186,14 @@ PmiCheck CheckPmi(const hostsim::Part& part, const std::vector<PmiHole>& holes,
         check.dimensions.push_back(CheckDimension(d, part.unit, hole_of_face));
         for (int id : check.dimensions.back().holes) check.dimensions_of_hole[id].push_back(d.id);
     }
+    // The report names holes as the count's table does.
+    std::map<int, int> number = CountedNumbers(check, counts);
+    for (DimensionCheck& c : check.dimensions) c.counted = AsCounted(c.holes, number, &c.not_counted);
+    std::vector<int> undimensioned;
     for (const PmiHole& h : holes)
-        if (!check.dimensions_of_hole.count(h.id)) check.undimensioned.push_back(h.id);
+        if (!check.dimensions_of_hole.count(h.id)) undimensioned.push_back(h.id);
+    size_t undimensioned_not_counted = 0;
+    check.undimensioned = AsCounted(undimensioned, number, &undimensioned_not_counted);
     check.partial_groups = PartialGroups(check, counts);
     return check;
 }

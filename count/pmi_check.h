@@ -39,6 +39,10 @@ struct DimensionCheck {
     } status = Status::Agrees;
     hostsim::SizeDimension dimension;
     std::vector<int> holes;           // ids of the recognised holes whose faces it names
+    // Those holes as the count numbers them (its table's `hole`), and how
+    // many of them no run of the count counted (a direction not asked for).
+    std::vector<int> counted;
+    size_t not_counted = 0;
     hostsim::Bounds on = hostsim::Bounds::Hole;  // NotAHole: Boss, Blend or Other
     bool has_measured = false;
     double measured = 0;              // in the dimension's unit and kind (a radius for a radius)
@@ -51,12 +55,12 @@ struct PartialGroup {
     std::string direction;            // of the count ("along +Z"), empty for a count of one WCS
     int group = 0;                    // as the report numbers it
     double diameter = 0;              // the group's first diameter, as printed
-    std::vector<int> dimensioned, undimensioned;  // hole ids
+    std::vector<int> dimensioned, undimensioned;  // the count's hole numbers
 };
 
 struct PmiCheck {
     std::vector<DimensionCheck> dimensions;      // in the file's order
-    std::vector<int> undimensioned;              // recognised holes no dimension names, by id
+    std::vector<int> undimensioned;              // counted holes no dimension names, by the count's numbers
     std::vector<PartialGroup> partial_groups;
     std::map<int, std::vector<int>> dimensions_of_hole;  // hole id -> dimension ids
     std::map<int, int> hole_of_rim;              // circle tag -> hole id

@@ -20,7 +20,7 @@ const char* Symbol(const SizeDimension& d) { return d.kind == SizeDimension::Kin
 
 std::string Size(const SizeDimension& d, double v) { return Symbol(d) + Value(v); }
 
-// "1-4, 7, 9": hole ids, runs of three or more joined.
+// "1-4, 7, 9": hole numbers, runs of three or more joined.
 std::string IdList(const std::vector<int>& ids) {
     std::string text;
     for (size_t i = 0; i < ids.size();) {
@@ -115,7 +115,8 @@ void WritePmiCheck(std::ostream& out, const PmiCheck& check) {
         << (check.dimensions.size() == 1 ? " size dimension, " : " size dimensions, ") << agree << " agree\n";
     for (const DimensionCheck& c : check.dimensions) {
         out << "  " << DimensionName(c.dimension.id) << " " << CalloutText(c.dimension) << ": ";
-        if (!c.holes.empty()) out << Holes(c.holes) << ": ";
+        if (!c.counted.empty()) out << Holes(c.counted) << ": ";
+        if (c.not_counted) out << c.not_counted << (c.not_counted == 1 ? " hole" : " holes") << " not counted here: ";
         out << Finding(c) << "\n";
     }
     for (const PartialGroup& g : check.partial_groups)
@@ -141,7 +142,8 @@ Json PmiJson(const PmiCheck& check) {
         r["lower"] = deviations ? Json(d.lower) : Json(nullptr);
         if (d.tolerance == SizeDimension::Tolerance::FitClass) r["fit"] = d.fit;
         r["callout"] = CalloutText(d);
-        r["holes"] = c.holes;
+        r["holes"] = c.counted;
+        r["holes_not_counted"] = c.not_counted;
         if (c.status == Status::NotAHole) r["on"] = OnWhat(c.on);
         r["measured"] = c.has_measured ? Json(c.measured) : Json(nullptr);
         if (c.status == Status::DifferentSizes) r["sizes"] = c.sizes;

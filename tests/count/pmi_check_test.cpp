@@ -55,10 +55,20 @@ SizeDimension PlusMinus(SizeDimension d, double upper, double lower) {
     return d;
 }
 
+// The plate counted as the command counts it, so that the check names its
+// holes by the count's numbers.
+std::vector<orvelt::CountResult> CountOf(const hostsim::Part& part) {
+    hostsim::Session session = MakeSession(part.objects, orvelt::CountScript(orvelt::ToolSettings()));
+    std::vector<std::string> disagreements;
+    std::vector<orvelt::CountResult> counts = orvelt::CountResults(part, Play(session), "mm", &disagreements);
+    EXPECT_TRUE(disagreements.empty());
+    return counts;
+}
+
 DimensionCheck CheckOne(const SizeDimension& d) {
     hostsim::Part part = Plate();
     part.dimensions = {d};
-    return orvelt::CheckPmi(part, orvelt::PmiHoles(part), {}).dimensions.at(0);
+    return orvelt::CheckPmi(part, orvelt::PmiHoles(part), CountOf(part)).dimensions.at(0);
 }
 
 }  // namespace
@@ -122,10 +132,7 @@ TEST(PmiCheck, GroupOnlyPartlyDimensioned) {
     hostsim::Part part = Plate();
     part.dimensions = {PlusMinus(Dimension(128, 6, {Wall(12)}), 0.15, -0.15),
                        PlusMinus(Dimension(130, 6.5, {Wall(15)}), 0.1, -0.1)};
-    hostsim::Session session = MakeSession(part.objects, orvelt::CountScript(orvelt::ToolSettings()));
-    std::vector<std::string> disagreements;
-    std::vector<orvelt::CountResult> counts = orvelt::CountResults(part, Play(session), "mm", &disagreements);
-    ASSERT_TRUE(disagreements.empty());
+    std::vector<orvelt::CountResult> counts = CountOf(part);
     orvelt::PmiCheck check = orvelt::CheckPmi(part, orvelt::PmiHoles(part), counts);
 
     EXPECT_EQ(check.undimensioned, (std::vector<int>{1, 3, 4}));
@@ -168,4 +175,31 @@ TEST(PmiCheck, NoDimensionsNoSection) {
     EXPECT_EQ(text.str(), "");
     std::string csv = orvelt::HoleTable(orvelt::TableFormat::Csv, {}, false, &check);
     EXPECT_EQ(csv.find("pmi"), std::string::npos);
+}
+
+// The check names holes as the count's table numbers them, whatever the
+// recognised holes' own ids, and says how many it names that this count did
+// not count (a hole along a direction not asked for).
+TEST(PmiCheck, HolesNamedAsTheCountNumbersThem) {
+    hostsim::Part part = Plate();
+    for (hostsim::Hole& h : part.holes) h.id += 100;
+    hostsim::Hole elsewhere;
+    elsewhere.id = 200;
+    elsewhere.segments = {{hostsim::HoleSegment::Kind::Cylinder, 6, 6, 0, 10}};
+    elsewhere.rims = {99};  // no circle of this count
+    elsewhere.faces = {16};
+    part.holes.push_back(elsewhere);
+    part.dimensions = {Dimension(140, 6, {Wall(12), Wall(16)})};
+    orvelt::PmiCheck check = orvelt::CheckPmi(part, orvelt::PmiHoles(part), CountOf(part));
+
+    ASSERT_EQ(check.dimensions.size(), 1u);
+    EXPECT_EQ(check.dimensions[0].counted, (std::vector<int>{2}));
+    EXPECT_EQ(check.dimensions[0].not_counted, 1u);
+    EXPECT_EQ(check.undimensioned, (std::vector<int>{1, 3, 4, 5}));
+    std::ostringstream text;
+    orvelt::WritePmiCheck(text, check);
+    EXPECT_NE(text.str().find("  #140 Ø6 mm: hole 2: 1 hole not counted here: agrees"), std::string::npos) << text.str();
+    nlohmann::json json = orvelt::PmiJson(check);
+    EXPECT_EQ(json["dimensions"][0]["holes"], nlohmann::json::array({2}));
+    EXPECT_EQ(json["dimensions"][0]["holes_not_counted"], 1);
 }
