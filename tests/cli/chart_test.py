@@ -6,31 +6,27 @@ NIST's drawing of FTC-06 gives.
 
 Usage: chart_test.py ORVELT CHART_PLATE SOURCE_DIR SCRATCH_DIR
 """
-import csv
 import json
 import os
 import subprocess
 import sys
 import unittest
 
+from command_support import read_table, run_orvelt, scratch_path
+
 ORVELT, CHART_PLATE, SOURCE, SCRATCH = sys.argv[1:5]
 
 
 def run(*args):
-    r = subprocess.run([ORVELT, *args], capture_output=True, text=True)
-    if r.returncode != 0:
-        raise AssertionError(f"orvelt {' '.join(args)}: exit {r.returncode}\n{r.stderr}")
-    return r.stdout
+    return run_orvelt(ORVELT, *args).stdout
 
 
 def scratch(name):
-    os.makedirs(SCRATCH, exist_ok=True)
-    return os.path.join(SCRATCH, name)
+    return scratch_path(SCRATCH, name)
 
 
 def read_csv(path):
-    with open(path, newline="", encoding="utf-8") as f:
-        return [{k.split(" (")[0]: v for k, v in r.items()} for r in csv.DictReader(f)]
+    return read_table(path)[1]
 
 
 PLATE = scratch("every_kind.step")

@@ -17,6 +17,8 @@ import sys
 import unittest
 import xml.etree.ElementTree as ET
 
+from command_support import run_orvelt, scratch_path
+
 ORVELT, SOURCE, SCRATCH = sys.argv[1:4]
 MODELS = "--models" in sys.argv[4:]
 SVG = "{http://www.w3.org/2000/svg}"
@@ -24,15 +26,11 @@ EXAMPLE = os.path.join(SOURCE, "examples", "near_misses.json")
 
 
 def run(*args, status=0):
-    r = subprocess.run([ORVELT, *args], capture_output=True, text=True)
-    if r.returncode != status:
-        raise AssertionError(f"orvelt {' '.join(args)}: exit {r.returncode}, expected {status}\n{r.stderr}")
-    return r
+    return run_orvelt(ORVELT, *args, status=status)
 
 
 def scratch(name):
-    os.makedirs(SCRATCH, exist_ok=True)
-    return os.path.join(SCRATCH, name)
+    return scratch_path(SCRATCH, name)
 
 
 def section(text):

@@ -17,30 +17,22 @@ import sys
 import unittest
 import xml.etree.ElementTree as ET
 
+from command_support import read_table, run_orvelt, scratch_path
+
 ORVELT, SOURCE, SCRATCH = sys.argv[1:4]
 MODELS = "--models" in sys.argv[4:]
 SVG = "{http://www.w3.org/2000/svg}"
 
 
 def run(*args):
-    r = subprocess.run([ORVELT, *args], capture_output=True, text=True)
-    if r.returncode != 0:
-        raise AssertionError(f"orvelt {' '.join(args)}: exit {r.returncode}\n{r.stderr}")
-    return r.stdout
+    return run_orvelt(ORVELT, *args).stdout
 
 
 def scratch(name):
-    os.makedirs(SCRATCH, exist_ok=True)
-    return os.path.join(SCRATCH, name)
+    return scratch_path(SCRATCH, name)
 
 
-def read_csv(path):
-    """The raw text and the rows, keyed by column name without its unit."""
-    with open(path, newline="", encoding="utf-8") as f:
-        raw = f.read()
-    with open(path, newline="", encoding="utf-8") as f:
-        rows = list(csv.DictReader(f))
-    return raw, [{k.split(" (")[0]: v for k, v in r.items()} for r in rows]
+read_csv = read_table
 
 
 def write_part(name, objects):
