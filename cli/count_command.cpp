@@ -150,7 +150,8 @@ std::string NothingCounted(const std::string& input, const CountPlan& plan, cons
                                            : "full circle");
     std::string text = "no circle of " + input +
                        " passed the selection filter (full circles whose axis is parallel to WCS Z)";
-    if (plan.runs.size() == 1 && !(plan.wcs_asked && plan.mode == WcsMode::AllDirections)) {
+    // Counting every direction already: the hint would only repeat it.
+    if (plan.runs.size() == 1 && plan.mode != WcsMode::AllDirections) {
         text += plan.offer == Offer::Holes ? "; the hole rims run " : "; the full circles run ";
         std::vector<Direction> found = FindDirections(offered, plan.angle_tolerance, plan.settings);
         for (size_t i = 0; i < found.size() && i < 5; ++i)
