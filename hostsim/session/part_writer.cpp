@@ -46,46 +46,52 @@ void Integers(Writer& w, const std::vector<int>& v) {
     w.out += ']';
 }
 
-// One hole per line, its segments in order from the entry.
-void WriteHoles(Writer& w, const std::vector<Hole>& holes) {
-    if (holes.empty()) return;
-    w.out += ",\n    \"holes\": [";
-    for (std::size_t i = 0; i < holes.size(); ++i) {
-        const Hole& h = holes[i];
-        std::string where = "part.holes[" + std::to_string(i) + "]";
-        w.out += i ? ",\n      { \"id\": " : "\n      { \"id\": ";
-        w.out += std::to_string(h.id) + ", \"axis\": ";
-        w.Numbers(h.axis, 3, where + ".axis");
-        w.out += ", \"entry\": ";
-        w.Numbers(h.entry, 3, where + ".entry");
-        w.out += ", \"segments\": [";
-        for (std::size_t k = 0; k < h.segments.size(); ++k) {
-            const HoleSegment& s = h.segments[k];
-            std::string at = where + ".segments[" + std::to_string(k) + "]";
-            w.out += k ? ", { \"kind\": \"" : "{ \"kind\": \"";
-            w.out += SegmentKindName(s.kind);
-            w.out += "\", \"start\": ";
-            w.Number(s.start, at + ".start");
-            w.out += ", \"end\": ";
-            w.Number(s.end, at + ".end");
-            w.out += ", \"start_diameter\": ";
-            w.Number(s.start_diameter, at + ".start_diameter");
-            w.out += ", \"end_diameter\": ";
-            w.Number(s.end_diameter, at + ".end_diameter");
-            w.out += " }";
-        }
-        w.out += std::string("], \"end\": \"") + HoleEndName(h.end) + "\"";
-        if (h.end == Hole::End::DrillPoint) {
-            w.out += ", \"point_angle\": ";
-            w.Number(h.point_angle, where + ".point_angle");
-        }
-        w.out += ", \"rims\": ";
-        Integers(w, h.rims);
-        w.out += ", \"faces\": ";
-        Integers(w, h.faces);
+// A list member of the part, one item a line, absent when empty. `write`
+// writes an item's members between its braces; `where` is the item's place
+// ("part.holes[3]") for the message of a number that cannot be written.
+template <typename T, typename WriteItem>
+void WriteList(Writer& w, const std::string& name, const std::vector<T>& items, WriteItem write) {
+    if (items.empty()) return;
+    w.out += ",\n    \"" + name + "\": [";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        w.out += i ? ",\n      { " : "\n      { ";
+        write(items[i], "part." + name + "[" + std::to_string(i) + "]");
         w.out += " }";
     }
     w.out += "\n    ]";
+}
+
+// A hole's members, its segments in order from the entry.
+void WriteHole(Writer& w, const Hole& h, const std::string& where) {
+    w.out += "\"id\": " + std::to_string(h.id) + ", \"axis\": ";
+    w.Numbers(h.axis, 3, where + ".axis");
+    w.out += ", \"entry\": ";
+    w.Numbers(h.entry, 3, where + ".entry");
+    w.out += ", \"segments\": [";
+    for (std::size_t k = 0; k < h.segments.size(); ++k) {
+        const HoleSegment& s = h.segments[k];
+        std::string at = where + ".segments[" + std::to_string(k) + "]";
+        w.out += k ? ", { \"kind\": \"" : "{ \"kind\": \"";
+        w.out += SegmentKindName(s.kind);
+        w.out += "\", \"start\": ";
+        w.Number(s.start, at + ".start");
+        w.out += ", \"end\": ";
+        w.Number(s.end, at + ".end");
+        w.out += ", \"start_diameter\": ";
+        w.Number(s.start_diameter, at + ".start_diameter");
+        w.out += ", \"end_diameter\": ";
+        w.Number(s.end_diameter, at + ".end_diameter");
+        w.out += " }";
+    }
+    w.out += std::string("], \"end\": \"") + HoleEndName(h.end) + "\"";
+    if (h.end == Hole::End::DrillPoint) {
+        w.out += ", \"point_angle\": ";
+        w.Number(h.point_angle, where + ".point_angle");
+    }
+    w.out += ", \"rims\": ";
+    Integers(w, h.rims);
+    w.out += ", \"faces\": ";
+    Integers(w, h.faces);
 }
 
 bool IsIdentity(const double m[9]) {
@@ -166,73 +172,52 @@ std::string PartToJson(const Part& part) {
         w.out += " }";
     }
     w.out += part.objects.empty() ? "]" : "\n    ]";
-    if (!part.rimless_holes.empty()) {
-        w.out += ",\n    \"rimless_holes\": [";
-        for (std::size_t i = 0; i < part.rimless_holes.size(); ++i) {
-            const RimlessHole& h = part.rimless_holes[i];
-            std::string where = "part.rimless_holes[" + std::to_string(i) + "]";
-            w.out += i ? ",\n      { \"surface\": " : "\n      { \"surface\": ";
-            w.out += h.cone ? "\"cone\"" : "\"cylinder\"";
-            w.out += ", \"faces\": " + std::to_string(h.faces) + ", \"diameter\": ";
-            w.Number(h.diameter, where + ".diameter");
-            w.out += ", \"axis\": ";
-            w.Numbers(h.axis, 3, where + ".axis");
-            w.out += ", \"at\": ";
-            w.Numbers(h.at, 3, where + ".at");
-            w.out += std::string(", \"why\": \"") + RimlessWhyName(h.why) + "\" }";
+    WriteList(w, "rimless_holes", part.rimless_holes, [&w](const RimlessHole& h, const std::string& where) {
+        w.out += h.cone ? "\"surface\": \"cone\"" : "\"surface\": \"cylinder\"";
+        w.out += ", \"faces\": " + std::to_string(h.faces) + ", \"diameter\": ";
+        w.Number(h.diameter, where + ".diameter");
+        w.out += ", \"axis\": ";
+        w.Numbers(h.axis, 3, where + ".axis");
+        w.out += ", \"at\": ";
+        w.Numbers(h.at, 3, where + ".at");
+        w.out += std::string(", \"why\": \"") + RimlessWhyName(h.why) + "\"";
+    });
+    WriteList(w, "unmeasured", part.unmeasured, [&w](const UnmeasuredItem& item, const std::string&) {
+        w.out += item.kind == UnmeasuredItem::Kind::Edge ? "\"item\": \"edge\"" : "\"item\": \"face\"";
+        w.out += ", \"number\": " + std::to_string(item.number) + ", \"message\": ";
+        w.Text(item.message);
+    });
+    WriteList(w, "dimensions", part.dimensions, [&w](const SizeDimension& d, const std::string& where) {
+        w.out += "\"id\": " + std::to_string(d.id) + ", \"kind\": \"" + DimensionKindName(d.kind) + "\", \"nominal\": ";
+        w.Number(d.nominal, where + ".nominal");
+        w.out += ", \"unit\": ";
+        w.Text(d.unit);
+        w.out += std::string(", \"tolerance\": \"") + ToleranceFormName(d.tolerance) + "\"";
+        if (d.tolerance == SizeDimension::Tolerance::PlusMinus || d.tolerance == SizeDimension::Tolerance::Limits) {
+            w.out += ", \"upper\": ";
+            w.Number(d.upper, where + ".upper");
+            w.out += ", \"lower\": ";
+            w.Number(d.lower, where + ".lower");
         }
-        w.out += "\n    ]";
-    }
-    if (!part.unmeasured.empty()) {
-        w.out += ",\n    \"unmeasured\": [";
-        for (std::size_t i = 0; i < part.unmeasured.size(); ++i) {
-            const UnmeasuredItem& item = part.unmeasured[i];
-            w.out += i ? ",\n      { \"item\": " : "\n      { \"item\": ";
-            w.out += item.kind == UnmeasuredItem::Kind::Edge ? "\"edge\"" : "\"face\"";
-            w.out += ", \"number\": " + std::to_string(item.number) + ", \"message\": ";
-            w.Text(item.message);
+        if (d.tolerance == SizeDimension::Tolerance::FitClass) {
+            w.out += ", \"fit\": ";
+            w.Text(d.fit);
+        }
+        w.out += ", \"faces\": [";
+        for (std::size_t k = 0; k < d.faces.size(); ++k) {
+            const SizeDimension::Face& f = d.faces[k];
+            w.out += k ? ", { \"face\": " : "{ \"face\": ";
+            w.out += std::to_string(f.index) + ", \"is\": \"" + BoundsName(f.is) + "\"";
+            if (f.diameter != 0) {
+                w.out += f.cone ? ", \"surface\": \"cone\"" : ", \"surface\": \"cylinder\"";
+                w.out += ", \"diameter\": ";
+                w.Number(f.diameter, where + ".faces[" + std::to_string(k) + "].diameter");
+            }
             w.out += " }";
         }
-        w.out += "\n    ]";
-    }
-    if (!part.dimensions.empty()) {
-        w.out += ",\n    \"dimensions\": [";
-        for (std::size_t i = 0; i < part.dimensions.size(); ++i) {
-            const SizeDimension& d = part.dimensions[i];
-            std::string where = "part.dimensions[" + std::to_string(i) + "]";
-            w.out += i ? ",\n      { \"id\": " : "\n      { \"id\": ";
-            w.out += std::to_string(d.id) + ", \"kind\": \"" + DimensionKindName(d.kind) + "\", \"nominal\": ";
-            w.Number(d.nominal, where + ".nominal");
-            w.out += ", \"unit\": ";
-            w.Text(d.unit);
-            w.out += std::string(", \"tolerance\": \"") + ToleranceFormName(d.tolerance) + "\"";
-            if (d.tolerance == SizeDimension::Tolerance::PlusMinus || d.tolerance == SizeDimension::Tolerance::Limits) {
-                w.out += ", \"upper\": ";
-                w.Number(d.upper, where + ".upper");
-                w.out += ", \"lower\": ";
-                w.Number(d.lower, where + ".lower");
-            }
-            if (d.tolerance == SizeDimension::Tolerance::FitClass) {
-                w.out += ", \"fit\": ";
-                w.Text(d.fit);
-            }
-            w.out += ", \"faces\": [";
-            for (std::size_t k = 0; k < d.faces.size(); ++k) {
-                const SizeDimension::Face& f = d.faces[k];
-                w.out += k ? ", { \"face\": " : "{ \"face\": ";
-                w.out += std::to_string(f.index) + ", \"is\": \"" + BoundsName(f.is) + "\"";
-                if (f.diameter != 0) {
-                    w.out += f.cone ? ", \"surface\": \"cone\"" : ", \"surface\": \"cylinder\"";
-                    w.out += ", \"diameter\": ";
-                    w.Number(f.diameter, where + ".faces[" + std::to_string(k) + "].diameter");
-                }
-                w.out += " }";
-            }
-            w.out += "] }";
-        }
-        w.out += "\n    ]";
-    }
-    WriteHoles(w, part.holes);
+        w.out += "]";
+    });
+    WriteList(w, "holes", part.holes, [&w](const Hole& h, const std::string& where) { WriteHole(w, h, where); });
     w.out += "\n  }\n}\n";
     return w.out;
 }
