@@ -185,6 +185,18 @@ private:
     long long top_ = 0, arcs_ = 0;
 };
 
+// The items of an array member, each read by `read` from its own place.
+template <typename T>
+void ReadItems(const Reader& r, const json& j, const std::string& path, const char* what,
+               void (*read)(const Reader&, const json&, const std::string&, T&), std::vector<T>& out) {
+    r.Array(j, path, what);
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        T item;
+        read(r, j[i], Index(path, i), item);
+        out.push_back(item);
+    }
+}
+
 void ReadRimlessHole(const Reader& r, const json& j, const std::string& path, RimlessHole& h) {
     enum Member { kSurface, kFaces, kDiameter, kHoleAxis, kAt, kWhy, kHoleMembers };
     static const char* const kNames[kHoleMembers] = {"surface", "faces", "diameter", "axis", "at", "why"};
@@ -273,14 +285,7 @@ void ReadDimension(const Reader& r, const json& j, const std::string& path, Size
     if ((d.tolerance == SizeDimension::Tolerance::FitClass) != (fit != nullptr))
         r.Fail(path, "\"fit\" belongs with a tolerance \"fit class\", and only there");
     if (fit) d.fit = r.String(*fit, Child(path, "fit"));
-    std::string at = Child(path, "faces");
-    const json& faces = *Find(j, "faces");
-    r.Array(faces, at, "faces");
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        SizeDimension::Face f;
-        ReadDimensionFace(r, faces[i], Index(at, i), f);
-        d.faces.push_back(f);
-    }
+    ReadItems(r, *Find(j, "faces"), Child(path, "faces"), "faces", ReadDimensionFace, d.faces);
 }
 
 void ReadSegment(const Reader& r, const json& j, const std::string& path, HoleSegment& s) {
@@ -376,34 +381,13 @@ void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& pa
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
     r.Members(j, path, {"name", "unit", "model_unit", "wcs", "box", "objects", "rimless_holes", "unmeasured", "holes", "dimensions"});
-    if (const json* items = Find(j, "unmeasured")) {
-        std::string at = Child(path, "unmeasured");
-        r.Array(*items, at, "unmeasured items");
-        for (std::size_t i = 0; i < items->size(); ++i) {
-            UnmeasuredItem item;
-            ReadUnmeasuredItem(r, (*items)[i], Index(at, i), item);
-            part.unmeasured.push_back(item);
-        }
-    }
-    if (const json* dimensions = Find(j, "dimensions")) {
-        std::string at = Child(path, "dimensions");
-        r.Array(*dimensions, at, "dimensions");
-        for (std::size_t i = 0; i < dimensions->size(); ++i) {
-            SizeDimension d;
-            ReadDimension(r, (*dimensions)[i], Index(at, i), d);
-            part.dimensions.push_back(d);
-        }
-    }
+    if (const json* items = Find(j, "unmeasured"))
+        ReadItems(r, *items, Child(path, "unmeasured"), "unmeasured items", ReadUnmeasuredItem, part.unmeasured);
+    if (const json* dimensions = Find(j, "dimensions"))
+        ReadItems(r, *dimensions, Child(path, "dimensions"), "dimensions", ReadDimension, part.dimensions);
     if (const json* holes = Find(j, "holes")) ReadHoles(r, *holes, Child(path, "holes"), part);
-    if (const json* holes = Find(j, "rimless_holes")) {
-        std::string at = Child(path, "rimless_holes");
-        r.Array(*holes, at, "rimless holes");
-        for (std::size_t i = 0; i < holes->size(); ++i) {
-            RimlessHole h;
-            ReadRimlessHole(r, (*holes)[i], Index(at, i), h);
-            part.rimless_holes.push_back(h);
-        }
-    }
+    if (const json* holes = Find(j, "rimless_holes"))
+        ReadItems(r, *holes, Child(path, "rimless_holes"), "rimless holes", ReadRimlessHole, part.rimless_holes);
     if (const json* name = Find(j, "name")) part.name = r.String(*name, Child(path, "name"));
     auto read_unit = [&](const char* member, std::string* unit) {
         const json* value = Find(j, member);
