@@ -94,6 +94,18 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
     return match.empty() ? std::string() : " (did you mean " + match + "?)";
 }
 
+// The value of an option that takes one of two words, in any case:
+// "--select must be holes or all, not 'hols' (did you mean holes?)".
+template <typename T>
+T OneOfTwo(const std::string& option, const std::string& value, const char* first, T first_value, const char* second,
+           T second_value) {
+    std::string word = AsciiLower(value);
+    if (word == first) return first_value;
+    if (word == second) return second_value;
+    throw UsageError(option + " must be " + first + " or " + second + ", not '" + value + "'" +
+                     DidYouMean(value, {first, second}));
+}
+
 WcsChoice ParseWcsChoice(const std::string& text) {
     WcsChoice choice;
     choice.text = text;
@@ -154,10 +166,7 @@ const OptionSpec kOptions[] = {
      "all: every object. Default: holes for model files and parts\n"
      "imported from them, else all",
      [](Options& o, const std::string& n, const std::string& v) {
-         std::string s = AsciiLower(v);
-         if (s == "holes") o.select = Offer::Holes;
-         else if (s == "all") o.select = Offer::All;
-         else throw UsageError(n + " must be holes or all, not '" + v + "'" + DidYouMean(v, {"holes", "all"}));
+         o.select = OneOfTwo(n, v, "holes", Offer::Holes, "all", Offer::All);
      }},
     {"--angle-tolerance", nullptr, "RAD", kCount,
      "--wcs all: axes less than RAD radians apart are one direction\n"
@@ -186,10 +195,7 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, const std::string& v) { o.table = v; }},
     {"--table-format", nullptr, "csv|json", kCount, "the hole table's format, whatever the file's name",
      [](Options& o, const std::string& n, const std::string& v) {
-         std::string f = AsciiLower(v);
-         if (f == "csv") o.table_format = TableFormat::Csv;
-         else if (f == "json") o.table_format = TableFormat::Json;
-         else throw UsageError(n + " must be csv or json, not '" + v + "'" + DidYouMean(v, {"csv", "json"}));
+         o.table_format = OneOfTwo(n, v, "csv", TableFormat::Csv, "json", TableFormat::Json);
      }},
     {"--origin", nullptr, "X,Y,Z|min", kCount,
      "the datum the table's X and Y are measured from: a point in\n"
@@ -221,10 +227,8 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, const std::string& v) { o.output = v; }},
     {"--units", nullptr, "mm|inch", kCount | kImport, "lengths of an imported model (default: a model in mm or\ninches keeps its own; one in m, cm or um is read in mm, one\nin ft or mil in inches)",
      [](Options& o, const std::string& n, const std::string& v) {
-         std::string u = AsciiLower(v);
-         if (u == "mm") o.units = hostsim::ImportOptions::Units::Millimetre;
-         else if (u == "inch") o.units = hostsim::ImportOptions::Units::Inch;
-         else throw UsageError(n + " must be mm or inch, not '" + v + "'" + DidYouMean(v, {"mm", "inch"}));
+         using Units = hostsim::ImportOptions::Units;
+         o.units = OneOfTwo(n, v, "mm", Units::Millimetre, "inch", Units::Inch);
      }},
     {"--raw-edges", nullptr, nullptr, kCount | kImport, "keep circles a model stores split into arcs as they are",
      [](Options& o, const std::string&, const std::string&) { o.raw_edges = true; }},
