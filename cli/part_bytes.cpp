@@ -123,7 +123,7 @@ std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportS
     w.Text(part.name);
     w.Raw(&part.wcs, sizeof part.wcs);
     hostsim::Box box;
-    std::memset(&box, 0, sizeof box);  // the same bytes for the same box, padding included
+    std::memset(static_cast<void*>(&box), 0, sizeof box);  // the same bytes for the same box, padding included
     box.known = part.box.known;
     std::memcpy(box.min, part.box.min, sizeof box.min);
     std::memcpy(box.max, part.box.max, sizeof box.max);

@@ -116,7 +116,9 @@ TEST(PmiCheck, EachFindingOfOneDimension) {
         EXPECT_EQ(got.status, c.status) << c.what;
         EXPECT_EQ(got.holes, c.holes) << c.what;
         EXPECT_EQ(got.has_measured, c.measured != 0) << c.what;
-        if (c.measured != 0) EXPECT_DOUBLE_EQ(got.measured, c.measured) << c.what;
+        if (c.measured != 0) {
+            EXPECT_DOUBLE_EQ(got.measured, c.measured) << c.what;
+        }
         orvelt::PmiCheck one;
         one.dimensions = {got};
         std::ostringstream text;

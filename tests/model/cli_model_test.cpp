@@ -443,7 +443,7 @@ TEST(CliManyFiles, CountsEachFileAndJoinsTheirTables) {
     EXPECT_TRUE(Has(failing.out, "\n2 of 3 files counted, 22 holes\n")) << failing.out;
 
     // What one file's count writes does not join.
-    for (const std::string& option : {"--svg x.svg", "--json x.json", "--jobs 0", "--table -"}) {
+    for (const char* option : {"--svg x.svg", "--json x.json", "--jobs 0", "--table -"}) {
         Result refused = Orvelt("count '" + folder.string() + "' '" + part + "' " + option);
         EXPECT_EQ(refused.status, 2) << option;
         EXPECT_EQ(refused.out, "") << option;

@@ -743,7 +743,9 @@ TEST_P(DamagedStep, IsReadWithAWarningUnlessTheShapeIsDamaged) {
     Part part = Import(path, &stats);
     SCOPED_TRACE(census::Describe(part));
     ASSERT_EQ(stats.warnings.size(), *c.warning ? 1u : 0u);
-    if (*c.warning) EXPECT_EQ(stats.warnings[0].rfind(c.warning, 0), 0u) << stats.warnings[0];
+    if (*c.warning) {
+        EXPECT_EQ(stats.warnings[0].rfind(c.warning, 0), 0u) << stats.warnings[0];
+    }
     int plates = std::string(c.unit) == "ASSEMBLY" ? 2 : 1;
     EXPECT_EQ(stats.solids, plates);
     EXPECT_EQ(census::Count(part, c.diameter, 'Z', true, ObjectKind::Edge, 1e-6), 6 * plates);
