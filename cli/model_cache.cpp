@@ -83,7 +83,7 @@ std::string ModelCache::KeyOf(const std::string& path, const std::string& reader
     std::ostringstream key;
     key << "content " << content.HexDigest() << "\nname " << fs::path(path).filename().string() << "\nreader "
         << reader << "\nunits " << static_cast<int>(options.units) << "\nraw_edges " << options.raw_edges
-        << "\nfix_face_orientation " << options.fix_face_orientation << "\n";
+        << "\nread_pmi " << options.read_pmi << "\nfix_face_orientation " << options.fix_face_orientation << "\n";
     return Sha256Hex(key.str());
 }
 

@@ -194,9 +194,10 @@ TEST_F(ModelCacheTest, KeyFollowsContentNameReaderAndOptions) {
     write(dir_ / "two" / "part.stp", "ISO-10303-21; model");
     write(dir_ / "two" / "other.stp", "ISO-10303-21; model");
     write(dir_ / "two" / "part.igs", "ISO-10303-21; model");
-    hostsim::ImportOptions plain, inch, raw;
+    hostsim::ImportOptions plain, inch, raw, shape_only;
     inch.units = hostsim::ImportOptions::Units::Inch;
     raw.raw_edges = true;
+    shape_only.read_pmi = false;
     auto key = [&](const fs::path& p, const std::string& reader, const hostsim::ImportOptions& o) {
         return orvelt::ModelCache::KeyOf(p.string(), reader, o);
     };
@@ -206,7 +207,7 @@ TEST_F(ModelCacheTest, KeyFollowsContentNameReaderAndOptions) {
     for (const std::string& other :
          {key(dir_ / "two" / "other.stp", "r1", plain), key(dir_ / "two" / "part.igs", "r1", plain),
           key(dir_ / "one" / "part.stp", "r2", plain), key(dir_ / "one" / "part.stp", "r1", inch),
-          key(dir_ / "one" / "part.stp", "r1", raw)})
+          key(dir_ / "one" / "part.stp", "r1", raw), key(dir_ / "one" / "part.stp", "r1", shape_only)})
         EXPECT_NE(other, base);
     write(dir_ / "two" / "part.stp", "ISO-10303-21; modem");
     EXPECT_NE(key(dir_ / "two" / "part.stp", "r1", plain), base);
