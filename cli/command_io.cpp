@@ -90,9 +90,12 @@ hostsim::Session LoadInput(const Options& o, Progress& progress) {
 bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, std::vector<CountResult>* results) {
     std::vector<std::string> disagreements;
     *results = CountResults(part, r, part.unit, &disagreements);
-    for (const auto& d : disagreements)
-        std::cerr << "orvelt: the tool's output disagrees with its count: " << d << "\n";
+    for (const auto& d : disagreements) PrintDisagreement(d);
     return disagreements.empty();
+}
+
+void PrintDisagreement(const std::string& what) {
+    std::cerr << "orvelt: the tool's output disagrees with its count: " << what << "\n";
 }
 
 namespace {

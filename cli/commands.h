@@ -50,6 +50,8 @@ hostsim::Session LoadInput(const Options& o, Progress& progress);
 // plug-in's labels and listing; every disagreement is printed on stderr.
 // False when there was any: then nothing of the model may be shown.
 bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, std::vector<CountResult>* results);
+// One disagreement between the plug-in's output and the count read from it, on stderr.
+void PrintDisagreement(const std::string& what);
 
 // What the output files of a run or of a count are made of. The record and
 // the picture are made only when a file asks for them.

@@ -3,7 +3,7 @@
 
 #include "cli/commands.h"
 #include "report/result_text.h"
-#include "report/near_misses_report.h"
+#include "count/count_result.h"
 #include "report/record_json.h"
 #include "report/svg_writer.h"
 #include "report/transcript.h"

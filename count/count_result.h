@@ -86,7 +86,7 @@ struct CountResult {
     std::vector<ResultGroup> groups;
     std::string report;     // the report's bytes in the listing window (Shift-JIS)
     std::string totals_line;  // the report's totals line (Shift-JIS), without its line end
-    NearMisses near_misses; // where the rounding decided this count (near_misses_report.h)
+    NearMisses near_misses; // where the rounding decided this count (AttachNearMisses)
     ChartOrigin origin;     // what the chart's X and Y are measured from
 
     size_t HoleCount() const;
@@ -98,6 +98,12 @@ struct CountResult {
 // counts of one chart never share a number or a tag. Near misses name holes
 // by number: attach them after.
 void NameHoles(CountResult* count, ChartNumbering* before);
+
+// The counted circles of a result as the near-miss analyses take them.
+std::vector<MeasuredCircle> MeasuredCircles(const CountResult& count);
+
+// Finds the near misses of `count` and keeps them in it.
+void AttachNearMisses(CountResult* count, const NearFraction& near);
 
 // Every count of the run, in order, with `unit` set on each. A count the
 // tool abandoned with an error (reported in the system log) has no result.

@@ -1,5 +1,6 @@
 // One run of the plug-in within a count: what the plan sets up (its WCS,
-// settings and the circles picked) and what the run made.
+// settings and the circles picked) and, once PlayCount has played it, what
+// the run made.
 #ifndef ORVELT_COUNT_COUNT_RUN_H
 #define ORVELT_COUNT_COUNT_RUN_H
 
@@ -22,9 +23,11 @@ struct CountRun {
     bool lowered = false;         // matrix decimals lowered for this direction
     bool pick_all = false;        // the user selected every object (else `offered`)
     std::vector<int> offered;     // tags picked
+    // Played (PlayCount): empty in the plan.
     RunResult result;
     std::vector<CountResult> results;  // the result model of the run (empty when the tool failed)
     size_t counted = 0;           // objects the selection returned
+    bool agreed = true;           // the tool's output agreed with the count read from it
 };
 
 }  // namespace orvelt

@@ -1,7 +1,7 @@
 // The plan of one count: what the user asked for, resolved against the part
 // once it is loaded into the runs to play and how each is named. Everything
 // after the plan (playing the runs, the account, the writers) reads it and
-// nothing else of the request.
+// nothing else of the request; PlayCount (play_count.h) plays its runs.
 #ifndef ORVELT_COUNT_PLAN_H
 #define ORVELT_COUNT_PLAN_H
 
@@ -56,7 +56,7 @@ struct CountPlan {
     double angle_tolerance = kDefaultAngleTolerance;
     ToolSettings settings;              // as asked; a run may lower its matrix decimals
     bool headed = false;                // each run's output is headed by its direction
-    std::vector<CountRun> runs;         // not yet played
+    std::vector<CountRun> runs;         // to play: what each made is in the CountReport's copy
 };
 
 // The request cannot be met on this part; the message says why and what to

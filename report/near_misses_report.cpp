@@ -66,32 +66,6 @@ std::string MergedList(const MergedSizes& m, int digits) {
 
 }  // namespace
 
-std::vector<MeasuredCircle> MeasuredCircles(const CountResult& count) {
-    std::vector<MeasuredCircle> circles;
-    for (const ResultGroup& g : count.groups)
-        for (const ResultHole& h : g.holes)
-            for (const ResultCircle& c : h.circles) {
-                MeasuredCircle m;
-                m.tag = c.tag;
-                m.group = g.number;
-                m.hole = h.number;
-                m.diameter = c.diameter_exact;
-                m.x = c.centre_wcs[0];
-                m.y = c.centre_wcs[1];
-                m.z = c.centre_wcs[2];
-                circles.push_back(m);
-            }
-    return circles;
-}
-
-void AttachNearMisses(CountResult* count, const NearFraction& near) {
-    CountRounding rounding;
-    rounding.val_digits = count->settings.val_digits;
-    rounding.mtx_digits = count->settings.mtx_digits;
-    rounding.use_z = count->settings.use_z > 0;
-    count->near_misses = FindNearMisses(MeasuredCircles(*count), rounding, near);
-}
-
 void WriteNearMisses(std::ostream& out, const NearMisses& m) {
     if (m.empty()) return;
     const CountRounding& r = m.rounding;

@@ -1,7 +1,7 @@
-// The near misses of a count as the command shows them: found over the
-// result model and kept with it, a short section of the transcript (nothing
-// at all when there is nothing to say), JSON for the record and the table,
-// and the table's column.
+// The near misses of a count as the command shows them (found over the
+// result model and kept with it by count/): a short section of the
+// transcript (nothing at all when there is nothing to say), JSON for the
+// record and the table, and the table's column.
 #ifndef ORVELT_REPORT_NEAR_MISSES_REPORT_H
 #define ORVELT_REPORT_NEAR_MISSES_REPORT_H
 
@@ -14,12 +14,6 @@
 #include "count/near_misses.h"
 
 namespace orvelt {
-
-// The counted circles of a result as the analyses take them.
-std::vector<MeasuredCircle> MeasuredCircles(const CountResult& count);
-
-// Finds the near misses of `count` and keeps them in it.
-void AttachNearMisses(CountResult* count, const NearFraction& near);
 
 // The section "Near misses", one line each, with the tags; writes nothing
 // when `m` is empty. Values print as the report prints them, distances with
