@@ -51,7 +51,7 @@ struct ImportStats {
     int holes = 0;                     // holes recognised from faces (Part::holes)
     int derived_rims = 0;              // of their rims, circles made on the hole's axis
     // Faults of the file that did not stop the import, one line each
-    // ("read with 54 damaged entities outside the shape, first #21 ...").
+    // ("left out what the STEP reader could not read: 8 tolerances or other PMI entities ...").
     std::vector<std::string> warnings;
 };
 

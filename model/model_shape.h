@@ -75,19 +75,35 @@ struct ModelShape {
 // ImportError naming the file and what is wrong with it.
 ModelShape ReadModelShape(const std::string& path, const ImportOptions& options);
 
+// Entities outside the shape that could not be read are sorted by what they
+// are to the count: a unit or the precision of the lengths (the count may
+// change), a size or location dimension (the PMI check may miss it), other
+// PMI (tolerances, datums, links of PMI to faces), or what the count never
+// reads (styles, validation properties, product data).
+enum class LeftOutKind { Unit, Dimension, OtherPmi, Unread, Count };
+struct LeftOut {
+    int count = 0;
+    std::string first;                // as first_outside names it
+};
+
 // What the shape of a STEP model that was read is read from. The load
 // check's failures: those of entities the shape's translation reaches, and
 // those of all others (styles, tolerances, annotations, units); each
 // `first_*` names the first such entity, its type and the reader's complaint
 // ("#21 GEOMETRIC_TOLERANCE: Parameter n0.3 (magnitude) : Entity has illegal
-// type"). And the smallest length uncertainty its representations state.
+// type"), those outside also by kind. And the smallest length uncertainty its representations state.
 struct StepShapeFacts {
     int in_shape = 0, outside = 0;    // damaged entities
     std::string first_in_shape, first_outside;
+    LeftOut left_out[static_cast<int>(LeftOutKind::Count)];  // the `outside` ones by kind
     int tessellated = 0;              // tessellated entities, whose references are no damage (counted only in a file with load failures)
     double uncertainty = 0;           // in the file's length unit; 0: none stated
 };
 StepShapeFacts InspectStepShape(STEPControl_Reader& reader);
+
+// The one warning for what `facts` says was left out of the file: empty when
+// nothing the count, the units or the PMI depend on was.
+std::string LeftOutWarning(const StepShapeFacts& facts);
 
 // What an OpenCASCADE failure says: its message, or its type when it has
 // none ("Standard_ConstructionError").

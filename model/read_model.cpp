@@ -400,8 +400,7 @@ ModelShape OpenStep(const std::string& path, STEPControl_Reader& reader) {
     // dereferences (a crash, not an exception). A file whose shape holds such
     // an entity is damaged: refuse it with the reader's first complaint. So is
     // one with damage and no shape at all: the damage may be what cut the
-    // shape off. Damage elsewhere (styles, tolerances, annotations) is only
-    // counted in a warning.
+    // shape off. Damage elsewhere (units, PMI, styles) leaves the shape whole.
     StepShapeFacts damage = InspectStepShape(reader);
     if (damage.in_shape > 0 || (damage.outside > 0 && reader.NbRootsForTransfer() == 0))
         Fail(path, "the STEP file is damaged (" +
@@ -409,10 +408,9 @@ ModelShape OpenStep(const std::string& path, STEPControl_Reader& reader) {
     ModelShape model;
     model.precision = damage.uncertainty;
     model.tessellated = damage.tessellated;
-    if (damage.outside > 0)
-        model.warnings.push_back("read with " + std::to_string(damage.outside) +
-                                 (damage.outside == 1 ? " damaged entity" : " damaged entities") +
-                                 " outside the shape, first " + damage.first_outside);
+    // Damage elsewhere is said only where it touches what the count reads.
+    std::string left_out = LeftOutWarning(damage);
+    if (!left_out.empty()) model.warnings.push_back(left_out);
     TColStd_SequenceOfAsciiString lengths, angles, solid_angles;
     reader.FileUnits(lengths, angles, solid_angles);
     for (int i = 1; i <= lengths.Length(); ++i)

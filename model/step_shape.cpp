@@ -4,6 +4,10 @@
 //   ShapeReach        the entities the shape translation reads, from the roots
 //   Tessellation      references to tessellated shapes, which the reader
 //                     does not know: no damage
+//   NoDamage          legal forms the reader complains of: an unset name, a
+//                     unit's derived dimensions
+//   WhatItIs          what an entity outside the shape is: a unit, a
+//                     dimension, other PMI, or what the count never reads
 //   InspectStepShape  the load check's failures, inside and outside that set;
 //                     the length uncertainty of the shape's representations
 //
@@ -37,6 +41,19 @@
 #include <Interface_InterfaceModel.hxx>
 #include <STEPConstruct_UnitContext.hxx>
 #include <STEPControl_Reader.hxx>
+#include <StepAP242_ItemIdentifiedRepresentationUsage.hxx>
+#include <StepBasic_ApplicationContext.hxx>
+#include <StepBasic_ApplicationContextElement.hxx>
+#include <StepBasic_ConversionBasedUnit.hxx>
+#include <StepBasic_Product.hxx>
+#include <StepBasic_ProductCategory.hxx>
+#include <StepBasic_ProductDefinitionFormation.hxx>
+#include <StepBasic_ProductDefinitionRelationship.hxx>
+#include <StepRepr_ItemDefinedTransformation.hxx>
+#include <StepRepr_RepresentationItem.hxx>
+#include <StepRepr_ShapeAspectRelationship.hxx>
+#include <StepShape_DimensionalSize.hxx>
+#include <StepBasic_NamedUnit.hxx>
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepDimTol_DatumFeature.hxx>
 #include <StepDimTol_GeometricTolerance.hxx>
@@ -255,9 +272,148 @@ private:
     int entities_ = 0;
 };
 
+// ---- NoDamage ----
+
+Handle(TCollection_HAsciiString) OrEmpty(const Handle(TCollection_HAsciiString)& text) {
+    return text.IsNull() ? new TCollection_HAsciiString("") : text;
+}
+
+template <class T>
+Handle(T) As(const Handle(Standard_Transient)& e) {
+    return Handle(T)::DownCast(e);
+}
+
+// Gives every string of `e` that the reader left unset an empty one, for
+// the entities that carry names, descriptions and ids; false for any other.
+// The reader and its translation take such strings as always there (the
+// file's units are named from them), and one left null would be a crash.
+bool FillUnsetStrings(const Handle(Standard_Transient)& e) {
+    if (auto x = As<StepRepr_RepresentationItem>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+    } else if (auto x = As<StepRepr_Representation>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+    } else if (auto x = As<StepBasic_ConversionBasedUnit>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+    } else if (auto x = As<StepRepr_ItemDefinedTransformation>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepRepr_RepresentationRelationship>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepRepr_PropertyDefinition>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepRepr_ShapeAspect>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepRepr_ShapeAspectRelationship>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepShape_DimensionalSize>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+    } else if (auto x = As<StepDimTol_GeometricTolerance>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepAP242_ItemIdentifiedRepresentationUsage>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepBasic_Product>(e)) {
+        x->SetId(OrEmpty(x->Id()));
+        x->SetName(OrEmpty(x->Name()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepBasic_ProductDefinition>(e)) {
+        x->SetId(OrEmpty(x->Id()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepBasic_ProductDefinitionFormation>(e)) {
+        x->SetId(OrEmpty(x->Id()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepBasic_ProductDefinitionRelationship>(e)) {
+        x->SetId(OrEmpty(x->Id()));
+        x->SetName(OrEmpty(x->Name()));
+        x->SetDescription(OrEmpty(x->Description()));
+    } else if (auto x = As<StepBasic_ApplicationContextElement>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+    } else if (auto x = As<StepBasic_ApplicationContext>(e)) {
+        x->SetApplication(OrEmpty(x->Application()));
+    } else if (auto x = As<StepRepr_RepresentationContext>(e)) {
+        x->SetContextIdentifier(OrEmpty(x->ContextIdentifier()));
+        x->SetContextType(OrEmpty(x->ContextType()));
+    } else if (auto x = As<StepBasic_ProductCategory>(e)) {
+        x->SetName(OrEmpty(x->Name()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// True when each of the check's failures is a legal form of STEP that the
+// reader complains of, and nothing is lost once it is mended:
+//  - a string left unset (`$`) where the entity's name goes: writers built on
+//    one common toolkit write every name so (ITEM_DEFINED_TRANSFORMATION($,$,
+//    #9,#10)). The reader wants a quoted string and reads the rest of the
+//    entity; the string is made empty (FillUnsetStrings), as a writer that
+//    means no name writes it.
+//  - a unit whose dimensions are derived (NAMED_UNIT(*), as some writers give
+//    every unit): the reader wants an entity there, and takes the unit from
+//    its name and conversion factor all the same.
+bool UnsetString(const char* fail) { return std::strstr(fail, "not a quoted String") != nullptr; }
+
+bool LegalForm(const Handle(Interface_Check)& check, const char* fail) {
+    return UnsetString(fail) ||
+           (std::strstr(fail, "(dimensions) not an Entity") && Is<StepBasic_NamedUnit>(check->Entity()));
+}
+
+bool NoDamage(const Handle(Interface_Check)& check) {
+    bool strings = false;
+    for (int k = 1; k <= check->NbFails(); ++k) {
+        if (!LegalForm(check, check->CFail(k))) return false;
+        strings = strings || UnsetString(check->CFail(k));
+    }
+    return !strings || FillUnsetStrings(check->Entity());
+}
+
+// ---- WhatItIs ----
+
+bool TypeHas(const std::string& type, std::initializer_list<const char*> parts) {
+    for (const char* part : parts)
+        if (type.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// What an entity outside the shape is to the count, by its type (every part
+// of a complex one): a unit or precision of the lengths, a size or location
+// dimension, other PMI (tolerances, datums, the links of PMI to faces), or
+// what the count never reads (styles, validation properties, product data).
+// A measure with a unit is a unit's when a unit or a context refers to it,
+// else a tolerance's.
+LeftOutKind WhatItIs(const Handle(Interface_InterfaceModel)& model, const Interface_Graph& graph,
+                     const Handle(Standard_Transient)& e) {
+    if (e.IsNull()) return LeftOutKind::Unread;
+    std::string type = model->TypeName(e);
+    if (TypeHas(type, {"MEASURE_WITH_UNIT"})) {
+        for (Interface_EntityIterator s = graph.Sharings(e); s.More(); s.Next())
+            if (Is<StepBasic_NamedUnit>(s.Value()) || Is<StepRepr_RepresentationContext>(s.Value()))
+                return LeftOutKind::Unit;
+        return LeftOutKind::OtherPmi;
+    }
+    if (TypeHas(type, {"_UNIT", "DIMENSIONAL_EXPONENTS", "UNCERTAINTY", "REPRESENTATION_CONTEXT"}))
+        return LeftOutKind::Unit;
+    if (TypeHas(type, {"DIMENSIONAL_", "SHAPE_DIMENSION_REPRESENTATION", "ANGULAR_SIZE", "ANGULAR_LOCATION",
+                       "PLUS_MINUS_TOLERANCE", "TOLERANCE_VALUE", "LIMITS_AND_FITS", "QUALIFIER",
+                       "MEASURE_QUALIFICATION"}))
+        return LeftOutKind::Dimension;
+    if (TypeHas(type, {"TOLERANCE", "DATUM", "SHAPE_ASPECT", "ITEM_IDENTIFIED_REPRESENTATION_USAGE",
+                       "ITEM_SPECIFIC_USAGE", "ANNOTATION", "DRAUGHTING_CALLOUT", "CENTRE_OF_SYMMETRY"}))
+        return LeftOutKind::OtherPmi;
+    return LeftOutKind::Unread;
+}
+
 // "#21 GEOMETRIC_TOLERANCE: Parameter n0.3 (magnitude) : Entity has illegal
-// type"; a complex entity is named by its first part.
+// type"; a complex entity is named by its first part, the complaint is the
+// first that is no legal form.
 std::string Describe(const Handle(Interface_InterfaceModel)& model, const Handle(Interface_Check)& check) {
+    int shown = 1;
+    while (shown < check->NbFails() && LegalForm(check, check->CFail(shown))) ++shown;
     std::string where;
     const Handle(Standard_Transient)& e = check->Entity();
     if (!e.IsNull()) {
@@ -268,7 +424,7 @@ std::string Describe(const Handle(Interface_InterfaceModel)& model, const Handle
         if (!type.empty()) where += (where.empty() ? "" : " ") + type;
         if (!where.empty()) where += ": ";
     }
-    return where + check->CFail(1);
+    return where + check->CFail(shown);
 }
 
 StepShapeFacts Finish(StepShapeFacts facts, const ShapeReach& shape) {
@@ -305,12 +461,37 @@ StepShapeFacts InspectStepShape(STEPControl_Reader& reader) {
         const Handle(Interface_Check)& check = checks.Value();
         if (check->NbFails() == 0) continue;
         // A failure of the model as a whole (no entity) is taken as the shape's.
+        if (NoDamage(check)) continue;
         bool inside = check->Entity().IsNull() || shape.Reached(check->Entity());
         if (inside && mesh.Explains(check)) continue;
         int& count = inside ? damage.in_shape : damage.outside;
         if (count++ == 0) (inside ? damage.first_in_shape : damage.first_outside) = Describe(model, check);
+        if (inside) continue;
+        LeftOut& kind = damage.left_out[static_cast<int>(WhatItIs(model, reader.WS()->Graph(), check->Entity()))];
+        if (kind.count++ == 0) kind.first = Describe(model, check);
     }
     return Finish(damage, shape);
+}
+
+std::string LeftOutWarning(const StepShapeFacts& facts) {
+    // What the count depends on, in the order of how much is at stake.
+    static const char* const kNames[][2] = {
+        {"unit", "units"}, {"dimension", "dimensions"}, {"tolerance or other PMI entity", "tolerances or other PMI entities"}};
+    std::string items;
+    for (int k = 0; k < static_cast<int>(LeftOutKind::Unread); ++k) {
+        const LeftOut& kind = facts.left_out[k];
+        if (kind.count == 0) continue;
+        items += (items.empty() ? "" : ", ") + std::to_string(kind.count) + " " + kNames[k][kind.count == 1 ? 0 : 1] +
+                 " (" + (kind.count == 1 ? "" : "first ") + kind.first + ")";
+    }
+    if (items.empty()) return "";
+    const char* effect =
+        facts.left_out[static_cast<int>(LeftOutKind::Unit)].count
+            ? "the lengths may not be in the file's unit or precision, which can change the count"
+        : facts.left_out[static_cast<int>(LeftOutKind::Dimension)].count
+            ? "the PMI check lacks them; the holes counted do not depend on them"
+            : "the count does not depend on them";
+    return "left out what the STEP reader could not read: " + items + "; " + effect;
 }
 
 }  // namespace import_detail

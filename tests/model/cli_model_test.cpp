@@ -112,12 +112,14 @@ TEST_F(CliModel, TheUnitGoesWithThePartFile) {
 }
 
 // An AP242 export whose tolerances and styles the reader does not accept:
-// counted all the same, with one warning line on stderr for each command.
+// counted all the same, with one warning line on stderr for each command,
+// on the tolerances (the styles are no concern of the count's).
 TEST_F(CliModel, DamageOutsideTheShapeIsAWarning) {
     const std::string path = std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp";
     const std::string warning = "orvelt: warning: " + path +
-                                ": read with 54 damaged entities outside the shape, first #21 GEOMETRIC_TOLERANCE: "
-                                "Parameter n0.3 (magnitude) : Entity has illegal type\n";
+                                ": left out what the STEP reader could not read: 8 tolerances or other PMI entities "
+                                "(first #21 GEOMETRIC_TOLERANCE: Parameter n0.3 (magnitude) : Entity has illegal "
+                                "type); the count does not depend on them\n";
     Result count = Orvelt("count '" + path + "'");
     ASSERT_EQ(count.status, 0) << count.err;
     EXPECT_EQ(count.err, warning);

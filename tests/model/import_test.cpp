@@ -635,10 +635,18 @@ std::string DamagedStyle(const std::string& t) {
                      "#900003 = SURFACE_STYLE_USAGE(.BOTH.," + FirstOf(t, "CARTESIAN_POINT") + ");\n");
 }
 
+// Every name and description the DATA section writes as '' left unset
+// instead ("CIRCLE($,#12,3.3)", "ITEM_DEFINED_TRANSFORMATION($,$,#9,#10)"),
+// as writers built on one common toolkit write them.
+std::string NamesUnset(const std::string& t) {
+    size_t data = t.find("\nDATA;");
+    std::string body = std::regex_replace(t.substr(data), std::regex(R"(( = [A-Z_0-9]+\()'',''(?=[,)]))"), "$1$$,$$");
+    return t.substr(0, data) + std::regex_replace(body, std::regex(R"(( = [A-Z_0-9]+\()''(?=[,)]))"), "$1$$");
+}
+
 const DamageCase kDamage[] = {
-    {"StyleOfAFace", "MM",
-     DamagedStyle,
-     "read with 1 damaged entity outside the shape, first #900003 SURFACE_STYLE_USAGE: ", nullptr, 6.6},
+    // Styles mean nothing to the count: left out without a word.
+    {"StyleOfAFace", "MM", DamagedStyle, "", nullptr, 6.6},
     // A tolerance on a shape aspect of the part, its magnitude not a measure.
     {"ToleranceOnAFeature", "MM",
      [](const std::string& t) {
@@ -646,22 +654,52 @@ const DamageCase kDamage[] = {
                               ",.T.);\n#900002 = CYLINDRICITY_TOLERANCE('t',''," + FirstOf(t, "DIRECTION") +
                               ",#900001);\n");
      },
-     "read with 1 damaged entity outside the shape, first #900002 CYLINDRICITY_TOLERANCE: ", nullptr, 6.6},
-    // The inch unit with its dimensions given as derived, a form the reader
-    // does not accept; it takes the unit from its name and factor all the same.
-    {"DerivedUnitDimensions", "INCH",
+     "left out what the STEP reader could not read: 1 tolerance or other PMI entity (#900002 "
+     "CYLINDRICITY_TOLERANCE: Parameter n0.3 (geometric_tolerance.magnitude) : Entity has illegal type); the count "
+     "does not depend on them",
+     nullptr, 6.6},
+    // A size dimension on no shape aspect: the PMI check would miss it.
+    {"DimensionOnADirection", "MM",
+     [](const std::string& t) {
+         return Append(t, "#900001 = DIMENSIONAL_SIZE(" + FirstOf(t, "DIRECTION") + ",'diameter');\n");
+     },
+     "left out what the STEP reader could not read: 1 dimension (#900001 DIMENSIONAL_SIZE: ", nullptr, 6.6},
+    // The inch unit with its dimensions derived (NAMED_UNIT(*)), legal STEP
+    // that the reader complains of; it takes the unit from its name and
+    // factor, and nothing is lost.
+    {"LengthUnitWithDerivedDimensions", "INCH",
      [](const std::string& t) {
          return ReplaceFirst(t, std::regex(R"(LENGTH_UNIT\(\) NAMED_UNIT\(\s*#\d+\s*\))"),
                              "LENGTH_UNIT() NAMED_UNIT(*)");
      },
-     "read with 1 damaged entity outside the shape, first #", nullptr, 6.6 / 25.4},
-    // The length uncertainty's unit refers to a direction.
+     "", nullptr, 6.6 / 25.4},
+    // The degree as one family of writers gives it, in their own spacing.
+    {"DegreeWithDerivedDimensions", "MM",
+     [](const std::string& t) {
+         size_t at = t.find(" = ( NAMED_UNIT(*) PLANE_ANGLE_UNIT()");
+         std::string radian = t.substr(t.rfind('#', at), at - t.rfind('#', at));
+         return Append(ReplaceFirst(t, std::regex(R"((GLOBAL_UNIT_ASSIGNED_CONTEXT\s*\(\(#\d+,)#\d+)"), "$1#900002"),
+                       "#900001=PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(0.0174532925199433)," + radian +
+                           ");\n#900002=(CONVERSION_BASED_UNIT('DEGREE',#900001)NAMED_UNIT(*)PLANE_ANGLE_UNIT());\n");
+     },
+     "", nullptr, 6.6},
+    // The length uncertainty's unit refers to a direction: the precision is lost.
     {"UncertaintyUnit", "MM",
      [](const std::string& t) {
          return ReplaceFirst(t, std::regex(R"(LENGTH_MEASURE\(([^)]*)\),#\d+)"),
                              "LENGTH_MEASURE($1)," + FirstOf(t, "DIRECTION"));
      },
-     "read with 1 damaged entity outside the shape, first #", nullptr, 6.6},
+     "left out what the STEP reader could not read: 1 unit (#", nullptr, 6.6},
+    // Names unset: one circle's, then every one, in a part and an assembly.
+    {"UnsetNameOfACircle", "MM", [](const std::string& t) { return ReplaceFirst(t, std::regex(R"(CIRCLE\(''\s*,)"), "CIRCLE($,"); },
+     "", nullptr, 6.6},
+    {"EveryNameUnset", "INCH", NamesUnset, "", nullptr, 6.6 / 25.4},
+    // A unit without its name: read by its factor, in millimetres (no crash
+    // in looking for the name).
+    {"UnsetNameOfAUnit", "INCH",
+     [](const std::string& t) { return ReplaceFirst(t, std::regex(R"(CONVERSION_BASED_UNIT\('INCH')"), "CONVERSION_BASED_UNIT($"); },
+     "", nullptr, 6.6},
+    {"EveryNameOfAnAssemblyUnset", "ASSEMBLY", NamesUnset, "", nullptr, 6.6},
     // The point of a vertex of the solid: the shape itself is damaged.
     {"PointOfAVertex", "MM",
      [](const std::string& t) { return Spoil(t, FirstReferenceOf(t, "VERTEX_POINT")); }, nullptr,
@@ -678,9 +716,7 @@ const DamageCase kDamage[] = {
          return Spoil(t, FirstReferenceOf(t.substr(second - 8), "VERTEX_POINT"));
      },
      nullptr, "VERTEX_POINT: Parameter n0.2 (vertex_geometry) : Entity has illegal type", 0},
-    {"StyleInAnAssembly", "ASSEMBLY",
-     DamagedStyle,
-     "read with 1 damaged entity outside the shape, first #900003 SURFACE_STYLE_USAGE: ", nullptr, 6.6},
+    {"StyleInAnAssembly", "ASSEMBLY", DamagedStyle, "", nullptr, 6.6},
     // A mesh of the part listed beside its exact solid (valid AP242, which the
     // reader does not know): no damage, the exact solid is read.
     {"TessellatedItemBesideTheExactOnes", "MM",

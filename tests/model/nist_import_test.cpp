@@ -45,11 +45,12 @@ const ModelFacts kModels[] = {
     {"ctc_01", "nist_ctc_01_asme1_rd.stp", "mm",
      {{25, 'Z', 8, 4}, {35, 'Z', 8, -1}, {20, 'Y', 4, -1}, {20, 'Z', 0, 0}}, 20},
     // CTC-01 as an AP242 export with semantic PMI: the same holes, every rim
-    // split in two; tolerances and styles the reader does not accept, read
-    // past with a warning.
+    // split in two; tolerances the reader does not accept are left out with a
+    // warning, styles and validation properties without one.
     {"ctc_01_ap242", "nist_ctc_01_asme1_ap242-e1.stp", "mm",
      {{25, 'Z', 8, 0}, {35, 'Z', 8, 0}, {20, 'Y', 4, 0}, {20, 'Z', 0, 0}}, 20,
-     "read with 54 damaged entities outside the shape, first #21 GEOMETRIC_TOLERANCE: "},
+     "left out what the STEP reader could not read: 8 tolerances or other PMI entities (first #21 "
+     "GEOMETRIC_TOLERANCE: "},
     // FTC-06: 4 x Ø.281 cbore Ø.40 and 2 x Ø.5625 cbore Ø.8125 along Z,
     // 4 x Ø.415 cbore Ø.625 along Y, two blind Ø.250 holes in the cones.
     {"ftc_06", "nist_ftc_06_asme1_rd.stp", "inch",
@@ -69,10 +70,12 @@ const ModelFacts kModels[] = {
      0.25},
     // FTC-08 as an AP242 export: the same holes, only the Ø.2375 rims split;
     // the coincident copies of one arc (Ø.400, Ø.600, Ø1.2031) stay partial.
+    // What the reader does not accept is styles and validation properties
+    // only: no warning.
     {"ftc_08_ap242", "nist_ftc_08_asme1_ap242-e1.stp", "inch",
      {{0.213, 'Z', 20, 20}, {0.250, 'Z', 4, 4}, {0.2375, 'Z', 8, 4}, {0.228, 'Z', 4, 4},
       {0.242, 'Z', 4, 4}, {0.400, 'Z', 0, 0}, {0.600, 'Z', 0, 0}, {1.2031, 'Z', 0, 0}},
-     0.25, "read with 237 damaged entities outside the shape, first #8058 POINT_STYLE: "},
+     0.25},
     // FTC-11: the Ø32 bore and the Ø63 outside diameter, along Z.
     {"ftc_11", "nist_ftc_11_asme1_rb.stp", "mm", {{32, 'Z', 2, -1}, {63, 'Z', 2, -1}}, 0},
 };
