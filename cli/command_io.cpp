@@ -69,7 +69,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
         for (const std::string& w : stats->warnings)
             std::cerr << "orvelt: warning: " << hostsim::EscapeControls(o.input + ": " + w, false) << "\n";
         return part;
-    } catch (const std::runtime_error& e) {  // ModelError, SessionError
+    } catch (const std::runtime_error& e) {  // ImportError, SessionError
         progress.Done();
         throw InputError(e.what());
     }

@@ -60,7 +60,7 @@ CountReport PlayThePart(const Options& o, const CountJob& job, Plugin& plugin, h
 void WriteCountOutputs(OutputFiles& files, const Options& o, const ResolvedCount& count, const CountReport& report,
                        const hostsim::Part& part, const std::string& name) {
     OutputProducts made;
-    for (const CountRun& run : report.runs) {
+    for (const PluginRun& run : report.runs) {
         made.listing += run.result.record.listing;
         made.syslog += run.result.record.syslog;
     }
@@ -75,7 +75,7 @@ void WriteCountOutputs(OutputFiles& files, const Options& o, const ResolvedCount
 // What the tool said and the audit found, on stderr; the exit status.
 int CountStatus(const CountJob& job, const CountReport& report, const hostsim::Part& part) {
     bool failed = !report.agreed;
-    for (const CountRun& run : report.runs) {
+    for (const PluginRun& run : report.runs) {
         const hostsim::Record& r = run.result.record;
         for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << TerminalText(m) << "\n";
         if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << TerminalText(r.syslog, true);

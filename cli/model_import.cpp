@@ -323,16 +323,16 @@ void FinishChild(pid_t pid, int fd, ChildPipe& in, const ChildReply& reply, cons
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (in.timed_out())
-        throw ModelError(path + ": the model reader ran out of time on this file (it may take " +
+        throw hostsim::ImportError(path + ": the model reader ran out of time on this file (it may take " +
                          DurationText(limits.seconds) + ", --reader-time)");
     if (out_of_memory || (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryStatus))
-        throw ModelError(path + ": the model reader ran out of memory on this file (it may take " +
+        throw hostsim::ImportError(path + ": the model reader ran out of memory on this file (it may take " +
                          SizeText(limits.memory) + " beyond orvelt's own; to give it more: --reader-memory SIZE)");
-    if (have_error) throw ModelError(error);
+    if (have_error) throw hostsim::ImportError(error);
     if (!have_result || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string how = WIFSIGNALED(status) ? std::string(strsignal(WTERMSIG(status)))
                                               : "exit status " + std::to_string(WEXITSTATUS(status));
-        throw ModelError(path + ": the model reader crashed on this file (" + how +
+        throw hostsim::ImportError(path + ": the model reader crashed on this file (" + how +
                          "): the file is damaged, or holds something the reader cannot handle");
     }
 }
@@ -344,12 +344,12 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
     child_options.scratch_dir = scratch.path();
     pid_t parent = getpid();
     int fds[2];
-    if (pipe(fds) != 0) throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
+    if (pipe(fds) != 0) throw hostsim::ImportError(path + ": cannot start the model reader: " + std::strerror(errno));
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
-        throw ModelError(path + ": cannot start the model reader: " + std::strerror(errno));
+        throw hostsim::ImportError(path + ": cannot start the model reader: " + std::strerror(errno));
     }
     if (pid == 0) {
         RestoreSignalsInChild();
@@ -414,7 +414,7 @@ hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOpti
     static ImportModelFn import =
         library ? reinterpret_cast<ImportModelFn>(FindSymbol(library, ORVELT_IMPORT_MODEL_SYMBOL)) : nullptr;
     if (!import)
-        throw ModelError(path + ": this build cannot read model files (it was built without OpenCASCADE, "
+        throw hostsim::ImportError(path + ": this build cannot read model files (it was built without OpenCASCADE, "
                          "or " + module + " is missing); an orvelt built with it can convert the model: "
                          "orvelt import MODEL -o part.json");
 #if defined(_WIN32)
@@ -422,8 +422,8 @@ hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOpti
     // Read in this process, without the limits (no reader child on Windows).
     (void)limits;
     int status = import(path.c_str(), &options, &part, stats, &error);
-    if (status == kImportOutOfMemory) throw ModelError(path + ": not enough memory to read this file");
-    if (status != 0) throw ModelError(error);
+    if (status == kImportOutOfMemory) throw hostsim::ImportError(path + ": not enough memory to read this file");
+    if (status != 0) throw hostsim::ImportError(error);
     return part;
 #else
     return ImportIsolated(import, path, options, stats, limits);

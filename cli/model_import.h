@@ -14,12 +14,6 @@
 
 namespace orvelt {
 
-// The model could not be read (missing, not a model, ...), or this build
-// cannot read model files; the message names the file.
-struct ModelError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // What the model reader (a child process) may take before it is stopped
 // and the file refused: address space beyond what the command had when it
 // started the reader, and wall-clock time.
@@ -31,7 +25,9 @@ struct ReaderLimits {
 // Where the module is (beside orvelt, or where an installed orvelt keeps it).
 std::string ModelModulePath();
 
-// hostsim::ImportModel through the module. Throws ModelError.
+// hostsim::ImportModel through the module. Throws hostsim::ImportError naming
+// the file: it could not be read (missing, not a model, the reader crashed,
+// ran out of time or memory), or this build cannot read model files.
 hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
                               hostsim::ImportStats* stats, const ReaderLimits& limits = ReaderLimits());
 

@@ -370,7 +370,7 @@ void Finish(Options& o) {
     if (o.command == Command::Count) {
         try {
             o.settings = RequestedSettings(o.use_z, o.digits, o.matrix_digits.value_or(kMatrixDigits.fallback));
-        } catch (const PlanError& e) {
+        } catch (const SettingsError& e) {
             throw UsageError(e.what());
         }
     }

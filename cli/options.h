@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "count/hole_chart.h"
 #include "count/hole_directions.h"
 #include "hostsim/hostsim.h"

@@ -20,12 +20,12 @@ const char* WhyName(NotCounted::Why why) {
     return "";
 }
 
-std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<CountRun>& runs,
+std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<PluginRun>& runs,
                                        double angle_tolerance) {
     // The run each circle was offered in, and the circles counted.
-    std::map<int, const CountRun*> offered_in;
+    std::map<int, const PluginRun*> offered_in;
     std::set<int> counted;
-    for (const CountRun& run : runs) {
+    for (const PluginRun& run : runs) {
         for (int tag : run.offered) offered_in[tag] = &run;
         for (const auto& d : run.result.record.dialogs) counted.insert(d.admitted.begin(), d.admitted.end());
     }
@@ -52,7 +52,7 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
         m.diameter = 2 * std::fabs(o.radius);
         AxisOf(o, m.axis);
         hostsim::ArcCentre(o, m.at);
-        const CountRun* run = nullptr;
+        const PluginRun* run = nullptr;
         if (offered_in.count(o.tag)) run = offered_in[o.tag];
         else if (!runs.empty() && runs.front().pick_all) run = &runs.front();
         if (offer == Offer::Holes && o.bounds != hostsim::Bounds::Hole) {

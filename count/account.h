@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "count/count_result.h"
-#include "count/count_run.h"
+#include "count/plugin_run.h"
 #include "count/hole_directions.h"
 #include "hostsim/hostsim.h"
 
@@ -44,7 +44,7 @@ struct NotCounted {
 // none of the hole's rims was counted (one hole, one account), and names the
 // hole and its faces. `angle_tolerance` tells circles along
 // a run's WCS Z from those off it.
-std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<CountRun>& runs,
+std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<PluginRun>& runs,
                                        double angle_tolerance);
 
 // The reason as the JSON `not_counted` member writes it ("not a hole", ...).

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "count/hole_chart.h"
 #include "hostsim/hostsim.h"
 #include "count/near_misses.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {

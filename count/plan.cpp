@@ -22,11 +22,11 @@ std::string TableDirection(const CountPlan& plan, const std::optional<WcsChoice>
     }
 }
 
-std::vector<CountRun> RunsAlongEachDirection(const CountPlan& plan,
+std::vector<PluginRun> RunsAlongEachDirection(const CountPlan& plan,
                                              const std::vector<const hostsim::Object*>& offered) {
-    std::vector<CountRun> runs;
+    std::vector<PluginRun> runs;
     for (const Direction& d : FindDirections(offered, plan.angle_tolerance, plan.settings)) {
-        CountRun run;
+        PluginRun run;
         run.heading = DirectionName(d.axis);
         run.table_direction = run.heading;
         run.wcs = d.wcs;
@@ -38,9 +38,9 @@ std::vector<CountRun> RunsAlongEachDirection(const CountPlan& plan,
     return runs;
 }
 
-CountRun RunInOneWcs(const CountPlan& plan, const std::optional<WcsChoice>& wcs, const hostsim::Part& part,
+PluginRun RunInOneWcs(const CountPlan& plan, const std::optional<WcsChoice>& wcs, const hostsim::Part& part,
                      const std::vector<const hostsim::Object*>& offered) {
-    CountRun run;
+    PluginRun run;
     run.heading = WcsHeading(plan, wcs);
     run.table_direction = TableDirection(plan, wcs);
     run.wcs = plan.mode == WcsMode::Part ? part.wcs : wcs->system;
@@ -60,7 +60,7 @@ CountPlan PlanCount(const CountRequest& request, const hostsim::Part& part) {
     bool imported = KnowsBounds(part);
     plan.offer = request.select.value_or(imported ? Offer::Holes : Offer::All);
     if (plan.offer == Offer::Holes && !imported)
-        throw CountPlanError("--select holes needs a part that says what its edges bound (a model file, or a part "
+        throw CountError("--select holes needs a part that says what its edges bound (a model file, or a part "
                              "file written by orvelt import); this one does not: use --select all");
     plan.wcs_asked = request.wcs.has_value();
     plan.mode = request.wcs ? request.wcs->mode : imported ? WcsMode::AllDirections : WcsMode::Part;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "count/count_plan.h"
-#include "count/count_run.h"
+#include "count/menu_plan.h"
+#include "count/plugin_run.h"
 #include "count/hole_directions.h"
 #include "hostsim/hostsim.h"
 
@@ -56,19 +56,19 @@ struct CountPlan {
     double angle_tolerance = kDefaultAngleTolerance;
     ToolSettings settings;              // as asked; a run may lower its matrix decimals
     bool headed = false;                // each run's output is headed by its direction
-    std::vector<CountRun> runs;         // to play: what each made is in the CountReport's copy
+    std::vector<PluginRun> runs;        // to play: what each made is in the CountReport's copy
 };
 
-// The request cannot be met on this part; the message says why and what to
-// use instead.
-struct CountPlanError : std::runtime_error {
+// The part cannot be counted as asked; the message says why and what to use
+// instead. PlayCount's name the input; PlanCount's leave that to it.
+struct CountError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 // Resolves `request` against `part`: the WCS mode and the offer (a part
 // imported from a model defaults to its holes along every direction), the
 // runs with their WCS, settings, circles to pick, headings and table
-// direction names. Throws CountPlanError when holes are asked of a part that
+// direction names. Throws CountError when holes are asked of a part that
 // does not say what its edges bound.
 CountPlan PlanCount(const CountRequest& request, const hostsim::Part& part);
 

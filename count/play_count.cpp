@@ -1,6 +1,6 @@
 #include "count/play_count.h"
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "count/hole_directions.h"
 #include "hostsim/number_text.h"
 #include "hostsim/session.h"
@@ -29,7 +29,7 @@ void RefuseCirclesWithoutRadius(const std::string& input, const hostsim::Part& p
 CountPlan Plan(const CountJob& job, const hostsim::Part& part) {
     try {
         return PlanCount(job.request, part);
-    } catch (const CountPlanError& e) {
+    } catch (const CountError& e) {
         throw CountError(job.input + ": " + e.what());
     }
 }
@@ -37,7 +37,7 @@ CountPlan Plan(const CountJob& job, const hostsim::Part& part) {
 // A part file was checked in its own WCS; a model's part, or any part in
 // another WCS, is checked here, in the WCS of the run (`seen` is the part in
 // that WCS).
-void CheckMeasurable(const std::string& input, const CountPlan& plan, const CountRun& run,
+void CheckMeasurable(const std::string& input, const CountPlan& plan, const PluginRun& run,
                      const hostsim::Part& seen) {
     std::size_t index = 0;
     std::string unmeasurable = hostsim::UnmeasurableObject(seen, &index);
@@ -52,7 +52,7 @@ void CheckMeasurable(const std::string& input, const CountPlan& plan, const Coun
 // disagrees with its count), each with its table direction, its holes named
 // on from `numbering` (one chart for every direction), its datum and near
 // misses.
-bool ReadRun(const CountJob& job, const hostsim::Part& seen, CountRun& run, ChartNumbering& numbering,
+bool ReadRun(const CountJob& job, const hostsim::Part& seen, PluginRun& run, ChartNumbering& numbering,
              CountSink& sink) {
     const hostsim::Record& r = run.result.record;
     for (const auto& d : r.dialogs) run.counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
@@ -69,9 +69,9 @@ bool ReadRun(const CountJob& job, const hostsim::Part& seen, CountRun& run, Char
 }
 
 // Plays run `i` of `runs` in the scripted user's hands.
-void PlayRun(const CountJob& job, const CountPlan& plan, hostsim::Part& seen, std::vector<CountRun>& runs,
+void PlayRun(const CountJob& job, const CountPlan& plan, hostsim::Part& seen, std::vector<PluginRun>& runs,
              size_t i, const RunPlugin& run_plugin, ChartNumbering& numbering, CountSink& sink) {
-    CountRun& run = runs[i];
+    PluginRun& run = runs[i];
     seen.wcs = run.wcs;
     CheckMeasurable(job.input, plan, run, seen);
     std::string which = runs.size() > 1
@@ -88,13 +88,13 @@ void PlayRun(const CountJob& job, const CountPlan& plan, hostsim::Part& seen, st
 
 std::vector<CountResult> CountReport::Results() const {
     std::vector<CountResult> results;
-    for (const CountRun& run : runs) results.insert(results.end(), run.results.begin(), run.results.end());
+    for (const PluginRun& run : runs) results.insert(results.end(), run.results.begin(), run.results.end());
     return results;
 }
 
 size_t CountReport::Counted() const {
     size_t counted = 0;
-    for (const CountRun& run : runs) counted += run.counted;
+    for (const PluginRun& run : runs) counted += run.counted;
     return counted;
 }
 

@@ -17,7 +17,7 @@
 
 #include "count/account.h"
 #include "count/count_result.h"
-#include "count/count_run.h"
+#include "count/plugin_run.h"
 #include "count/hole_chart.h"
 #include "count/near_misses.h"
 #include "count/plan.h"
@@ -39,7 +39,7 @@ struct CountJob {
 // writers show beside them.
 struct CountReport {
     CountPlan plan;                       // the runs as planned
-    std::vector<CountRun> runs;           // the same runs, played: the record and results of each
+    std::vector<PluginRun> runs;          // the same runs, played: the record and results of each
     bool agreed = true;                   // every run's output agreed with its count
     std::vector<NotCounted> not_counted;  // every circle and hole no run counted
     PmiCheck pmi;                         // empty when the part has no dimensions
@@ -67,16 +67,10 @@ public:
     virtual void Disagreement(const std::string& what) = 0;
 };
 
-// The part cannot be counted as asked; the message names the input and says
-// why (and what to use instead).
-struct CountError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // Plans the count of `part` asked by `job`, plays each run through
 // `run_plugin`, and reads the results: each named on through one chart for
-// every direction, with its datum and near misses. Throws CountError when
-// the part or the request cannot be counted; what `run_plugin` throws goes
+// every direction, with its datum and near misses. Throws CountError (its
+// message naming `job.input`) when the part or the request cannot be counted; what `run_plugin` throws goes
 // through.
 CountReport PlayCount(const CountJob& job, const hostsim::Part& part, const RunPlugin& run_plugin,
                       CountSink& sink);

@@ -16,7 +16,7 @@ namespace orvelt {
 
 namespace {
 
-std::string SettingsLine(const CountRun& run) {
+std::string SettingsLine(const PluginRun& run) {
     const ToolSettings& s = run.settings;
     std::ostringstream line;
     line << "orvelt count: Z " << (s.use_z ? "on" : "off") << ", " << s.val_digits << " value decimals, "
@@ -39,7 +39,7 @@ std::string MemberLines(const Json& object) {
 
 // The record of one run within the count: its direction, WCS and offer, then
 // the run's record.
-Json RunRecord(const CountRun& run) {
+Json RunRecord(const PluginRun& run) {
     Json r;
     r["direction"] = run.heading;
     r["wcs"] = {{"origin", run.wcs.origin}, {"matrix", run.wcs.matrix}};
@@ -52,9 +52,9 @@ Json RunRecord(const CountRun& run) {
 // Every group of every run, each named by its run's direction: the groups of
 // a count are found the same way whatever the number of directions
 // (`jq .groups`).
-Json AllGroups(const std::vector<CountRun>& runs) {
+Json AllGroups(const std::vector<PluginRun>& runs) {
     Json groups = Json::array();
-    for (const CountRun& run : runs) {
+    for (const PluginRun& run : runs) {
         if (run.results.empty()) continue;
         for (const auto& g : GroupsJson(run.results.back())) {
             Json group = {{"direction", run.heading}};
@@ -68,7 +68,7 @@ Json AllGroups(const std::vector<CountRun>& runs) {
 // What the terminal shows of run `i`: its heading, the listing, the labels
 // and trace when asked, the summary and the near misses.
 void WriteRunText(std::ostream& text, const CountReport& report, size_t i, const Presentation& shown) {
-    const CountRun& run = report.runs[i];
+    const PluginRun& run = report.runs[i];
     const hostsim::Record& r = run.result.record;
     if (report.plan.headed) {
         text << (i ? "\n" : "") << "== " << run.heading << ": "
@@ -105,10 +105,10 @@ void WriteCountText(std::ostream& text, const CountReport& report, const Present
 // Each run's record is written out on its own, so the document of one run at
 // a time is held, never the whole count's.
 std::string CountRecordText(const CountReport& report) {
-    const std::vector<CountRun>& runs = report.runs;
+    const std::vector<PluginRun>& runs = report.runs;
     Json head;
-    const CountRun* counted = nullptr;
-    for (const CountRun& run : runs)
+    const PluginRun* counted = nullptr;
+    for (const PluginRun& run : runs)
         if (!counted && !run.results.empty()) counted = &run;
     const std::string unit = counted ? counted->results.back().unit : std::string();
     head["unit"] = unit.empty() ? Json(nullptr) : Json(unit);
@@ -124,9 +124,9 @@ std::string CountRecordText(const CountReport& report) {
 
 SvgPicture CountPicture(const CountReport& report, const hostsim::Part& part, const std::string& name,
                         const Presentation& shown) {
-    const std::vector<CountRun>& runs = report.runs;
+    const std::vector<PluginRun>& runs = report.runs;
     std::vector<SvgPicture> pictures;
-    for (const CountRun& run : runs) {
+    for (const PluginRun& run : runs) {
         hostsim::Part seen = part;
         seen.wcs = run.wcs;
         std::string title = name + ": " + Plural(run.counted, "circle", "circles") + " counted";
@@ -135,7 +135,7 @@ SvgPicture CountPicture(const CountReport& report, const hostsim::Part& part, co
                                    {title, SettingsLine(run), shown.svg_report_text, shown.ascii}));
     }
     if (pictures.empty()) {
-        CountRun none;
+        PluginRun none;
         none.heading = "no circle to count";
         pictures.push_back(MakeSvg(part, none.result.record, nullptr,
                                    {name + ": nothing counted", SettingsLine(none), shown.svg_report_text}));

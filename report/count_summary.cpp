@@ -67,13 +67,13 @@ void WriteUnmeasured(std::ostream& out, hostsim::UnmeasuredItem::Kind kind, cons
 }
 
 // "In all: …", then a line per run.
-void WriteCounted(std::ostream& out, const std::vector<CountRun>& runs) {
+void WriteCounted(std::ostream& out, const std::vector<PluginRun>& runs) {
     size_t total = 0;
-    for (const CountRun& run : runs) total += run.counted;
+    for (const PluginRun& run : runs) total += run.counted;
     out << "\nIn all: " << Plural(total, "circle", "circles") << " counted";
     if (runs.size() > 1) out << " along " << runs.size() << " directions";
     out << "\n";
-    for (const CountRun& run : runs) {
+    for (const PluginRun& run : runs) {
         out << "  " << run.heading << ": " << run.counted;
         if (!run.pick_all) out << " of " << run.offered.size();
         out << (run.counted == 1 && (run.pick_all || run.offered.size() == 1) ? " circle" : " circles");
@@ -176,7 +176,7 @@ void WriteOffDirection(std::ostream& out, const ByReason& r) {
 
 }  // namespace
 
-void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed) {
+void WriteAccount(std::ostream& out, const std::vector<PluginRun>& runs, const std::vector<NotCounted>& missed) {
     WriteCounted(out, runs);
     if (missed.empty()) {
         out << "Not counted: none; every full circle and every hole of the part is counted\n";
@@ -191,10 +191,10 @@ void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const st
     for (const auto& u : by_reason.unmeasured) WriteUnmeasured(out, u.first.first, u.first.second, u.second);
 }
 
-Json SummaryJson(const std::vector<CountRun>& runs) {
+Json SummaryJson(const std::vector<PluginRun>& runs) {
     Json directions = Json::array();
     size_t total = 0;
-    for (const CountRun& run : runs) {
+    for (const PluginRun& run : runs) {
         total += run.counted;
         Json d;
         d["direction"] = run.heading;

@@ -15,10 +15,10 @@
 namespace orvelt {
 
 // The closing block of the transcript: "In all: ..." per run, then "Not counted: ...".
-void WriteAccount(std::ostream& out, const std::vector<CountRun>& runs, const std::vector<NotCounted>& missed);
+void WriteAccount(std::ostream& out, const std::vector<PluginRun>& runs, const std::vector<NotCounted>& missed);
 
 // `summary` and `not_counted` of the count's JSON record.
-nlohmann::ordered_json SummaryJson(const std::vector<CountRun>& runs);
+nlohmann::ordered_json SummaryJson(const std::vector<PluginRun>& runs);
 nlohmann::ordered_json NotCountedJson(const std::vector<NotCounted>& missed);
 
 }  // namespace orvelt

@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "count/count_result.h"
 #include "report/hole_table.h"
 #include "cli/runner.h"

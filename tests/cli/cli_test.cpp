@@ -19,7 +19,7 @@
 
 #include "cli/commands.h"
 #include "cli/dynamic_library.h"
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "hostsim/session.h"
 #include "../support/command_run.h"
 #include "../support/plugin_fixture.h"

@@ -2,7 +2,7 @@
 // its check against the plug-in's labels and listing.
 #include <gtest/gtest.h>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "count/count_result.h"
 #include "report/result_text.h"
 #include "../support/plugin_fixture.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "count/hole_directions.h"
 #include "hostsim/part_geometry.h"
 #include "../support/plugin_fixture.h"

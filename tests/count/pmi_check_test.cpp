@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "count/pmi_check.h"
 #include "report/hole_table.h"
 #include "report/pmi_report.h"

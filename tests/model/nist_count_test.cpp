@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/command_run.h"
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "cli/runner.h"
 #include "count/wcs_views.h"
 #include "core/texts.h"

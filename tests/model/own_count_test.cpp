@@ -7,7 +7,7 @@
 
 #include <gp_Trsf.hxx>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "cli/runner.h"
 #include "core/texts.h"
 #include "model/import_model.h"

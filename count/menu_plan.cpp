@@ -1,4 +1,4 @@
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 
 #include <algorithm>
 #include <deque>
@@ -55,14 +55,14 @@ std::string OutOfRange(const std::string& option, int value, const SettingRange&
 ToolSettings RequestedSettings(bool use_z, std::optional<int> val_digits, int mtx_digits) {
     std::string wrong = OutOfRange("--matrix-digits", mtx_digits, kMatrixDigits);
     if (wrong.empty() && val_digits) wrong = OutOfRange("--digits", *val_digits, kValueDigits);
-    if (!wrong.empty()) throw PlanError(wrong);
+    if (!wrong.empty()) throw SettingsError(wrong);
     ToolSettings s;
     s.use_z = use_z ? 1 : 0;
     s.mtx_digits = mtx_digits;
     if (!val_digits) {
         s.val_digits = std::min(kValueDigits.fallback, mtx_digits - kDigitsBelowMatrix);
     } else if (*val_digits > mtx_digits - kDigitsBelowMatrix) {
-        throw PlanError("--digits " + std::to_string(*val_digits) + " needs --matrix-digits " +
+        throw SettingsError("--digits " + std::to_string(*val_digits) + " needs --matrix-digits " +
                         std::to_string(*val_digits + kDigitsBelowMatrix) +
                         " or more: the tool keeps value decimals at most matrix decimals - 3 "
                         "(asked: --matrix-digits " + std::to_string(mtx_digits) + ")");
@@ -84,7 +84,7 @@ int StateIndex(const ToolSettings& s) {
 std::vector<int> PlanMenuPicks(const ToolSettings& wanted) {
     if (wanted.use_z < 0 || wanted.use_z > 1 || !kValueDigits.Holds(wanted.val_digits) ||
         !kMatrixDigits.Holds(wanted.mtx_digits))
-        throw PlanError("settings out of range");
+        throw SettingsError("settings out of range");
     // Breadth-first search over the states the menu can be in.
     const int kStates = 2 * kValueDigits.Size() * kMatrixDigits.Size();
     std::vector<int> from(kStates, -1), via(kStates, 0);
@@ -104,7 +104,7 @@ std::vector<int> PlanMenuPicks(const ToolSettings& wanted) {
             queue.push_back(n);
         }
     }
-    if (from[StateIndex(wanted)] < 0) throw PlanError("the settings menu cannot reach these settings");
+    if (from[StateIndex(wanted)] < 0) throw SettingsError("the settings menu cannot reach these settings");
     std::vector<int> picks;
     for (int k = StateIndex(wanted); k != StateIndex(start); k = from[k]) picks.push_back(via[k]);
     std::reverse(picks.begin(), picks.end());

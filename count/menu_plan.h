@@ -8,8 +8,8 @@
 // plug-in has its own, in tool/menu.cpp); the planner searches over it, and
 // the tests play each plan through the real plug-in and compare the menu it
 // shows last, so a plan reaches only what the real menu reaches.
-#ifndef ORVELT_COUNT_COUNT_PLAN_H
-#define ORVELT_COUNT_COUNT_PLAN_H
+#ifndef ORVELT_COUNT_MENU_PLAN_H
+#define ORVELT_COUNT_MENU_PLAN_H
 
 #include <optional>
 #include <stdexcept>
@@ -60,8 +60,8 @@ private:
 // The settings after one pick of item `pick` (kPickZ .. kPickMatrixDigits).
 ToolSettings ApplyMenuPick(ToolSettings s, int pick);
 
-// A command-line request that cannot be met.
-struct PlanError : std::invalid_argument {
+// Settings asked for that the menu cannot be set to.
+struct SettingsError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
 
@@ -72,7 +72,7 @@ std::string OutOfRange(const std::string& option, int value, const SettingRange&
 // The settings the command asks for. Value decimals not given follow the
 // menu's own rule: the default 3, lowered to mtx_digits - 3 when the matrix
 // decimals leave no room for it.
-// Throws PlanError with a message fit for the user when out of range or when
+// Throws SettingsError with a message fit for the user when out of range or when
 // the value decimals exceed matrix decimals - 3.
 ToolSettings RequestedSettings(bool use_z, std::optional<int> val_digits, int mtx_digits);
 

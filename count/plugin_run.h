@@ -1,13 +1,13 @@
 // One run of the plug-in within a count: what the plan sets up (its WCS,
 // settings and the circles picked) and, once PlayCount has played it, what
 // the run made.
-#ifndef ORVELT_COUNT_COUNT_RUN_H
-#define ORVELT_COUNT_COUNT_RUN_H
+#ifndef ORVELT_COUNT_PLUGIN_RUN_H
+#define ORVELT_COUNT_PLUGIN_RUN_H
 
 #include <string>
 #include <vector>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "count/count_result.h"
 #include "count/run_result.h"
 #include "hostsim/hostsim.h"
@@ -15,7 +15,7 @@
 namespace orvelt {
 
 // One run of the plug-in within a count: plain data, one per direction.
-struct CountRun {
+struct PluginRun {
     std::string heading;          // "along +Z", "WCS top view", "WCS of the part", ...
     std::string table_direction;  // the hole table's direction: the heading, or "part", the view, "custom"
     hostsim::Wcs wcs;

@@ -3,7 +3,7 @@
 // count) must show exactly the asked settings, and the report must use them.
 #include <gtest/gtest.h>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "../support/plugin_fixture.h"
 
 using namespace fixture;
@@ -82,7 +82,7 @@ TEST(CountPlan, ImpossibleRequestsAreRefused) {
         try {
             orvelt::RequestedSettings(false, c.digits, c.matrix_digits);
             ADD_FAILURE() << c.digits << " / " << c.matrix_digits << " accepted";
-        } catch (const orvelt::PlanError& e) {
+        } catch (const orvelt::SettingsError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
@@ -102,7 +102,7 @@ TEST(CountPlan, EveryValidSettingIsReachable) {
                     orvelt::PlanMenuPicks(s);
                     ++reachable;
                     EXPECT_TRUE(valid) << z << " " << v << " " << m;
-                } catch (const orvelt::PlanError&) {
+                } catch (const orvelt::SettingsError&) {
                     EXPECT_FALSE(valid) << z << " " << v << " " << m;
                 }
             }
