@@ -22,6 +22,7 @@ struct HoleHead {
     double axis[3], entry[3];
     hostsim::Hole::End end;
     double point_angle;
+    std::int32_t body;
 };
 
 // A size dimension's fixed members, written as one record (its texts and
@@ -145,6 +146,7 @@ std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportS
         std::memcpy(head.entry, h.entry, sizeof h.entry);
         head.end = h.end;
         head.point_angle = h.point_angle;
+        head.body = h.body;
         w.Raw(&head, sizeof head);
         w.Array(h.segments);
         w.Array(h.rims);
@@ -204,6 +206,7 @@ bool DecodeImportedPart(const std::string& bytes, hostsim::Part* part, hostsim::
         std::memcpy(h.entry, head.entry, sizeof h.entry);
         h.end = head.end;
         h.point_angle = head.point_angle;
+        h.body = head.body;
         if (!r.Array(&h.segments) || !r.Array(&h.rims) || !r.Array(&h.faces)) return false;
     }
     if (!r.Count(&n, sizeof(DimensionHead) + 2 * kLeastText + sizeof(std::uint64_t))) return false;

@@ -252,7 +252,8 @@ void AddHoles(const hostsim::DialogShown& d, const std::vector<int>& i_grp, cons
 HoleFeatures Quantised(HoleFeatures f) {
     auto round = [](double v) { return RoundDigits(v, i_val_digits); };
     f.diameter = round(f.diameter);
-    for (std::optional<double>* v : {&f.depth, &f.counterbore_diameter, &f.counterbore_depth, &f.countersink_diameter})
+    for (std::optional<double>* v : {&f.depth, &f.counterbore_diameter, &f.counterbore_depth, &f.countersink_diameter,
+                                     &f.far_counterbore_diameter, &f.far_counterbore_depth, &f.far_countersink_diameter})
         if (*v) **v = round(**v);
     return f;
 }

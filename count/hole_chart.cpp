@@ -53,6 +53,28 @@ double IncludedAngle(const Segment& s) {
     return 2 * half * 180 / (hostsim::kTwoPi / 2);
 }
 
+// The far end of a through hole, read from the exit as the entry is read:
+// the last wider cylinder after the last drill-size one (its depth from the
+// exit to its floor), and a last cone that widens towards the exit.
+void AddFarEnd(const std::vector<Segment>& stack, int drill, HoleFeatures* f) {
+    int last_drill = drill;
+    for (size_t i = drill; i < stack.size(); ++i)
+        if (IsCylinder(stack[i]) && SameSize(stack[i].start_diameter, f->diameter)) last_drill = static_cast<int>(i);
+    const double exit = stack.back().end;
+    for (size_t i = stack.size(); i-- > static_cast<size_t>(last_drill) + 1;)
+        if (IsCylinder(stack[i]) && stack[i].start_diameter > f->diameter) {
+            f->far_counterbore_diameter = stack[i].start_diameter;
+            f->far_counterbore_depth = exit - stack[i].start;
+            break;
+        }
+    const Segment& last = stack.back();
+    if (static_cast<int>(stack.size()) - 1 > last_drill && !IsCylinder(last) &&
+        last.end_diameter > last.start_diameter && last.end > last.start) {
+        f->far_countersink_diameter = last.end_diameter;
+        f->far_countersink_angle = IncludedAngle(last);
+    }
+}
+
 }  // namespace
 
 std::optional<HoleFeatures> FeaturesOf(const hostsim::Hole& hole) {
@@ -90,7 +112,13 @@ std::optional<HoleFeatures> FeaturesOf(const hostsim::Hole& hole) {
         f.countersink_diameter = first.start_diameter;
         f.countersink_angle = IncludedAngle(first);
     }
+    if (f.through) AddFarEnd(stack, drill, &f);
     return f;
+}
+
+bool HoleFeatures::BothEndsAlike() const {
+    return far_counterbore_diameter == counterbore_diameter && far_counterbore_depth == counterbore_depth &&
+           far_countersink_diameter == countersink_diameter && far_countersink_angle == countersink_angle;
 }
 
 // ---- group letters ----

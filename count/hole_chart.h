@@ -25,13 +25,24 @@ struct HoleFeatures {
     std::optional<double> point_angle;       // blind: the drill point's, 180 for a flat bottom
     std::optional<double> counterbore_diameter, counterbore_depth;
     std::optional<double> countersink_diameter, countersink_angle;  // a chamfer at the entry is a small one
+    // Through holes: the same at the far end, where the drill leaves. The far
+    // counterbore's depth is from the far face.
+    std::optional<double> far_counterbore_diameter, far_counterbore_depth;
+    std::optional<double> far_countersink_diameter, far_countersink_angle;
+
+    // Whether the far end is machined, and whether just as the entry is
+    // (then the hole can be made from either side).
+    bool FarMachined() const { return far_counterbore_diameter || far_countersink_diameter; }
+    bool BothEndsAlike() const;
 };
 
 // The chart's reading of a recognised hole's stack of segments: the drill is
 // its narrowest cylinder; a wider cylinder before the drill is its
 // counterbore (depth: where its floor is), a cone widening towards the entry
 // its countersink (diameter at the entry, included angle); a blind hole's
-// depth is where its last drill-size cylinder ends. Split faces of one
+// depth is where its last drill-size cylinder ends. A through hole's far
+// end is read the same way from the exit: a wider cylinder after its last
+// drill-size one, a cone widening towards the exit. Split faces of one
 // surface (consecutive segments alike) are read as one. None for a stack
 // without a cylinder.
 std::optional<HoleFeatures> FeaturesOf(const hostsim::Hole& hole);

@@ -108,6 +108,11 @@ struct Hole {
     // counterbore, a flat bottom): 1-based indices into the indexed face
     // map (TopExp::MapShapes) of the shape counted, after any sewing.
     std::vector<int> faces;
+    // The solid the hole is in: from 1, in the order of the shape's solids
+    // (then its shells that are in no solid); 0 when not known (parts
+    // written by hand). Each instance of a part in an assembly is a solid of
+    // its own.
+    int body = 0;
 };
 
 // A hole of an imported model that no full circular edge bounds, so that no

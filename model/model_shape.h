@@ -218,6 +218,11 @@ int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& 
                    const std::vector<EdgeItem>& items, const EdgeBounds& bounds, double scale, double tolerance,
                    bool derive_rims, Part* part);
 
+// Sets each recognised hole's body (hole_bodies.cpp): the solid its faces
+// are in, numbered from 1 in the shape's order of solids, then of the shells
+// that are in no solid.
+void NameHoleBodies(const TopoDS_Shape& shape, Part* part);
+
 }  // namespace import_detail
 }  // namespace hostsim
 

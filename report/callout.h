@@ -17,11 +17,16 @@
 
 namespace orvelt {
 
+//   Ø7 THRU ⌴ Ø10 ↧ 10 BOTH ENDS               made alike at both ends
+//   Ø7 THRU ⌴ Ø10 ↧ 10 FAR SIDE ⌴ Ø12 ↧ 2      the far end machined otherwise
 std::string Callout(const CountResult& count, const HoleFeatures& hole, bool ascii);
+// The same with lengths printed to `digits` decimals.
+std::string Callout(int digits, const HoleFeatures& hole, bool ascii);
 
 // A length as a callout writes it: printed with the count's value decimals,
 // then without trailing zeros ("11.000" -> "11", "0.250" -> "0.25").
 std::string CalloutLength(const CountResult& count, double value);
+std::string CalloutLength(int digits, double value);
 
 // An angle in degrees to three decimals at most: "118", "82.5".
 std::string CalloutAngle(double degrees);

@@ -92,6 +92,7 @@ void WriteHole(Writer& w, const Hole& h, const std::string& where) {
     Integers(w, h.rims);
     w.out += ", \"faces\": ";
     Integers(w, h.faces);
+    if (h.body > 0) w.out += ", \"body\": " + std::to_string(h.body);
 }
 
 bool IsIdentity(const double m[9]) {

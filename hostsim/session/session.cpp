@@ -318,9 +318,9 @@ void ReadIntegers(const Reader& r, const json& j, const std::string& path, const
 }
 
 void ReadHole(const Reader& r, const json& j, const std::string& path, const std::unordered_set<int>& tags, Hole& h) {
-    enum Member { kId, kHoleAxis, kEntry, kSegments, kHoleEnd, kPointAngle, kRims, kFaces, kHoleMembers };
+    enum Member { kId, kHoleAxis, kEntry, kSegments, kHoleEnd, kPointAngle, kRims, kFaces, kBody, kHoleMembers };
     static const char* const kNames[kHoleMembers] = {"id",          "axis", "entry", "segments", "end",
-                                                     "point_angle", "rims", "faces"};
+                                                     "point_angle", "rims", "faces", "body"};
     const json* m[kHoleMembers];
     r.Members(j, path, kNames, kHoleMembers, m);
     for (int k : {kId, kHoleAxis, kEntry, kSegments})
@@ -360,6 +360,7 @@ void ReadHole(const Reader& r, const json& j, const std::string& path, const std
     }
     if (m[kRims]) ReadIntegers(r, *m[kRims], Child(path, "rims"), "object tags", &tags, h.rims);
     if (m[kFaces]) ReadIntegers(r, *m[kFaces], Child(path, "faces"), "face numbers", nullptr, h.faces);
+    if (m[kBody]) h.body = static_cast<int>(r.Integer(*m[kBody], Child(path, "body"), 1, INT_MAX, "a positive integer"));
 }
 
 void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& part) {

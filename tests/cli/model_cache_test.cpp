@@ -41,6 +41,11 @@ hostsim::Part SomePart(int circles) {
     part.rimless_holes.resize(2);
     part.rimless_holes[1].diameter = 6.5;
     part.unmeasured.push_back({hostsim::UnmeasuredItem::Kind::Face, 7, "no surface"});
+    hostsim::Hole hole;
+    hole.id = 1;
+    hole.body = 3;
+    hole.faces = {4, 5};
+    part.holes.push_back(hole);
     return part;
 }
 
@@ -70,6 +75,9 @@ void ExpectSameParts(const hostsim::Part& a, const hostsim::Part& b) {
     EXPECT_EQ(a.unmeasured[0].kind, b.unmeasured[0].kind);
     EXPECT_EQ(a.unmeasured[0].number, b.unmeasured[0].number);
     EXPECT_EQ(a.unmeasured[0].message, b.unmeasured[0].message);
+    ASSERT_EQ(a.holes.size(), b.holes.size());
+    EXPECT_EQ(a.holes[0].body, b.holes[0].body);
+    EXPECT_EQ(a.holes[0].faces, b.holes[0].faces);
 }
 
 TEST(PartBytes, RoundTripAndNothingShortOfWhole) {

@@ -592,6 +592,7 @@ TEST(PartWriter, RoundTripsHolesAndDerivedRims) {
     bored.point_angle = 118;
     bored.rims = {1, 2};
     bored.faces = {3, 4, 9};
+    bored.body = 2;
     hostsim::Hole sunk;
     sunk.id = 2;
     sunk.axis[0] = 0.6;
@@ -614,6 +615,7 @@ TEST(PartWriter, RoundTripsHolesAndDerivedRims) {
         EXPECT_EQ(b.point_angle, a.point_angle) << i;
         EXPECT_EQ(b.rims, a.rims) << i;
         EXPECT_EQ(b.faces, a.faces) << i;
+        EXPECT_EQ(b.body, a.body) << i;  // 0, not known, is left out
         ASSERT_EQ(b.segments.size(), a.segments.size()) << i;
         for (std::size_t k = 0; k < a.segments.size(); ++k) {
             const hostsim::HoleSegment &x = a.segments[k], &y = b.segments[k];

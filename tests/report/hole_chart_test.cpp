@@ -51,6 +51,12 @@ HoleFeatures Countersunk(HoleFeatures f, double d, double angle) {
     return f;
 }
 
+HoleFeatures FarSide(HoleFeatures f, double d, double depth) {
+    f.far_counterbore_diameter = d;
+    f.far_counterbore_depth = depth;
+    return f;
+}
+
 TEST(Callout, EveryKindDrawnAndInAscii) {
     struct Case {
         HoleFeatures hole;
@@ -65,6 +71,10 @@ TEST(Callout, EveryKindDrawnAndInAscii) {
         // A chamfer is a small countersink; its angle need not be whole.
         {Countersunk(Through(6), 6.8, 82.5), "Ø6 THRU ⌵ Ø6.8 × 82.5°", "DIA 6 THRU CSK DIA 6.8 X 82.5 DEG"},
         {Counterbored(Blind(5, 10, 118), 8, 3), "Ø5 ↧ 10 118° ⌴ Ø8 ↧ 3", "DIA 5 DEPTH 10 118 DEG CBORE DIA 8 DEPTH 3"},
+        {FarSide(Counterbored(Through(7), 10, 10), 12, 2), "Ø7 THRU ⌴ Ø10 ↧ 10 FAR SIDE ⌴ Ø12 ↧ 2",
+         "DIA 7 THRU CBORE DIA 10 DEPTH 10 FAR SIDE CBORE DIA 12 DEPTH 2"},
+        {FarSide(Counterbored(Through(7), 10, 10), 10, 10), "Ø7 THRU ⌴ Ø10 ↧ 10 BOTH ENDS",
+         "DIA 7 THRU CBORE DIA 10 DEPTH 10 BOTH ENDS"},
         // Printed with the count's decimals first: 6.6004 is 6.6, 0.0004 is 0.
         {Counterbored(Through(6.6004), 11.0004, 0.0004), "Ø6.6 THRU ⌴ Ø11 ↧ 0", "DIA 6.6 THRU CBORE DIA 11 DEPTH 0"},
     };
@@ -126,8 +136,16 @@ TEST(HoleChart, MachiningOfEveryKindOfStack) {
         // A chamfer at the counterbore's mouth: the counterbore's floor is still 6.4 deep.
         {"chamfered counterbore", Stack({Sink90(12, 11), Cyl(11, 0.5, 6.4), Cyl(6.6, 6.4, 20)}),
          "Ø6.6 THRU ⌴ Ø11 ↧ 6.4 ⌵ Ø12 × 90°"},
-        // A cone widening away from the entry (a chamfer at the exit) is no countersink.
-        {"exit chamfer", Stack({Cyl(6, 0, 9.5), Cone(6, 7, 9.5, 10)}), "Ø6 THRU"},
+        // The far end of a through hole, read from the exit: a chamfer there
+        // is the far side's countersink, a wider cylinder its counterbore.
+        {"exit chamfer", Stack({Cyl(6, 0, 9.5), Cone(6, 7, 9.5, 10)}), "Ø6 THRU FAR SIDE ⌵ Ø7 × 90°"},
+        {"counterbored both ends", Stack({Cyl(10, 0, 10), Cyl(7, 10, 40), Cyl(10.0004, 40, 50)}),
+         "Ø7 THRU ⌴ Ø10 ↧ 10 BOTH ENDS"},
+        {"back spotface", Stack({Cyl(10, 0, 10), Cyl(7, 10, 48), Cyl(12, 48, 50)}),
+         "Ø7 THRU ⌴ Ø10 ↧ 10 FAR SIDE ⌴ Ø12 ↧ 2"},
+        // A blind hole has no far end: a wider cylinder past its drill is no counterbore.
+        {"blind, wider at the bottom", Stack({Cyl(5, 0, 10), Cyl(8, 10, 12)}, End::FlatBottom),
+         "Ø5 ↧ 10 FLAT BTM"},
     };
     CountResult count = CountWithDigits(3);
     for (const Case& c : cases) {
