@@ -3,7 +3,7 @@
 
 The layers, bottom up, and what each may include besides itself:
   core <- host <- tool                      (the plug-in)
-  hostsim <- model, and hostsim/core <- count <- report <- cli
+  hostsim <- model, and hostsim/core/standards <- count <- report <- cli
 Usage: check_layers.py SOURCE_DIR
 """
 import pathlib
@@ -16,9 +16,10 @@ ALLOWED = {
     "tool": {"core", "host"},
     "hostsim": set(),
     "model": {"hostsim"},
-    "count": {"core", "hostsim"},
-    "report": {"core", "hostsim", "count"},
-    "cli": {"core", "hostsim", "model", "count", "report"},
+    "standards": set(),
+    "count": {"core", "hostsim", "standards"},
+    "report": {"core", "hostsim", "standards", "count"},
+    "cli": {"core", "hostsim", "model", "standards", "count", "report"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
