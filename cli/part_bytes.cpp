@@ -23,6 +23,7 @@ struct HoleHead {
     hostsim::Hole::End end;
     double point_angle;
     std::int32_t body;
+    double thread_diameter, thread_depth;
 };
 
 // A size dimension's fixed members, written as one record (its texts and
@@ -147,6 +148,8 @@ std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportS
         head.end = h.end;
         head.point_angle = h.point_angle;
         head.body = h.body;
+        head.thread_diameter = h.thread_diameter;
+        head.thread_depth = h.thread_depth;
         w.Raw(&head, sizeof head);
         w.Array(h.segments);
         w.Array(h.rims);
@@ -207,6 +210,8 @@ bool DecodeImportedPart(const std::string& bytes, hostsim::Part* part, hostsim::
         h.end = head.end;
         h.point_angle = head.point_angle;
         h.body = head.body;
+        h.thread_diameter = head.thread_diameter;
+        h.thread_depth = head.thread_depth;
         if (!r.Array(&h.segments) || !r.Array(&h.rims) || !r.Array(&h.faces)) return false;
     }
     if (!r.Count(&n, sizeof(DimensionHead) + 2 * kLeastText + sizeof(std::uint64_t))) return false;

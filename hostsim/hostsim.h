@@ -113,6 +113,11 @@ struct Hole {
     // written by hand). Each instance of a part in an assembly is a solid of
     // its own.
     int body = 0;
+    // A thread the model draws beside the solid on the hole's axis (a
+    // cylinder at its major diameter that no face is made of): its diameter,
+    // and its depth from the entry (0: not given); 0 without a thread.
+    double thread_diameter = 0;
+    double thread_depth = 0;
 };
 
 // A hole of an imported model that no full circular edge bounds, so that no

@@ -2,6 +2,7 @@
 //
 //   read_model.cpp      file checks, the STEP / IGES / BREP readers, units
 //   step_shape.cpp      what a STEP model's shape is read from: damage, precision
+//   step_threads.cpp    threads modelled as surfaces beside the shape
 //   part_from_shape.cpp edges of the shape -> part objects (circle_edges.h)
 //   join_circles.cpp    split circles joined into one
 //   hole_faces.cpp      what each edge bounds
@@ -62,8 +63,20 @@ struct ShapeDimension {
 // one the readers do not know.
 bool LengthUnitByName(const std::string& name, LengthUnit* unit);
 
+// A surface of a STEP file that no face is made of (supplemental geometry),
+// in the file's own unit: a cylinder's or a plane's placement.
+struct FreeSurface {
+    double point[3] = {0, 0, 0};
+    double axis[3] = {0, 0, 1};       // a plane's normal
+    double radius = 0;                // cylinders
+};
+struct FreeSurfaces {
+    std::vector<FreeSurface> cylinders, planes;
+};
+
 struct ModelShape {
     TopoDS_Shape shape;               // lengths in `unit`
+    FreeSurfaces free_surfaces;       // STEP: surfaces beside the shape (step_threads.cpp)
     std::vector<ShapeDimension> dimensions;  // STEP files with semantic PMI
     LengthUnit unit = {"mm", 1.0};    // the file's own length unit
     std::vector<std::string> warnings;  // what was read in spite of faults
@@ -130,6 +143,15 @@ bool MeasureItem(UnmeasuredItem::Kind kind, int number, std::vector<UnmeasuredIt
         return false;
     }
 }
+
+// The cylinders and planes of a read STEP file that bound no face
+// (step_threads.cpp).
+FreeSurfaces FreeSurfacesOf(STEPControl_Reader& reader);
+
+// A free cylinder on a hole's axis and a little wider than its drill is the
+// hole's modelled thread: its diameter, and the depth the free planes across
+// the axis give it, become the hole's thread (lengths times `scale`).
+void AttachModelledThreads(const FreeSurfaces& free, double scale, std::vector<Hole>* holes);
 
 // The diameter and radius dimensions of a STEP file whose shape and PMI
 // `reader` has transferred into its XDE document (GD&T mode on), with the

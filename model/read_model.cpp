@@ -418,6 +418,7 @@ ModelShape OpenStep(const std::string& path, STEPControl_Reader& reader) {
     // Transfer in the file's own unit: lengths keep the values the file
     // holds (a .281 inch hole stays 0.281, not 7.1374 mm).
     reader.SetSystemLengthUnit(model.unit.mm);
+    model.free_surfaces = FreeSurfacesOf(reader);
     return model;
 }
 
@@ -640,6 +641,7 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     if (!model.shape.IsNull())
         FailingAsFile(path, "the model's edges could not be read",
                       [&] { AddShapeObjects(model.shape, scale, model.precision, options, &part, &st); });
+    AttachModelledThreads(model.free_surfaces, scale, &part.holes);
     if (faces == 0 && st.free_circles == 0) FailEmpty(path, model, "no faces or circles to count");
     // The shape too is left to the process's end (a counted reference that
     // is never released).

@@ -93,6 +93,13 @@ void WriteHole(Writer& w, const Hole& h, const std::string& where) {
     w.out += ", \"faces\": ";
     Integers(w, h.faces);
     if (h.body > 0) w.out += ", \"body\": " + std::to_string(h.body);
+    if (h.thread_diameter > 0) {
+        w.out += ", \"thread\": { \"diameter\": ";
+        w.Number(h.thread_diameter, where + ".thread.diameter");
+        w.out += ", \"depth\": ";
+        w.Number(h.thread_depth, where + ".thread.depth");
+        w.out += " }";
+    }
 }
 
 bool IsIdentity(const double m[9]) {

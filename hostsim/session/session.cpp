@@ -317,10 +317,27 @@ void ReadIntegers(const Reader& r, const json& j, const std::string& path, const
     }
 }
 
+// A hole's modelled thread: its diameter (positive) and depth (0: not given).
+void ReadThread(const Reader& r, const json& j, const std::string& path, Hole& h) {
+    enum Member { kDiameter, kDepth, kThreadMembers };
+    static const char* const kNames[kThreadMembers] = {"diameter", "depth"};
+    const json* m[kThreadMembers];
+    r.Members(j, path, kNames, kThreadMembers, m);
+    if (!m[kDiameter]) r.Fail(path, "missing member \"diameter\" (the thread's major diameter)");
+    h.thread_diameter = r.Number(*m[kDiameter], Child(path, "diameter"));
+    if (!(h.thread_diameter > 0 && std::isfinite(h.thread_diameter)))
+        r.Fail(Child(path, "diameter"), "expected a positive diameter, got " + Describe(*m[kDiameter]));
+    if (m[kDepth]) {
+        h.thread_depth = r.Number(*m[kDepth], Child(path, "depth"));
+        if (!(h.thread_depth >= 0 && std::isfinite(h.thread_depth)))
+            r.Fail(Child(path, "depth"), "expected a depth of 0 or more, got " + Describe(*m[kDepth]));
+    }
+}
+
 void ReadHole(const Reader& r, const json& j, const std::string& path, const std::unordered_set<int>& tags, Hole& h) {
-    enum Member { kId, kHoleAxis, kEntry, kSegments, kHoleEnd, kPointAngle, kRims, kFaces, kBody, kHoleMembers };
-    static const char* const kNames[kHoleMembers] = {"id",          "axis", "entry", "segments", "end",
-                                                     "point_angle", "rims", "faces", "body"};
+    enum Member { kId, kHoleAxis, kEntry, kSegments, kHoleEnd, kPointAngle, kRims, kFaces, kBody, kThread, kHoleMembers };
+    static const char* const kNames[kHoleMembers] = {"id",          "axis",  "entry", "segments", "end",
+                                                     "point_angle", "rims",  "faces", "body",     "thread"};
     const json* m[kHoleMembers];
     r.Members(j, path, kNames, kHoleMembers, m);
     for (int k : {kId, kHoleAxis, kEntry, kSegments})
@@ -361,6 +378,7 @@ void ReadHole(const Reader& r, const json& j, const std::string& path, const std
     if (m[kRims]) ReadIntegers(r, *m[kRims], Child(path, "rims"), "object tags", &tags, h.rims);
     if (m[kFaces]) ReadIntegers(r, *m[kFaces], Child(path, "faces"), "face numbers", nullptr, h.faces);
     if (m[kBody]) h.body = static_cast<int>(r.Integer(*m[kBody], Child(path, "body"), 1, INT_MAX, "a positive integer"));
+    if (m[kThread]) ReadThread(r, *m[kThread], Child(path, "thread"), h);
 }
 
 void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& part) {
