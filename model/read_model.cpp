@@ -418,7 +418,14 @@ ModelShape OpenStep(const std::string& path, STEPControl_Reader& reader) {
     // Transfer in the file's own unit: lengths keep the values the file
     // holds (a .281 inch hole stays 0.281, not 7.1374 mm).
     reader.SetSystemLengthUnit(model.unit.mm);
-    model.free_surfaces = FreeSurfacesOf(reader);
+    // A model whose supplemental geometry cannot be looked at is read
+    // without modelled threads: they only name what the holes are for.
+    try {
+        model.free_surfaces = FreeSurfacesOf(reader);
+    } catch (const Standard_OutOfMemory&) {
+        throw std::bad_alloc();
+    } catch (const Standard_Failure&) {
+    }
     return model;
 }
 

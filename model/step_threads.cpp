@@ -52,20 +52,30 @@ bool PlacementOf(const Handle(StepGeom_Axis2Placement3d)& placement, FreeSurface
 FreeSurfaces FreeSurfacesOf(STEPControl_Reader& reader) {
     FreeSurfaces free;
     Handle(StepData_StepModel) model = reader.StepModel();
-    if (model.IsNull()) return free;
-    const Interface_Graph& graph = reader.WS()->Graph();
+    if (model.IsNull() || model->NbEntities() == 0) return free;
+    std::vector<Handle(Standard_Transient)> cylinders, planes;
     for (int i = 1; i <= model->NbEntities(); ++i) {
-        Handle(Standard_Transient) entity = model->Value(i);
-        if (auto cylinder = Handle(StepGeom_CylindricalSurface)::DownCast(entity)) {
-            FreeSurface s;
-            s.radius = cylinder->Radius();
-            if (s.radius > 0 && std::isfinite(s.radius) && PlacementOf(cylinder->Position(), &s) &&
-                !BoundsAFace(graph, entity))
-                free.cylinders.push_back(s);
-        } else if (auto plane = Handle(StepGeom_Plane)::DownCast(entity)) {
-            FreeSurface s;
-            if (PlacementOf(plane->Position(), &s) && !BoundsAFace(graph, entity)) free.planes.push_back(s);
-        }
+        const Handle(Standard_Transient)& entity = model->Value(i);
+        if (entity->IsKind(STANDARD_TYPE(StepGeom_CylindricalSurface))) cylinders.push_back(entity);
+        else if (entity->IsKind(STANDARD_TYPE(StepGeom_Plane))) planes.push_back(entity);
+    }
+    // Most files hold cylinders only as faces' surfaces; the graph of who
+    // refers to whom is looked at only when there are cylinders at all.
+    if (cylinders.empty()) return free;
+    const Interface_Graph& graph = reader.WS()->Graph();
+    for (const Handle(Standard_Transient)& entity : cylinders) {
+        Handle(StepGeom_CylindricalSurface) cylinder = Handle(StepGeom_CylindricalSurface)::DownCast(entity);
+        FreeSurface s;
+        s.radius = cylinder->Radius();
+        if (s.radius > 0 && std::isfinite(s.radius) && PlacementOf(cylinder->Position(), &s) &&
+            !BoundsAFace(graph, entity))
+            free.cylinders.push_back(s);
+    }
+    if (free.cylinders.empty()) return free;
+    for (const Handle(Standard_Transient)& entity : planes) {
+        FreeSurface s;
+        if (PlacementOf(Handle(StepGeom_Plane)::DownCast(entity)->Position(), &s) && !BoundsAFace(graph, entity))
+            free.planes.push_back(s);
     }
     return free;
 }
