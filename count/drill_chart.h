@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "count/count_plan.h"
+#include "count/menu_plan.h"
 #include "count/count_result.h"
 #include "count/hole_chart.h"
 #include "hostsim/hostsim.h"
