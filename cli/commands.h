@@ -33,6 +33,7 @@ int CountCommand(const Options& o);
 // count of several files or of a folder's (many_files.cpp).
 int CountManyFiles(const Options& o);
 int RunCommand(const Options& o);
+int DiffCommand(const Options& o);
 int ImportCommand(const Options& o);
 
 // ---- shared by the commands (command_io.cpp) ----
@@ -86,6 +87,19 @@ RunResult Play(Plugin& plugin, const hostsim::Session& session, const Options& o
                std::size_t* trace_budget = nullptr);
 
 void PrintAudit(const hostsim::Record& r);
+
+// A part counted as `count` counts it (count_command.cpp), for commands
+// that compare counts: every direction's results, tags and machining as the
+// chart has them.
+struct CountedPart {
+    hostsim::Part part;
+    std::vector<CountResult> results;
+};
+
+// o.input counted with o's settings, printing nothing but what the tool and
+// the host's audit say (on stderr). Throws InputError, naming the file, when
+// it cannot be read or its count fails.
+CountedPart CountForChart(const Options& o, Plugin& plugin, Progress& progress);
 
 }  // namespace orvelt
 

@@ -93,6 +93,31 @@ int CountStatus(const CountJob& job, const CountReport& report, const hostsim::P
 
 }  // namespace
 
+CountedPart CountForChart(const Options& o, Plugin& plugin, Progress& progress) {
+    const ResolvedCount count = ResolveCount(o);
+    hostsim::Session session = LoadInput(o, progress);
+    if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
+    CountedPart counted;
+    counted.part = session.part;
+    session.faults.clear();
+    const CountReport report = PlayThePart(o, count.job, plugin, session, counted.part, progress);
+    bool failed = false;
+    for (const PluginRun& run : report.runs) {
+        const hostsim::Record& r = run.result.record;
+        for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << TerminalText(m) << "\n";
+        if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << TerminalText(r.syslog, true);
+        PrintAudit(r);
+        failed = failed || !r.audit.empty() || !r.syslog.empty();
+    }
+    if (!report.agreed || failed)
+        throw InputError(o.input + ": its count failed (" +
+                         (report.agreed ? "the tool reported an error or the host's audit found violations"
+                                        : "the tool's output disagrees with its count") +
+                         "), so its holes are not known");
+    counted.results = report.Results();
+    return counted;
+}
+
 int CountCommand(const Options& o) {
     if (IsManyFileCount(o)) return CountManyFiles(o);
     const ResolvedCount count = ResolveCount(o);

@@ -3,10 +3,12 @@
 //   orvelt count MODEL ...   count every hole of a part file or model
 //   orvelt run SESSION ...   play a scripted session and show what happened
 //   orvelt import MODEL -o FILE   write a model's part as a part file
+//   orvelt diff OLD NEW      what changed between two revisions, hole by hole
 //
 // Exit status: 0 done; 1 count: no circle counted; 2 bad command line or input
 // file; 3 the run finished but the audit found violations (count: or the tool
 // reported a host error); 4 the plug-in could not be loaded; 70 internal error.
+// diff: 0 the same, 1 changed, 2 any error.
 //
 // The options are parsed once (options.h); each command is a file of its own
 // (commands.h). This file only dispatches and turns errors into exit statuses.
@@ -42,6 +44,7 @@ int Main(const std::vector<std::string>& args) {
     case Command::Count: return CountCommand(o);
     case Command::Run: return RunCommand(o);
     case Command::Import: return ImportCommand(o);
+    case Command::Diff: return DiffCommand(o);
     }
     return kExitBadInput;
 }

@@ -25,7 +25,8 @@ namespace {
 
 // Bit masks of the commands an option belongs to.
 constexpr unsigned Bit(Command c) { return 1u << static_cast<int>(c); }
-constexpr unsigned kCount = Bit(Command::Count), kRun = Bit(Command::Run), kImport = Bit(Command::Import);
+constexpr unsigned kCount = Bit(Command::Count), kRun = Bit(Command::Run), kImport = Bit(Command::Import),
+                   kDiff = Bit(Command::Diff);
 
 // A whole number; one too large for an int is out of `range` and says so.
 int ParseIntIn(const std::string& option, const std::string& text, const SettingRange& range) {
@@ -88,6 +89,25 @@ double ParseDuration(const std::string& option, const std::string& text) {
 }
 
 using hostsim::AsciiLower;
+
+// "0.5", "0.5mm", "0.02inch" (or "in"): a length above 0, in the old
+// revision's unit or in one of the part units named after it.
+void ParseTolerance(const std::string& option, const std::string& text, Options* o) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    std::string unit = AsciiLower(std::string(end ? end : ""));
+    if (unit == "in") unit = "inch";
+    std::string units;
+    for (const char* u : hostsim::kLengthUnits) units += std::string(units.empty() ? "" : ", ") + u;
+    if (end == text.c_str() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+')
+        throw UsageError(option + " expects a length such as 0.2 or 0.5mm, not '" + text + "'");
+    if (!unit.empty() && !hostsim::IsLengthUnit(unit))
+        throw UsageError(option + " " + text + ": '" + std::string(end) + "' is no unit (" + units + ")");
+    if (!(value > 0) || !std::isfinite(value))
+        throw UsageError(option + " must be a length above 0, not '" + text + "'");
+    o->tolerance = value;
+    o->tolerance_unit = unit;
+}
 
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
     std::string match = ClosestMatch(word, candidates);
@@ -208,7 +228,21 @@ const OptionSpec kOptions[] = {
          if (!ParseOrigin(v, &choice, &error)) throw UsageError(error);
          o.origin = choice;
      }},
-    {"--ascii", nullptr, nullptr, kCount, "callouts in plain text (DIA, CBORE, CSK, DEPTH) instead of symbols",
+    {"--table", nullptr, "FILE", kDiff, "the changed holes as CSV, a row each; - writes it to standard output",
+     [](Options& o, const std::string&, const std::string& v) { o.table = v; }},
+    {"--json", nullptr, "FILE", kDiff, "the whole diff: every hole of both revisions, its changes, the tallies",
+     [](Options& o, const std::string&, const std::string& v) { o.json = v; }},
+    {"--svg", nullptr, "FILE", kDiff,
+     "picture of both revisions' holes per setup (removed dashed, added\nbold, moved with an arrow)",
+     [](Options& o, const std::string&, const std::string& v) { o.svg = v; }},
+    {"--tolerance", nullptr, "LENGTH", kDiff,
+     "how far a hole may move and stay the same hole, across its axis:\n"
+     "a length in OLD's unit, or with one (0.5mm, 0.02inch); default:\n"
+     "half the old hole's drill diameter",
+     [](Options& o, const std::string& n, const std::string& v) { ParseTolerance(n, v, &o); }},
+    {"--quiet", "-q", nullptr, kDiff, "print the summary only, not each changed hole",
+     [](Options& o, const std::string&, const std::string&) { o.quiet = true; }},
+    {"--ascii", nullptr, nullptr, kCount | kDiff, "callouts in plain text (DIA, CBORE, CSK, DEPTH) instead of symbols",
      [](Options& o, const std::string&, const std::string&) { o.ascii = true; }},
     {"--json", nullptr, "FILE", kCount | kRun, "the whole record of the run, with the groups and the unit",
      [](Options& o, const std::string&, const std::string& v) { o.json = v; }},
@@ -232,17 +266,17 @@ const OptionSpec kOptions[] = {
      }},
     {"--raw-edges", nullptr, nullptr, kCount | kImport, "keep circles a model stores split into arcs as they are",
      [](Options& o, const std::string&, const std::string&) { o.raw_edges = true; }},
-    {"--plugin", nullptr, "PATH", kCount | kRun, "the plug-in library (default: the vesmar installed with orvelt)",
+    {"--plugin", nullptr, "PATH", kCount | kRun | kDiff, "the plug-in library (default: the vesmar installed with orvelt)",
      [](Options& o, const std::string&, const std::string& v) { o.plugin = v; }},
     {"--trace", nullptr, nullptr, kCount | kRun, "keep and show the host calls (the first million)",
      [](Options& o, const std::string&, const std::string&) { o.trace = true; }},
-    {"--max-input-size", nullptr, "SIZE", kCount | kRun | kImport,
+    {"--max-input-size", nullptr, "SIZE", kCount | kRun | kImport | kDiff,
      "refuse an input file larger than SIZE (bytes, or with K, M, G;\ndefault 2G)",
      [](Options& o, const std::string& n, const std::string& v) { o.max_input_size = ParseSize(n, v); }},
-    {"--reader-memory", nullptr, "SIZE", kCount | kImport,
+    {"--reader-memory", nullptr, "SIZE", kCount | kImport | kDiff,
      "memory the model reader may take beyond the command's own\n(default 8G); a model that needs more is refused",
      [](Options& o, const std::string& n, const std::string& v) { o.reader.memory = ParseSize(n, v); }},
-    {"--reader-time", nullptr, "TIME", kCount | kImport,
+    {"--reader-time", nullptr, "TIME", kCount | kImport | kDiff,
      "time the model reader may take (seconds, or with s, m, h;\ndefault 10m, at most 168h); a model that takes longer is refused",
      [](Options& o, const std::string& n, const std::string& v) { o.reader.seconds = ParseDuration(n, v); }},
     {"--jobs", "-j", "N", kCount,
@@ -254,18 +288,24 @@ const OptionSpec kOptions[] = {
              throw UsageError(n + " must be a number of files from 1 to 1024, not '" + v + "'");
          o.jobs = static_cast<int>(jobs);
      }},
-    {"--no-cache", nullptr, nullptr, kCount | kImport,
+    {"--no-cache", nullptr, nullptr, kCount | kImport | kDiff,
      "read the model file again, neither using nor keeping the part in\nthe cache of parts read before",
      [](Options& o, const std::string&, const std::string&) { o.cache.use = false; }},
-    {"--cache-size", nullptr, "SIZE", kCount | kImport,
+    {"--cache-size", nullptr, "SIZE", kCount | kImport | kDiff,
      "keep at most SIZE of parts read from models (default 500M), in\n$XDG_CACHE_HOME/orvelt or ~/.cache/orvelt; the least used go first",
      [](Options& o, const std::string& n, const std::string& v) { o.cache.max_bytes = ParseSize(n, v); }},
 };
 
-const OptionSpec* FindOption(const std::string& name) {
+// The row of `name` for `command`; a name no row of the command has gives
+// another command's row, so that the message can say whose option it is.
+const OptionSpec* FindOption(const std::string& name, Command command) {
+    const OptionSpec* found = nullptr;
     for (const OptionSpec& spec : kOptions)
-        if (name == spec.name || (spec.alias && name == spec.alias)) return &spec;
-    return nullptr;
+        if (name == spec.name || (spec.alias && name == spec.alias)) {
+            if (spec.commands & Bit(command)) return &spec;
+            if (!found) found = &spec;
+        }
+    return found;
 }
 
 struct CommandSpec {
@@ -294,6 +334,14 @@ const CommandSpec kCommands[] = {
     {Command::Import, "import", "MODEL", "write a model's part as a part file",
      "Reads a STEP, IGES or BREP model and writes its part as a part file (.json),\n"
      "which count and run read without the model reader.\n"},
+    {Command::Diff, "diff", "OLD NEW", "what changed between two revisions, hole by hole",
+     "Counts the holes of OLD and of NEW as count does (part files or STEP,\n"
+     "IGES, BREP models; NEW's lengths converted to OLD's unit) and matches\n"
+     "them: a hole of NEW drilled from the same side on a parallel axis within\n"
+     "the tolerance of a hole of OLD is that hole, the nearest winning and each\n"
+     "hole matched once. Prints each hole moved, resized, changed in its\n"
+     "machining, removed or added, then the summary per setup.\n"
+     "Exits 0 when nothing changed, 1 when something did, 2 on an error.\n"},
 };
 
 const CommandSpec& Spec(Command c) {
@@ -329,6 +377,8 @@ void CheckInputKind(const Options& o) {
     case Command::Import:
         if (!model) throw UsageError(o.input + ": not a model file (" + hostsim::kModelExtensions + ")");
         break;
+    case Command::Diff:  // FinishDiff checks both files
+        break;
     }
 }
 
@@ -346,7 +396,22 @@ void ResolveTableFormat(Options& o) {
                          "' (--table-format csv or json chooses for any other name)");
 }
 
+// diff takes two files, each a part or a model; its table is CSV.
+void FinishDiff(Options& o) {
+    if (o.inputs.size() != 2)
+        throw UsageError("orvelt diff compares two files, OLD and NEW, not " + std::to_string(o.inputs.size()));
+    for (const std::string& input : o.inputs)
+        if (!EndsWith(input, ".json") && !hostsim::IsModelFile(input))
+            throw UsageError(input + ": not a part or model file (.json, " + hostsim::kModelExtensions + ")");
+    if (o.table && *o.table != "-" && TableFormatOf(*o.table) == TableFormat::Json)
+        throw UsageError("--table writes the changed holes as CSV; --json " + *o.table + " writes the whole diff");
+}
+
 void Finish(Options& o) {
+    if (o.command == Command::Diff) {
+        FinishDiff(o);
+        return;
+    }
     const CommandSpec& spec = Spec(o.command);
     if (o.input.empty()) throw UsageError(std::string("orvelt ") + spec.name + " needs a " + spec.operand + " file");
     if (o.quiet && (o.labels || o.trace))
@@ -435,7 +500,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (first == spec.name) command = &spec;
     if (!command) {
         if (!first.empty() && first[0] == '-')
-            throw UsageError("'" + first + "' before a command: the command comes first (count, run or import)");
+            throw UsageError("'" + first + "' before a command: the command comes first (count, run, import or diff)");
         throw UsageError("unknown command '" + first + "'" + DidYouMean(first, CommandNames()));
     }
     Options& o = line.options;
@@ -466,7 +531,7 @@ void ParseOptions(const std::vector<std::string>& args, const CommandSpec& comma
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (options_end || a.size() < 2 || a[0] != '-') {
-            if (!o.input.empty() && o.command != Command::Count)
+            if (!o.input.empty() && o.command != Command::Count && o.command != Command::Diff)
                 throw UsageError("more than one input file: '" + o.input + "' and '" + a + "'");
             if (o.input.empty()) o.input = a;
             o.inputs.push_back(a);
@@ -478,7 +543,7 @@ void ParseOptions(const std::vector<std::string>& args, const CommandSpec& comma
         }
         size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
         std::string name = a.substr(0, equals);
-        const OptionSpec* spec = FindOption(name);
+        const OptionSpec* spec = FindOption(name, o.command);
         if (!spec) {
             std::vector<std::string> names;
             for (const OptionSpec& s : kOptions)

@@ -32,7 +32,7 @@
 
 namespace orvelt {
 
-enum class Command { Count, Run, Import };
+enum class Command { Count, Run, Import, Diff };
 
 // A command line that cannot be run: the message says what is wrong, and
 // `command`, when known, whose help to point the user to.
@@ -44,8 +44,8 @@ struct UsageError : std::runtime_error {
 
 struct Options {
     Command command = Command::Count;
-    std::string input;  // MODEL or SESSION: the first given
-    std::vector<std::string> inputs;  // count: every file or folder given
+    std::string input;  // MODEL or SESSION: the first given (diff: OLD)
+    std::vector<std::string> inputs;  // count: every file or folder given; diff: OLD and NEW
     std::vector<std::string> pass_on;  // count: the options as given, but --table, --table-format, --jobs
     int jobs = 0;        // count --jobs: files counted at a time; 0: one per core
 
@@ -66,6 +66,11 @@ struct Options {
     std::optional<OriginChoice> origin;  // count: the table's datum; not given: each WCS's origin
     bool ascii = false;                // count: callouts without symbols
     bool svg_report_text = false;      // the picture's legend as the report prints it
+
+    // diff: how far a hole may move and stay itself, in `tolerance_unit`
+    // (empty: the old revision's); not given: a fraction of its diameter.
+    std::optional<double> tolerance;
+    std::string tolerance_unit;
 
     // count: what the terminal shows besides the summary.
     bool quiet = false;   // the summary only

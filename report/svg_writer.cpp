@@ -553,6 +553,10 @@ void WriteLegend(std::ostream& svg, const std::vector<LegendLine>& legend, doubl
 }  // namespace
 
 
+std::string SvgEscaped(const std::string& text) { return Xml(text); }
+std::string SvgNumber(double v) { return Px(v); }
+const char* SvgFonts() { return kFonts; }
+
 std::string SvgPicture::Document() const { return kXmlDeclaration + element; }
 
 SvgPicture StackPictures(const std::vector<SvgPicture>& pictures) {

@@ -28,6 +28,13 @@ struct SvgPicture {
     std::string Document() const;
 };
 
+// What other pictures share with this one: a text as XML character data or
+// an attribute value (invalid UTF-8 and control characters made harmless), a
+// coordinate as SVG writes it, and the fonts that hold the callouts' symbols.
+std::string SvgEscaped(const std::string& text);
+std::string SvgNumber(double v);
+const char* SvgFonts();
+
 // Several pictures, one below the other, in one; a single picture stays as it is.
 SvgPicture StackPictures(const std::vector<SvgPicture>& pictures);
 
