@@ -151,12 +151,12 @@ std::string HoleLine(const DiffReport& r, const HoleDiff& d) {
 void WriteDiffText(std::ostream& out, const DiffReport& r, bool quiet) {
     const std::string name = r.new_name + " against " + r.old_name;
     if (!quiet) {
-        out << name << ", in " << (r.unit.empty() ? "the lengths of " + r.old_name : r.unit);
+        out << name << "\n  unit: " << (r.unit.empty() ? "not stated" : r.unit);
         if (!r.new_unit.empty()) out << " (" << r.new_name << " converted from " << r.new_unit << ")";
-        out << ", holes matched " << Tolerance(r) << "\n";
+        out << "; holes matched " << Tolerance(r) << "\n";
         for (const DiffTally& t : r.diff.setups) {
             if (!t.Changed()) continue;
-            out << "\n" << t.setup << "\n";
+            out << "\n== " << t.setup << " ==\n";
             for (const HoleDiff& d : r.diff.holes)
                 if (d.setup == t.setup && d.changes) out << "  " << HoleLine(r, d) << "\n";
         }
@@ -307,13 +307,20 @@ Drawn Place(const HoleDiff& d, const RevisionHole& h) {
     return {p[0], p[1], h.diameter / 2};
 }
 
+// The hole with its widest circle: what it takes of the picture.
+Drawn Outer(const HoleDiff& d, const RevisionHole& h) {
+    Drawn c = Place(d, h);
+    for (double size : h.sizes) c.r = std::max(c.r, size / 2);
+    return c;
+}
+
 Frame FrameOf(const DiffReport& r, const std::string& setup, double* height) {
     double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL}, largest = 0;
     for (const HoleDiff& d : r.diff.holes) {
         if (d.setup != setup) continue;
         for (const RevisionHole* h : {OldOf(r, d), NewOf(r, d)}) {
             if (!h) continue;
-            Drawn c = Place(d, *h);
+            Drawn c = Outer(d, *h);
             lo[0] = std::min(lo[0], c.x - c.r);
             hi[0] = std::max(hi[0], c.x + c.r);
             lo[1] = std::min(lo[1], c.y - c.r);
@@ -336,6 +343,17 @@ std::string Circle(const Frame& f, const Drawn& c, const char* colour, double wi
       << SvgNumber(std::max(c.r * f.scale, 1.5)) << "\" stroke=\"" << colour << "\" stroke-width=\"" << width << "\"";
     if (dash) s << " stroke-dasharray=\"" << dash << "\"";
     return s.str() + "/>\n";
+}
+
+// A hole: its drill in `width`, its other circles (a counterbore, a
+// countersink's rim) thinner around it.
+std::string HoleRings(const Frame& f, const HoleDiff& d, const RevisionHole& h, const char* colour, double width,
+                      const char* dash) {
+    Drawn c = Place(d, h);
+    std::string rings = Circle(f, c, colour, width, dash);
+    for (double size : h.sizes)
+        if (size > h.diameter * (1 + 1e-6)) rings += Circle(f, {c.x, c.y, size / 2}, colour, width * 0.5, dash);
+    return rings;
 }
 
 // Tags placed one by one where they overlap none placed before: beside the
@@ -442,24 +460,23 @@ SvgPicture SetupPicture(const DiffReport& r, const DiffTally& t, size_t index) {
         const RevisionHole *was = OldOf(r, d), *is = NewOf(r, d);
         const char* colour = ColourOf(d.changes);
         if (d.changes & kRemoved) {
-            Drawn c = Place(d, *was);
-            shapes << Circle(f, c, colour, 2, "6 4");
-            labels.Add(f, c, was->tag + " removed", colour, true);
+            shapes << HoleRings(f, d, *was, colour, 2, "6 4");
+            labels.Add(f, Outer(d, *was), was->tag + " removed", colour, true);
             continue;
         }
         Drawn now = Place(d, *is);
         if (d.changes & kAdded) {
-            shapes << Circle(f, now, colour, 3.5, nullptr);
-            labels.Add(f, now, is->tag + " added", colour, true);
+            shapes << HoleRings(f, d, *is, colour, 3.5, nullptr);
+            labels.Add(f, Outer(d, *is), is->tag + " added", colour, true);
             continue;
         }
         if (d.changes & (kMoved | kResized)) shapes << Circle(f, Place(d, *was), kSame, 1, "3 3");
-        shapes << Circle(f, now, colour, d.changes ? 2 : 1, nullptr);
+        shapes << HoleRings(f, d, *is, colour, d.changes ? 2 : 1, nullptr);
         if (d.changes & kMoved) shapes << Arrow(f, Place(d, *was), now, marker);
         std::vector<std::string> words = ChangeWords(d.changes);
         if (d.changes & kMoved) words.front() += " " + Length(r, d.distance);
         std::string name = was->tag == is->tag ? is->tag : was->tag + (r.ascii ? "->" : "\u2192") + is->tag;
-        labels.Add(f, now, d.changes ? name + " " + Joined(words, ", ") : name, d.changes ? colour : "#777",
+        labels.Add(f, Outer(d, *is), d.changes ? name + " " + Joined(words, ", ") : name, d.changes ? colour : "#777",
                    d.changes != 0);
     }
     const double legend_y = kTop + height + 36;

@@ -22,6 +22,10 @@
 //                    100 commands one after another and by one command
 //                    with --jobs 4, in turn; neither uses the cache
 //
+//   BM_Diff          `orvelt diff OLD NEW` of NIST parts (two editions of one
+//                    part, or a part against itself) from the cache, against
+//                    the two cached counts it is made of, in turn
+//
 //   build/bin/model_bench            (the plate is made on the first run, ~25 s,
 //                                     and kept in the build directory)
 //   build/bin/model_bench --anchor=OTHER/bin/orvelt --benchmark_filter=BM_Cache
@@ -240,6 +244,34 @@ void BM_ManyFiles(benchmark::State& state) {
     state.counters["ratio"] = together / singles;
 }
 
+// A diff of two NIST files, both in the cache, and the two cached counts of
+// the same files, in turn so that both meet the same load; best of each.
+void BM_Diff(benchmark::State& state, std::string old_file, std::string new_file) {
+    if (!fs::exists(old_file) || !fs::exists(new_file)) {
+        state.SkipWithError("missing a NIST file");
+        return;
+    }
+    UseCache(false);
+    std::vector<std::string> diff = {ORVELT_COMMAND, "diff", old_file, new_file, "--quiet"};
+    Spawn(diff);  // fills the cache
+    double diffs = 0, counts = 0;
+    for (auto _ : state) {
+        ChildRun d = Spawn(diff);
+        ChildRun a = Spawn({ORVELT_COMMAND, "count", old_file, "--quiet"});
+        ChildRun b = Spawn({ORVELT_COMMAND, "count", new_file, "--quiet"});
+        if (!d.ok || !a.ok || !b.ok) {
+            state.SkipWithError("a run failed (or the two differ)");
+            return;
+        }
+        if (diffs == 0 || d.seconds < diffs) diffs = d.seconds;
+        if (counts == 0 || a.seconds + b.seconds < counts) counts = a.seconds + b.seconds;
+        state.SetIterationTime(d.seconds);
+    }
+    state.counters["diff_s"] = diffs;
+    state.counters["two_counts_s"] = counts;
+    state.counters["ratio"] = diffs / counts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +317,16 @@ int main(int argc, char** argv) {
         if (std::strcmp(m.name, "plate_2000_step") == 0)
             benchmark::RegisterBenchmark("BM_Cache/plate_2000_step", BM_Cache, &m)
                 ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    const std::pair<const char*, const char*> diffs[] = {
+        {"nist_ctc_01_asme1_rd.stp", "nist_ctc_01_asme1_ap242-e1.stp"},
+        {"nist_ftc_08_asme1_rc.stp", "nist_ftc_08_asme1_ap242-e1.stp"},
+        {"nist_ftc_06_asme1_rd.stp", "nist_ftc_06_asme1_rd.stp"},
+        {"nist_ftc_11_asme1_rb.stp", "nist_ftc_11_asme1_rb.stp"},
+    };
+    for (const auto& pair : diffs)
+        benchmark::RegisterBenchmark((std::string("BM_Diff/") + pair.first + "/" + pair.second).c_str(), BM_Diff,
+                                     DataFile(pair.first), DataFile(pair.second))
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
     benchmark::RegisterBenchmark("BM_ManyFiles", BM_ManyFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -133,7 +133,7 @@ class PartFiles(unittest.TestCase):
     def test_different_units(self):
         inch = self.revision("inch", BASE, unit="inch", per_mm=1 / 25.4)
         r = diff(self.base, inch, status=0)
-        self.assertIn("in mm (" + inch + " converted from inch)", r.stdout)
+        self.assertIn("unit: mm (" + inch + " converted from inch)", r.stdout)
         self.assertIn("nothing changed; 4 the same", r.stdout)
         # Against the inch revision, a hole moved 0.254 mm moved 0.010 inch.
         moved = self.revision("moved_mm", [(10.254, 10, 6)] + BASE[1:])
@@ -236,6 +236,10 @@ class Models(unittest.TestCase):
                 self.assertIn("nothing changed; 6 the same", r.stdout)
         nist = os.path.join(SOURCE, "tests", "data", "nist", "nist_ftc_06_asme1_rd.stp")
         self.assertIn("nothing changed; 12 the same", diff(nist, nist, "-q", status=0).stdout)
+        # One part exported twice (NIST's first edition and its AP242 one): no hole changed.
+        rd, ap242 = (os.path.join(SOURCE, "tests", "data", "nist", f"nist_ctc_01_asme1_{e}.stp")
+                     for e in ("rd", "ap242-e1"))
+        self.assertIn("nothing changed; 10 the same", diff(rd, ap242, "-q", status=0).stdout)
 
     def test_moved_farther_than_the_tolerance(self):
         rows = table_of(self.a, self.far)

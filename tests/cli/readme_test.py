@@ -60,7 +60,7 @@ def help_options(orvelt, command):
 
 def check_synopsis(orvelt, readme, failures):
     synopsis = synopsis_options(readme)
-    for command in ("count", "run", "import"):
+    for command in ("count", "run", "import", "diff"):
         listed = help_options(orvelt, command)
         aliases = {alias: name for name, alias in listed.items() if alias}
         shown = {aliases.get(o, o) for o in synopsis.get(command, set())}
