@@ -31,7 +31,8 @@ OutputFiles PrepareDiffOutputs(const Options& o) {
     return files;
 }
 
-// A revision's holes as its chart has them.
+// A revision's holes as its chart has them: a model's recognised holes,
+// else (a part file written by hand) the holes the plug-in counted.
 std::vector<RevisionHole> CountRevision(const Options& o, const std::string& input, Plugin& plugin,
                                         Progress& progress, std::string* unit) {
     Options one = o;
@@ -39,6 +40,8 @@ std::vector<RevisionHole> CountRevision(const Options& o, const std::string& inp
     one.inputs = {input};
     CountedPart counted = CountForChart(one, plugin, progress);
     *unit = counted.part.unit;
+    DrillChart chart = ChartOf(counted.part, ChartRequest());
+    if (!chart.empty()) return ChartHoles(counted.part, chart);
     return RevisionHoles(counted.part, counted.results);
 }
 

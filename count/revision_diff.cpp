@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "count/hole_directions.h"
+#include "count/hole_standards.h"
 #include "hostsim/part_geometry.h"
 
 namespace orvelt {
@@ -27,6 +28,13 @@ struct Setup {
 
 bool SameSide(const double a[3], const double b[3], const DiffRules& rules) {
     return Dot(a, b) >= std::cos(rules.parallel);
+}
+
+// Two holes that could each be made from either side, set up from opposite
+// sides (the chart puts such a hole with the other holes of its axis, which
+// a revision may change).
+bool Flipped(const RevisionHole& a, const RevisionHole& b, const DiffRules& rules) {
+    return a.either_side && b.either_side && Dot(a.setup_axis, b.setup_axis) <= -std::cos(rules.parallel);
 }
 
 // The index in `setups` of the side `hole` is drilled from, added when new.
@@ -93,6 +101,10 @@ std::vector<std::string> MachiningChanges(const RevisionHole& a, const RevisionH
             {"counterbore depth", f.counterbore_depth, g.counterbore_depth, length},
             {"countersink diameter", f.countersink_diameter, g.countersink_diameter, length},
             {"countersink angle", f.countersink_angle, g.countersink_angle, angle},
+            {"far counterbore diameter", f.far_counterbore_diameter, g.far_counterbore_diameter, length},
+            {"far counterbore depth", f.far_counterbore_depth, g.far_counterbore_depth, length},
+            {"far countersink diameter", f.far_countersink_diameter, g.far_countersink_diameter, length},
+            {"far countersink angle", f.far_countersink_angle, g.far_countersink_angle, angle},
         };
         for (const auto& field : fields)
             if (Differ(field.was, field.is, field.precision)) changed.push_back(field.name);
@@ -103,7 +115,6 @@ std::vector<std::string> MachiningChanges(const RevisionHole& a, const RevisionH
         if (differ) changed.push_back("diameters");
     }
     if (a.thread != b.thread) changed.push_back("thread");
-    if (a.far_end != b.far_end) changed.push_back("far end");
     return changed;
 }
 
@@ -114,9 +125,17 @@ HoleDiff Compare(const std::vector<RevisionHole>& olds, const std::vector<Revisi
     d.old_index = i;
     d.new_index = j;
     d.setup = a.setup;
-    double was[3], is[3];
+    double was[3], is[3], moved_to[3];
+    for (int k = 0; k < 3; ++k) moved_to[k] = b.position[k];
+    if (Flipped(a, b, rules)) {
+        // Entered from the other end: only how far its axis moved across says
+        // where it went, the entries being a wall apart.
+        double d[3] = {b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]};
+        double along = Dot(d, a.axis);
+        for (int k = 0; k < 3; ++k) moved_to[k] -= along * a.axis[k];
+    }
     InFrame(a.frame, a.position, was);
-    InFrame(a.frame, b.position, is);
+    InFrame(a.frame, moved_to, is);
     for (int k = 0; k < 3; ++k) {
         double step = is[k] - was[k];
         if (std::fabs(step) > rules.length_precision) {
@@ -161,7 +180,8 @@ RevisionDiff DiffRevisions(const std::vector<RevisionHole>& olds, const std::vec
     const double parallel = std::cos(rules.parallel);
     for (size_t i = 0; i < olds.size(); ++i)
         for (size_t j = 0; j < news.size(); ++j) {
-            if (old_setup[i] != new_setup[j] || std::fabs(Dot(olds[i].axis, news[j].axis)) < parallel) continue;
+            bool side = old_setup[i] == new_setup[j] || Flipped(olds[i], news[j], rules);
+            if (!side || std::fabs(Dot(olds[i].axis, news[j].axis)) < parallel) continue;
             Apart apart = ApartOf(olds[i], news[j]);
             if (apart.across <= MatchTolerance(olds[i], rules))
                 candidates.push_back({apart.total, static_cast<int>(i), static_cast<int>(j)});
@@ -274,6 +294,59 @@ RevisionHole RowOf(const CountResult& count, const ResultHole& h, const hostsim:
 
 }  // namespace
 
+namespace {
+
+// The thread a hole is made for, as a callout names it: where the file, a
+// modelled thread or the hole's minor diameter says so (a thread merely
+// likely from a tap drill's size is the drill's change, not a thread's).
+std::string ThreadOf(const ChartRow& row, const hostsim::Part& part) {
+    std::optional<standards::KnownThread> known;
+    for (const hostsim::Hole& h : part.holes)
+        if (!row.holes.empty() && h.id == row.holes.front() && h.thread_diameter > 0) {
+            known = standards::KnownThread();
+            known->major = h.thread_diameter;
+            if (h.thread_depth > 0) known->depth = h.thread_depth;
+        }
+    HoleStandard standard = StandardOf(row.exact, part.unit, known);
+    return standard.thread_called_out ? standard.ThreadText(false) : std::string();
+}
+
+// The diameters a hole shows from its setup: the drill and what widens it.
+std::vector<double> SizesOf(const HoleFeatures& f) {
+    std::vector<double> sizes = {f.diameter};
+    for (const std::optional<double>& d : {f.counterbore_diameter, f.countersink_diameter})
+        if (d && *d > f.diameter) sizes.push_back(*d);
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
+}  // namespace
+
+std::vector<RevisionHole> ChartHoles(const hostsim::Part& part, const DrillChart& chart) {
+    std::vector<RevisionHole> rows;
+    for (const ChartRow& r : chart.rows) {
+        const ChartSetup& setup = chart.setups.at(r.setup);
+        RevisionHole row;
+        row.tag = r.tag;
+        row.setup = setup.name;
+        row.either_side = r.either_side;
+        row.frame = setup.view;
+        for (int k = 0; k < 3; ++k) {
+            row.setup_axis[k] = setup.normal[k];
+            row.position[k] = r.entry[k];
+            row.axis[k] = r.axis[k];
+        }
+        row.features = r.exact;
+        row.diameter = r.exact.diameter;
+        row.sizes = SizesOf(r.exact);
+        row.thread = ThreadOf(r, part);
+        if (r.body > 0) row.body = std::to_string(r.body);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 std::vector<RevisionHole> RevisionHoles(const hostsim::Part& part, const std::vector<CountResult>& counts) {
     std::map<int, const hostsim::Hole*> hole_of_rim;
     for (const hostsim::Hole& h : part.holes)
@@ -299,7 +372,9 @@ void ScaleHoles(std::vector<RevisionHole>* holes, double factor) {
         if (!h.features) continue;
         HoleFeatures& f = *h.features;
         f.diameter *= factor;
-        for (std::optional<double>* v : {&f.depth, &f.counterbore_diameter, &f.counterbore_depth, &f.countersink_diameter})
+        for (std::optional<double>* v : {&f.depth, &f.counterbore_diameter, &f.counterbore_depth, &f.countersink_diameter,
+                                         &f.far_counterbore_diameter, &f.far_counterbore_depth,
+                                         &f.far_countersink_diameter})
             scale(*v);
     }
 }

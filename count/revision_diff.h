@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "count/count_result.h"
+#include "count/drill_chart.h"
 #include "count/hole_chart.h"
 #include "hostsim/hostsim.h"
 
@@ -27,15 +28,16 @@ namespace orvelt {
 // One hole of a revision as the diff compares it: a row of its chart.
 struct RevisionHole {
     std::string tag;                 // the chart's tag, in its own revision ("A3")
-    std::string setup;               // the side it is drilled from, by name ("along +Z")
+    std::string setup;               // the side it is drilled from, by name ("+Z")
     double setup_axis[3] = {0, 0, 1};  // that side, absolute, unit
+    bool either_side = false;        // a through hole that could be made from the opposite side too
     hostsim::Wcs frame;              // the setup's WCS: the chart's X, Y, Z are in it
     double position[3] = {0, 0, 0};  // absolute: where the hole enters the material
     double axis[3] = {0, 0, 1};      // absolute, unit
     double diameter = 0;             // the drill (without a record: its smallest circle)
     std::optional<HoleFeatures> features;  // exact machining, when the part knows it
-    std::vector<double> sizes;       // its circles' distinct diameters, smallest first
-    std::string thread, far_end;     // as the chart writes them; empty: none
+    std::vector<double> sizes;       // its distinct diameters (drill, counterbore, countersink), smallest first
+    std::string thread;              // the thread it is made for, as a callout names it; empty: none
     std::string callout;             // as the chart writes it
     std::string body;                // the solid it is in, when the part names it
 };
@@ -95,7 +97,13 @@ double MatchTolerance(const RevisionHole& old_hole, const DiffRules& rules);
 RevisionDiff DiffRevisions(const std::vector<RevisionHole>& old_holes, const std::vector<RevisionHole>& new_holes,
                            const DiffRules& rules);
 
-// The chart's holes of a count's results (every direction's, in turn): tags and setups as the count
+// The rows of a model's drilling chart: tags, setups, entries, axes,
+// machining, bodies and threads as the chart and the standards read them.
+std::vector<RevisionHole> ChartHoles(const hostsim::Part& part, const DrillChart& chart);
+
+// For a part the chart has no rows of (no recognised holes: a part file
+// written by hand), the holes the plug-in counted, from its results (every
+// direction's, in turn): tags and setups as the count
 // named them; where the part's record of a hole is known, its entry, axis
 // and machining; else the position of its circle farthest along the setup
 // (the rim a drill from that side meets first) and its circles' axis.

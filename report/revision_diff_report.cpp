@@ -214,7 +214,11 @@ Json FeaturesJson(const std::optional<HoleFeatures>& features) {
             {"counterbore_diameter", OptionalJson(f.counterbore_diameter)},
             {"counterbore_depth", OptionalJson(f.counterbore_depth)},
             {"countersink_diameter", OptionalJson(f.countersink_diameter)},
-            {"countersink_angle", OptionalJson(f.countersink_angle)}};
+            {"countersink_angle", OptionalJson(f.countersink_angle)},
+            {"far_counterbore_diameter", OptionalJson(f.far_counterbore_diameter)},
+            {"far_counterbore_depth", OptionalJson(f.far_counterbore_depth)},
+            {"far_countersink_diameter", OptionalJson(f.far_countersink_diameter)},
+            {"far_countersink_angle", OptionalJson(f.far_countersink_angle)}};
 }
 
 Json HoleJson(const DiffReport& r, const HoleDiff& d, const RevisionHole* h) {
@@ -227,6 +231,7 @@ Json HoleJson(const DiffReport& r, const HoleDiff& d, const RevisionHole* h) {
                  {"z", Length(r, p[2])},
                  {"diameter", Length(r, h->diameter)},
                  {"callout", h->callout},
+                 {"thread", h->thread.empty() ? Json(nullptr) : Json(h->thread)},
                  {"body", h->body.empty() ? Json(nullptr) : Json(h->body)},
                  {"position", {h->position[0], h->position[1], h->position[2]}},
                  {"axis", {h->axis[0], h->axis[1], h->axis[2]}},

@@ -203,10 +203,12 @@ class Models(unittest.TestCase):
                          ("70.000", "Ø5 THRU", ""))
         self.assertEqual((rows["added"]["new x"], rows["added"]["new y"], rows["added"]["new callout"]),
                          ("110.000", "30.000", "Ø4 THRU"))
-        self.assertEqual({r["setup"] for r in rows.values()}, {"along +Z"})
+        # Setups as the chart names them, by the side the tool enters from;
+        # bodies as the model numbers its solids.
+        self.assertEqual({(r["setup"], r["body"]) for r in rows.values()}, {("+Z", "1")})
         self.assertEqual(summary(r.stdout)[1:], [
-            "  along +Z: 1 moved, 1 resized, 1 machining, 1 removed, 1 added; 1 the same",
-            "  along +X: nothing changed; 1 the same"])
+            "  +Z: 1 moved, 1 resized, 1 machining, 1 removed, 1 added; 1 the same",
+            "  +X: nothing changed; 1 the same"])
 
         with open(record, encoding="utf-8") as f:
             doc = json.load(f)

@@ -132,6 +132,25 @@ TEST(RevisionDiff, AxisAndEntry) {
     EXPECT_DOUBLE_EQ(diff.holes[0].offset[2], -2);
 }
 
+TEST(RevisionDiff, AThroughHoleTheChartSetsUpFromTheOtherSide) {
+    // A plain through hole 10 deep, entered from the top in one revision and
+    // from the bottom in the other (the chart joins it to the side its
+    // neighbours are made from): the same hole, moved only across its axis.
+    RevisionHole top = Hole("A1", 0, 0, 6);
+    top.either_side = true;
+    RevisionHole bottom = Along(Hole("B1", 0.3, 0, 6), 0, 0, -1, "-Z");
+    bottom.position[2] = 0;
+    bottom.axis[2] = 1;
+    bottom.either_side = true;
+    RevisionDiff diff = DiffRevisions({top}, {bottom}, DiffRules());
+    ASSERT_EQ(Pairs(diff, {top}, {bottom}), Strings{"A1=B1 moved"});
+    EXPECT_DOUBLE_EQ(diff.holes[0].offset[0], 0.3);
+    EXPECT_EQ(diff.holes[0].offset[2], 0);
+    // A hole machined at one end is made from that end: another side is another hole.
+    top.either_side = false;
+    EXPECT_EQ(PairsOf({top}, {bottom}), (Strings{"A1=- removed", "-=B1 added"}));
+}
+
 TEST(RevisionDiff, ToleranceAndPrecision) {
     DiffRules wide;
     wide.tolerance = 5;
@@ -160,6 +179,11 @@ TEST(RevisionDiff, MachiningFields) {
     HoleFeatures countersunk = through;
     countersunk.countersink_diameter = 9;
     countersunk.countersink_angle = 90;
+    HoleFeatures far_side = through;
+    far_side.far_counterbore_diameter = 11;
+    far_side.far_counterbore_depth = 6.4;
+    HoleFeatures far_deeper = far_side;
+    far_deeper.far_counterbore_depth = 7;
     const struct {
         HoleFeatures was, is;
         Strings fields;
@@ -169,6 +193,8 @@ TEST(RevisionDiff, MachiningFields) {
         {blind, flat, {"point angle"}},
         {blind, noisy, {}},
         {through, countersunk, {"countersink diameter", "countersink angle"}},
+        {through, far_side, {"far counterbore diameter", "far counterbore depth"}},
+        {far_side, far_deeper, {"far counterbore depth"}},
     };
     for (const auto& c : cases) {
         RevisionDiff diff = DiffRevisions({WithFeatures(Hole("A1", 0, 0, 5), c.was)},
@@ -180,6 +206,11 @@ TEST(RevisionDiff, MachiningFields) {
     // A record on one side only is machining that changed (known now, or no longer).
     RevisionDiff known = DiffRevisions({Hole("A1", 0, 0, 5)}, {WithFeatures(Hole("N1", 0, 0, 5), through)}, DiffRules());
     EXPECT_EQ(known.holes[0].machining, Strings{"type"});
+    // A thread the hole is now made for.
+    RevisionHole tapped = WithFeatures(Hole("N1", 0, 0, 5), through);
+    tapped.thread = "M6x1";
+    EXPECT_EQ(DiffRevisions({WithFeatures(Hole("A1", 0, 0, 5), through)}, {tapped}, DiffRules()).holes[0].machining,
+              Strings{"thread"});
     // Without records: a counterbore circle that grew is machining, the drill's size is not.
     RevisionHole was = Hole("A1", 0, 0, 6.6), is = Hole("N1", 0, 0, 6.6);
     was.sizes = {6.6, 11};
