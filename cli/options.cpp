@@ -228,9 +228,9 @@ const OptionSpec kOptions[] = {
          if (!ParseOrigin(v, &choice, &error)) throw UsageError(error);
          o.origin = choice;
      }},
-    {"--table", nullptr, "FILE", kDiff, "the changed holes as CSV, a row each; - writes it to standard output",
+    {"--table", nullptr, "FILE", kDiff, "the changed holes as CSV, a row each; - writes it to standard\noutput",
      [](Options& o, const std::string&, const std::string& v) { o.table = v; }},
-    {"--json", nullptr, "FILE", kDiff, "the whole diff: every hole of both revisions, its changes, the tallies",
+    {"--json", nullptr, "FILE", kDiff, "the whole diff as JSON: every hole of both revisions, its changes,\nthe tallies",
      [](Options& o, const std::string&, const std::string& v) { o.json = v; }},
     {"--svg", nullptr, "FILE", kDiff,
      "picture of both revisions' holes per setup (removed dashed, added\nbold, moved with an arrow)",
@@ -337,7 +337,7 @@ const CommandSpec kCommands[] = {
     {Command::Diff, "diff", "OLD NEW", "what changed between two revisions, hole by hole",
      "Counts the holes of OLD and of NEW as count does (part files or STEP,\n"
      "IGES, BREP models; NEW's lengths converted to OLD's unit) and matches\n"
-     "them: a hole of NEW drilled from the same side on a parallel axis within\n"
+     "them: a hole of NEW made from the same side on a parallel axis within\n"
      "the tolerance of a hole of OLD is that hole, the nearest winning and each\n"
      "hole matched once. Prints each hole moved, resized, changed in its\n"
      "machining, removed or added, then the summary per setup.\n"
@@ -606,7 +606,7 @@ std::string GeneralHelp() {
             "exit status: 0 done, 1 count: no circle counted, 2 bad command line or\n"
             "input, 3 audit violations (count: or the tool reported a host error,\n"
             "or its labels or listing disagree with the count), 4 the plug-in could\n"
-            "not be loaded\n";
+            "not be loaded; diff: 0 the same, 1 changed, 2 any error\n";
     return text;
 }
 

@@ -368,13 +368,15 @@ class Labels {
     void Add(const Frame& f, const Drawn& c, const std::string& text, const char* colour, bool bold) {
         const double font = 11, width = 0.62 * font * static_cast<double>(Letters(text)), gap = 3;
         double r = std::max(c.r * f.scale, 1.5), x = f.X(c.x), y = f.Y(c.y), d = r * 0.75 + gap;
-        const double spots[][2] = {{x + d, y - d},         {x + d, y + d + font},         {x - d - width, y - d},
-                                   {x - d - width, y + d + font}, {x - width / 2, y - r - gap}, {x - width / 2, y + r + gap + font}};
-        double at[2] = {spots[0][0], spots[0][1]};
+        const double spots[][2] = {{x + d, y - d},         {x - width / 2, y - r - gap}, {x + d, y + d + font},
+                                   {x - width / 2, y + r + gap + font}, {x - d - width, y - d}, {x - d - width, y + d + font}};
+        // Inside the picture, whatever the spot.
+        auto inside = [&](double at_x) { return std::min(std::max(at_x, 2.0), kWidth - width - 2); };
+        double at[2] = {inside(spots[0][0]), spots[0][1]};
         bool placed = false;
         for (const auto& spot : spots)
-            if (!placed && Free(spot[0], spot[1], width, font)) {
-                at[0] = spot[0];
+            if (!placed && Free(inside(spot[0]), spot[1], width, font)) {
+                at[0] = inside(spot[0]);
                 at[1] = spot[1];
                 placed = true;
             }
@@ -389,8 +391,13 @@ class Labels {
         text_ += s.str();
     }
     const std::string& Text() const { return text_; }
+    // A hole's ring, which no tag may cover.
+    void Keep(const Frame& f, const Drawn& c) { rings_.push_back({f.X(c.x), f.Y(c.y), std::max(c.r * f.scale, 1.5)}); }
 
   private:
+    struct Ring {
+        double x, y, r;
+    };
     struct Box {
         double x, y, w, h;
     };
@@ -404,9 +411,15 @@ class Labels {
     bool Free(double x, double baseline, double w, double h) const {
         for (const Box& b : boxes_)
             if (x < b.x + b.w && b.x < x + w && baseline - h < b.y + b.h && b.y < baseline) return false;
+        for (const Ring& c : rings_) {
+            // The point of the tag's box nearest the ring's centre.
+            double nx = std::min(std::max(c.x, x), x + w), ny = std::min(std::max(c.y, baseline - h), baseline);
+            if (std::hypot(nx - c.x, ny - c.y) < c.r) return false;
+        }
         return true;
     }
     std::vector<Box> boxes_;
+    std::vector<Ring> rings_;
     std::string text_;
 };
 
@@ -460,13 +473,17 @@ SvgPicture SetupPicture(const DiffReport& r, const DiffTally& t, size_t index) {
     const std::string marker = "arrow" + std::to_string(index + 1);
     std::ostringstream shapes;
     Labels labels;
+    for (const HoleDiff& d : r.diff.holes)
+        if (d.setup == t.setup)
+            for (const RevisionHole* h : {OldOf(r, d), NewOf(r, d)})
+                if (h) labels.Keep(f, Outer(d, *h));
     for (const HoleDiff& d : r.diff.holes) {
         if (d.setup != t.setup) continue;
         const RevisionHole *was = OldOf(r, d), *is = NewOf(r, d);
         const char* colour = ColourOf(d.changes);
         if (d.changes & kRemoved) {
             shapes << HoleRings(f, d, *was, colour, 2, "6 4");
-            labels.Add(f, Outer(d, *was), was->tag + " removed", colour, true);
+            labels.Add(f, Outer(d, *was), "old " + was->tag + " removed", colour, true);
             continue;
         }
         Drawn now = Place(d, *is);
@@ -478,11 +495,11 @@ SvgPicture SetupPicture(const DiffReport& r, const DiffTally& t, size_t index) {
         if (d.changes & (kMoved | kResized)) shapes << Circle(f, Place(d, *was), kSame, 1, "3 3");
         shapes << HoleRings(f, d, *is, colour, d.changes ? 2 : 1, nullptr);
         if (d.changes & kMoved) shapes << Arrow(f, Place(d, *was), now, marker);
+        // Named as NEW names it: the picture shows NEW over OLD.
         std::vector<std::string> words = ChangeWords(d.changes);
-        if (d.changes & kMoved) words.front() += " " + Length(r, d.distance);
-        std::string name = was->tag == is->tag ? is->tag : was->tag + (r.ascii ? "->" : "\u2192") + is->tag;
-        labels.Add(f, Outer(d, *is), d.changes ? name + " " + Joined(words, ", ") : name, d.changes ? colour : "#777",
-                   d.changes != 0);
+        if (d.changes & kMoved) words.front() += " " + CalloutLength(Style(r.digits), d.distance);
+        labels.Add(f, Outer(d, *is), d.changes ? is->tag + " " + Joined(words, ", ") : is->tag,
+                   d.changes ? colour : "#777", d.changes != 0);
     }
     const double legend_y = kTop + height + 36;
     SvgPicture picture;

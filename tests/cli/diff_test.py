@@ -156,6 +156,7 @@ class PartFiles(unittest.TestCase):
             (self.base, self.base, ["--tolerance", "fast"], "--tolerance"),
             (self.base, self.base, ["--tolerance", "2parsecs"], "parsecs"),
             (self.base, self.base + ".txt", [], ".txt"),
+            (missing, self.base, ["--svg", self.base], "never replaces"),
         ]:
             with self.subTest(old=old, new=new, options=options):
                 r = diff(old, new, *options, status=2)
