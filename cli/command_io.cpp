@@ -4,13 +4,13 @@
 
 #include "cli/commands.h"
 #include "cli/dynamic_library.h"
-#include "report/hole_table.h"
-#include "hostsim/session.h"
-#include "hostsim/sjis.h"
 #include "cli/model_cache.h"
 #include "cli/model_import.h"
 #include "cli/output_files.h"
 #include "cli/progress.h"
+#include "hostsim/session.h"
+#include "hostsim/sjis.h"
+#include "report/hole_table.h"
 #include "report/record_json.h"
 #include "report/svg_writer.h"
 

@@ -9,12 +9,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "count/count_result.h"
-#include "count/pmi_check.h"
-#include "hostsim/hostsim.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "cli/runner.h"
+#include "count/count_result.h"
+#include "count/pmi_check.h"
+#include "hostsim/hostsim.h"
 #include "report/svg_writer.h"
 
 namespace orvelt {

@@ -2,12 +2,12 @@
 #include <iostream>
 
 #include "cli/commands.h"
-#include "report/result_text.h"
-#include "report/count_summary.h"
-#include "hostsim/session.h"
-#include "hostsim/sjis.h"
 #include "cli/output_files.h"
 #include "cli/progress.h"
+#include "hostsim/session.h"
+#include "hostsim/sjis.h"
+#include "report/count_summary.h"
+#include "report/result_text.h"
 
 namespace orvelt {
 

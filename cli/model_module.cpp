@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#include "model/import_model.h"
 #include "cli/model_import.h"
+#include "model/import_model.h"
 
 #if defined(_WIN32)
 #  define ORVELT_MODULE_EXPORT __declspec(dllexport)

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <set>
 
-#include "report/hole_table.h"
-#include "hostsim/ascii_case.h"
 #include "cli/model_import.h"
 #include "count/wcs_views.h"
+#include "hostsim/ascii_case.h"
 #include "hostsim/number_text.h"
+#include "report/hole_table.h"
 
 #ifndef ORVELT_VERSION
 #  define ORVELT_VERSION "unknown"

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "count/menu_plan.h"
-#include "count/hole_chart.h"
-#include "count/hole_directions.h"
-#include "hostsim/hostsim.h"
-#include "model/import_model.h"
-#include "hostsim/session.h"
 #include "cli/model_cache.h"
 #include "cli/model_import.h"
+#include "count/hole_chart.h"
+#include "count/hole_directions.h"
+#include "count/menu_plan.h"
 #include "count/near_misses.h"
 #include "count/plan.h"
+#include "hostsim/hostsim.h"
+#include "hostsim/session.h"
+#include "model/import_model.h"
 #include "report/hole_table.h"
 
 namespace orvelt {

@@ -2,9 +2,9 @@
 #include <iostream>
 
 #include "cli/commands.h"
-#include "report/result_text.h"
 #include "count/count_result.h"
 #include "report/record_json.h"
+#include "report/result_text.h"
 #include "report/svg_writer.h"
 #include "report/transcript.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "count/count_result.h"
-#include "count/plugin_run.h"
 #include "count/hole_directions.h"
+#include "count/plugin_run.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {

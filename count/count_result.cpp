@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "core/grouping.h"
-#include "core/responses.h"
 #include "core/report.h"
+#include "core/responses.h"
 #include "core/round_digits.h"
 #include "core/settings.h"
-#include "hostsim/sjis.h"
 #include "hostsim/part_geometry.h"
+#include "hostsim/sjis.h"
 
 namespace orvelt {
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "count/menu_plan.h"
 #include "count/hole_chart.h"
-#include "hostsim/hostsim.h"
+#include "count/menu_plan.h"
 #include "count/near_misses.h"
+#include "hostsim/hostsim.h"
 
 namespace orvelt {
 

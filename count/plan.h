@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "count/hole_directions.h"
 #include "count/menu_plan.h"
 #include "count/plugin_run.h"
-#include "count/hole_directions.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {

@@ -1,7 +1,7 @@
 #include "count/play_count.h"
 
-#include "count/menu_plan.h"
 #include "count/hole_directions.h"
+#include "count/menu_plan.h"
 #include "hostsim/number_text.h"
 #include "hostsim/session.h"
 

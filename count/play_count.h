@@ -17,10 +17,10 @@
 
 #include "count/account.h"
 #include "count/count_result.h"
-#include "count/plugin_run.h"
 #include "count/hole_chart.h"
 #include "count/near_misses.h"
 #include "count/plan.h"
+#include "count/plugin_run.h"
 #include "count/pmi_check.h"
 #include "count/run_result.h"
 #include "hostsim/hostsim.h"

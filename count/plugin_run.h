@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "count/menu_plan.h"
 #include "count/count_result.h"
+#include "count/menu_plan.h"
 #include "count/run_result.h"
 #include "hostsim/hostsim.h"
 

@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
-#include "report/result_text.h"
 #include "hostsim/part_geometry.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
+#include "report/result_text.h"
 
 namespace orvelt {
 

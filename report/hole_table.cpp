@@ -3,13 +3,13 @@
 #include <cctype>
 #include <iterator>
 
+#include "hostsim/ascii_case.h"
+#include "hostsim/number_text.h"
+#include "hostsim/session.h"
 #include "report/callout.h"
 #include "report/near_misses_report.h"
 #include "report/pmi_report.h"
 #include "report/result_text.h"
-#include "hostsim/ascii_case.h"
-#include "hostsim/number_text.h"
-#include "hostsim/session.h"
 
 namespace orvelt {
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hostsim/sjis.h"
 #include "report/hole_table.h"
 #include "report/near_misses_report.h"
-#include "hostsim/sjis.h"
 
 namespace orvelt {
 

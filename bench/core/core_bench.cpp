@@ -1,11 +1,11 @@
 // RoundDigits (the tool's conversion), the exact reference, and the plain
 // C library route on typical CAD values; CutOfRoundDigits on the same;
 // GroupCircles over in-memory sources.
+#include "../../tests/support/list_source.h"
 #include "grouping.h"
 #include "round_digits.h"
 #include "round_digits_reference.h"
 #include "settings.h"
-#include "../../tests/support/list_source.h"
 
 #include <benchmark/benchmark.h>
 

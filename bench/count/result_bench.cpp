@@ -8,10 +8,10 @@
 
 #include <map>
 
-#include "count/menu_plan.h"
-#include "count/count_result.h"
-#include "report/hole_table.h"
 #include "cli/runner.h"
+#include "count/count_result.h"
+#include "count/menu_plan.h"
+#include "report/hole_table.h"
 #include "report/svg_writer.h"
 
 namespace {

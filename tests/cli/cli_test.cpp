@@ -17,12 +17,12 @@
 #  include <sys/stat.h>
 #endif
 
+#include "../support/command_run.h"
+#include "../support/plugin_fixture.h"
 #include "cli/commands.h"
 #include "cli/dynamic_library.h"
 #include "count/menu_plan.h"
 #include "hostsim/session.h"
-#include "../support/command_run.h"
-#include "../support/plugin_fixture.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "../support/command_run.h"
+#include "../support/part_objects.h"
 #include "cli/model_cache.h"
 #include "cli/part_bytes.h"
 #include "cli/sha256.h"
-#include "../support/command_run.h"
-#include "../support/part_objects.h"
 
 namespace {
 

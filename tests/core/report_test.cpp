@@ -2,12 +2,12 @@
 // checked with the texts).
 #include "report.h"
 
+#include "../support/list_source.h"
 #include "grouping.h"
 #include "report_example.h"
 #include "round_digits.h"
 #include "settings.h"
 #include "texts.h"
-#include "../support/list_source.h"
 
 #include <gtest/gtest.h>
 

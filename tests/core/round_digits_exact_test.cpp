@@ -3,12 +3,12 @@
 // texts, and seeded random sets
 // (mixed magnitudes, CAD values, decimal midpoints and their neighbours, ties
 // at the eighteenth digit, bit patterns, powers of ten and two).
+#include "../support/round_digits_steps.h"
 #include "double_bits.h"
 #include "round_digits.h"
 #include "round_digits_cases.h"
 #include "round_digits_reference.h"
 #include "settings.h"
-#include "../support/round_digits_steps.h"
 
 #include <gtest/gtest.h>
 

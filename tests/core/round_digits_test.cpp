@@ -1,9 +1,9 @@
 // RoundDigits and AppendFixed: the documented cases and the conversion rule,
 // as tables of expected texts and results.
+#include "../support/round_digits_steps.h"
 #include "double_bits.h"
 #include "round_digits.h"
 #include "settings.h"
-#include "../support/round_digits_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // its check against the plug-in's labels and listing.
 #include <gtest/gtest.h>
 
-#include "count/menu_plan.h"
-#include "count/count_result.h"
-#include "report/result_text.h"
 #include "../support/plugin_fixture.h"
+#include "count/count_result.h"
+#include "count/menu_plan.h"
+#include "report/result_text.h"
 
 using namespace fixture;
 using orvelt::CountResult;

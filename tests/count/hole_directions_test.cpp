@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "count/menu_plan.h"
-#include "count/hole_directions.h"
-#include "hostsim/part_geometry.h"
 #include "../support/plugin_fixture.h"
+#include "count/hole_directions.h"
+#include "count/menu_plan.h"
+#include "hostsim/part_geometry.h"
 
 namespace {
 

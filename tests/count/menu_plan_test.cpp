@@ -3,8 +3,8 @@
 // count) must show exactly the asked settings, and the report must use them.
 #include <gtest/gtest.h>
 
-#include "count/menu_plan.h"
 #include "../support/plugin_fixture.h"
+#include "count/menu_plan.h"
 
 using namespace fixture;
 using orvelt::ToolSettings;

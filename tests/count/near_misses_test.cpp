@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/round_digits.h"
-#include "core/settings.h"
 #include "../core/double_bits.h"
 #include "../support/measured_circle.h"
+#include "core/round_digits.h"
+#include "core/settings.h"
 
 namespace orvelt {
 namespace {

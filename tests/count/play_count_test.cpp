@@ -3,8 +3,8 @@
 // it made here; and the parts and requests it refuses.
 #include <gtest/gtest.h>
 
-#include "count/play_count.h"
 #include "../support/plugin_fixture.h"
+#include "count/play_count.h"
 
 using namespace fixture;
 using orvelt::CountError;

@@ -5,11 +5,11 @@
 
 #include <sstream>
 
+#include "../support/plugin_fixture.h"
 #include "count/menu_plan.h"
 #include "count/pmi_check.h"
 #include "report/hole_table.h"
 #include "report/pmi_report.h"
-#include "../support/plugin_fixture.h"
 
 using namespace fixture;
 using hostsim::Bounds;

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "../support/report_matcher.h"
 #include "host/check_call.h"
 #include "hostsim/hostsim.h"
-#include "../support/report_matcher.h"
 
 namespace {
 

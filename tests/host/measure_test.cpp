@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/part_objects.h"
+#include "../support/report_matcher.h"
 #include "core/grouping.h"
 #include "core/report.h"
 #include "core/round_digits.h"
@@ -16,8 +18,6 @@
 #include "host/host_api.h"
 #include "host/measure.h"
 #include "hostsim/hostsim.h"
-#include "../support/part_objects.h"
-#include "../support/report_matcher.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "host/host_api.h"
 #include "decls_table.h"
+#include "host/host_api.h"
 
 namespace hostsim_test {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/part_objects.h"
 #include "hostsim/errors.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/uf_decls.h"
-#include "../support/part_objects.h"
 
 namespace hostsim_test {
 

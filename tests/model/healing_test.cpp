@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/import_model.h"
 #include "hostsim/session.h"
+#include "model/import_model.h"
 #include "model_fixtures.h"
 
 namespace {

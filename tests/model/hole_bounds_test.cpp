@@ -11,8 +11,8 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <gp_Circ.hxx>
 
-#include "model/import_model.h"
 #include "hostsim/session.h"
+#include "model/import_model.h"
 #include "model_fixtures.h"
 #include "part_census.h"
 

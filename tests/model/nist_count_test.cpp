@@ -18,13 +18,13 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/command_run.h"
-#include "count/menu_plan.h"
-#include "cli/runner.h"
-#include "count/wcs_views.h"
-#include "core/texts.h"
-#include "model/import_model.h"
-#include "hostsim/sjis.h"
 #include "../support/shared_plugin.h"
+#include "cli/runner.h"
+#include "core/texts.h"
+#include "count/menu_plan.h"
+#include "count/wcs_views.h"
+#include "hostsim/sjis.h"
+#include "model/import_model.h"
 
 namespace {
 

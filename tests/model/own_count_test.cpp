@@ -7,13 +7,13 @@
 
 #include <gp_Trsf.hxx>
 
-#include "count/menu_plan.h"
-#include "cli/runner.h"
-#include "core/texts.h"
-#include "model/import_model.h"
-#include "model_fixtures.h"
 #include "../support/report_text.h"
 #include "../support/shared_plugin.h"
+#include "cli/runner.h"
+#include "core/texts.h"
+#include "count/menu_plan.h"
+#include "model/import_model.h"
+#include "model_fixtures.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "hostsim/session.h"
 #include "../support/plugin_fixture.h"
 #include "../support/report_matcher.h"
+#include "hostsim/session.h"
 
 using namespace fixture;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
 #include "../core/double_bits.h"
 #include "../support/measured_circle.h"
+#include "core/settings.h"
 
 namespace orvelt {
 namespace {
