@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "count/menu_plan.h"
 #include "count/count_result.h"
 #include "count/hole_chart.h"
+#include "count/menu_plan.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {
