@@ -13,6 +13,7 @@
 #include "core/responses.h"
 #include "core/round_digits.h"
 #include "core/settings.h"
+#include "count/hole_standards.h"
 #include "hostsim/part_geometry.h"
 #include "hostsim/sjis.h"
 
@@ -378,6 +379,7 @@ void AttachNearMisses(CountResult* count, const NearFraction& near) {
     rounding.mtx_digits = count->settings.mtx_digits;
     rounding.use_z = count->settings.use_z > 0;
     count->near_misses = FindNearMisses(MeasuredCircles(*count), rounding, near);
+    count->near_misses.sizes_on_boundary = SizesOnBoundary(count->near_misses, count->unit);
 }
 
 }  // namespace orvelt

@@ -1,5 +1,10 @@
 #include "count/hole_standards.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/round_digits.h"
 #include "hostsim/hostsim.h"
 
 namespace orvelt {
@@ -47,6 +52,48 @@ std::string HoleStandard::ThreadText(bool ascii) const {
 
 std::string HoleStandard::ThreadSourceText(bool ascii) const {
     return size.thread ? Spelled(size.thread->source_text, ascii) : std::string();
+}
+
+namespace {
+
+// The inch drill (number, letter or fraction) a diameter is exactly, in mm.
+std::string InchSizeOf(double millimetres) {
+    for (const standards::Drill& d : standards::Drills())
+        if (d.series != standards::Drill::Series::Metric && std::fabs(d.diameter - millimetres) <= 1e-9 * d.diameter)
+            return d.name;
+    return "";
+}
+
+// A distance from the boundary (the digits after "0." of a fraction of one
+// unit) that is only the rounding's own nudge: the value is the boundary.
+bool OnTheBoundary(const std::string& distance) {
+    return std::strtod(("0." + distance + "0").c_str(), nullptr) < 1e-9;
+}
+
+}  // namespace
+
+std::vector<SizeOnBoundary> SizesOnBoundary(const NearMisses& near, const std::string& unit) {
+    double mm = hostsim::MillimetresPer(unit);
+    std::vector<SizeOnBoundary> sizes;
+    for (const NearBoundary& nb : near.near_boundary) {
+        if (nb.what != MeasuredValue::Diameter || !OnTheBoundary(nb.distance)) continue;
+        auto same = std::find_if(sizes.begin(), sizes.end(), [&](const SizeOnBoundary& s) { return s.value == nb.value; });
+        if (same == sizes.end()) {
+            SizeOnBoundary s;
+            s.value = nb.value;
+            s.printed = RoundDigits(nb.value, near.rounding.val_digits);
+            s.unit = unit;
+            if (mm > 0) s.standard = InchSizeOf(nb.value * mm);
+            sizes.push_back(s);
+            same = sizes.end() - 1;
+        }
+        if (std::find(same->holes.begin(), same->holes.end(), nb.hole) == same->holes.end())
+            same->holes.push_back(nb.hole);
+    }
+    // One hole's size is said where the hole is, as before.
+    sizes.erase(std::remove_if(sizes.begin(), sizes.end(), [](const SizeOnBoundary& s) { return s.holes.size() < 2; }),
+                sizes.end());
+    return sizes;
 }
 
 }  // namespace orvelt

@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "count/hole_chart.h"
+#include "count/near_misses.h"
 #include "standards/readings.h"
 
 namespace orvelt {
@@ -30,6 +32,12 @@ struct HoleStandard {
 // the part's unit).
 HoleStandard StandardOf(const HoleFeatures& hole, const std::string& unit,
                         const std::optional<standards::KnownThread>& known = std::nullopt);
+
+// The diameters of `near` that lie exactly on their rounding boundary (the
+// core's rounding set to the count's, as FindNearMisses leaves it),
+// each once with the holes it is the diameter of and the standard inch size
+// or drill it is, in a part whose lengths are in `unit`.
+std::vector<SizeOnBoundary> SizesOnBoundary(const NearMisses& near, const std::string& unit);
 
 }  // namespace orvelt
 

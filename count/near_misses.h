@@ -105,10 +105,22 @@ struct MergedSizes {
     std::vector<int> tags;
 };
 
+// A diameter that lies exactly on a rounding boundary, the same for several
+// holes: a size designed in fractions of an inch (9/16 = .5625) or to more
+// decimals than the count's. Said once, not once per hole.
+struct SizeOnBoundary {
+    double value = 0;            // unrounded, in the part's unit
+    double printed = 0;          // as the count rounds it
+    std::string standard;        // the inch size or drill it is ("9/16", "#3"), empty for none
+    std::string unit;            // the part's ("mm", "inch"), empty when not known
+    std::vector<int> holes;      // the near_boundary holes it covers
+};
+
 struct NearMisses {
     CountRounding rounding;  // of the count these are of
     NearFraction near;       // what counted as near
     std::vector<NearBoundary> near_boundary;  // by hole, then value kind
+    std::vector<SizeOnBoundary> sizes_on_boundary;  // diameters of near_boundary exactly on it
     std::vector<NearEqualGroups> near_equal_groups;
     std::vector<SplitHole> split_holes;
     std::vector<MergedSizes> merged_sizes;

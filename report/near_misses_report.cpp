@@ -64,6 +64,31 @@ std::string MergedList(const MergedSizes& m, int digits) {
     return out;
 }
 
+// A length of an inch drawing without its leading zero (".5625").
+std::string DrawingLength(const std::string& text, bool inch) {
+    return inch && text.compare(0, 2, "0.") == 0 ? text.substr(1) : text;
+}
+
+// "9/16 = .5625 prints .563 at 3 decimals: 2 holes (1, 2)".
+std::string SizeOnBoundaryLine(const SizeOnBoundary& size, const CountRounding& r) {
+    std::string line = size.standard.empty() ? "" : size.standard + " = ";
+    const bool inch = size.unit == "inch";
+    line += DrawingLength(hostsim::ShortestText(size.value), inch) + (size.unit == "mm" ? " mm" : "") + " prints " +
+            DrawingLength(Fixed(size.printed, r.val_digits), inch) + " at " + std::to_string(r.val_digits) +
+            (r.val_digits == 1 ? " decimal: " : " decimals: ") + std::to_string(size.holes.size()) + " holes (";
+    for (size_t i = 0; i < size.holes.size(); ++i) line += (i ? ", " : "") + std::to_string(size.holes[i]);
+    return line + ")";
+}
+
+// Whether a hole's value at a boundary is said in a line of its size.
+bool SaidOnce(const NearMisses& m, const NearBoundary& nb) {
+    if (nb.what != MeasuredValue::Diameter) return false;
+    for (const SizeOnBoundary& size : m.sizes_on_boundary)
+        if (size.value == nb.value && std::find(size.holes.begin(), size.holes.end(), nb.hole) != size.holes.end())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void WriteNearMisses(std::ostream& out, const NearMisses& m) {
@@ -75,7 +100,9 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m) {
         << " decided the count\n";
     if (!m.near_boundary.empty()) {
         out << "  within " << hostsim::ShortestText(near.value) << " of a unit (" << unit << ") of a rounding boundary:\n";
+        for (const SizeOnBoundary& size : m.sizes_on_boundary) out << "    " << SizeOnBoundaryLine(size, r) << "\n";
         for (const NearBoundary& nb : m.near_boundary)
+            if (!SaidOnce(m, nb))
             out << "    hole " << nb.hole << " (" << Tags(nb.tags) << "): " << ValueName(nb.what) << " "
                 << hostsim::ShortestText(nb.value) << " sits " << Finer(UnitsToLength(nb.distance, r.val_digits), r.val_digits)
                 << " from the boundary between " << Fixed(nb.below, r.val_digits) << " and " << Fixed(nb.above, r.val_digits)
@@ -130,6 +157,7 @@ nlohmann::ordered_json NearMissesJson(const NearMisses& m) {
     };
     Json out = {{"fraction", m.near.value},
                 {"near_boundary", Json::array()},
+                {"sizes_on_boundary", Json::array()},
                 {"near_equal_groups", Json::array()},
                 {"split_holes", Json::array()},
                 {"merged_sizes", Json::array()}};
@@ -138,6 +166,11 @@ nlohmann::ordered_json NearMissesJson(const NearMisses& m) {
         entry.update(NearBoundaryEntry(nb, digits));
         out["near_boundary"].push_back(entry);
     }
+    for (const SizeOnBoundary& size : m.sizes_on_boundary)
+        out["sizes_on_boundary"].push_back({{"unrounded", size.value},
+                                            {"printed", Fixed(size.printed, digits)},
+                                            {"standard", size.standard},
+                                            {"holes", size.holes}});
     for (const NearEqualGroups& ne : m.near_equal_groups) {
         Json differing = Json::array();
         for (const MatchedPairs& d : ne.differing)

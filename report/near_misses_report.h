@@ -21,8 +21,8 @@ namespace orvelt {
 // as the same double.
 void WriteNearMisses(std::ostream& out, const NearMisses& m);
 
-// {"fraction", "near_boundary", "near_equal_groups", "split_holes",
-// "merged_sizes"}: every list, empty ones included; printed values as the
+// {"fraction", "near_boundary", "sizes_on_boundary", "near_equal_groups",
+// "split_holes", "merged_sizes"}: every list, empty ones included; printed values as the
 // report's texts, unrounded ones as numbers.
 nlohmann::ordered_json NearMissesJson(const NearMisses& m);
 

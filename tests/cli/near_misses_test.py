@@ -165,9 +165,21 @@ class Nist(unittest.TestCase):
         self.assertIn("    --digits 0 merges Ø0.2420, Ø0.2280, Ø0.2500, Ø0.2130 and Ø0.2375 into 0 (group 1)", zero)
 
     def test_inch_sizes_on_a_boundary(self):
-        # 0.2375 in (Ø6.0325 mm) sits exactly on a boundary at 3 decimals.
+        # 0.2375 in (Ø6.0325 mm) sits exactly on a boundary at 3 decimals:
+        # said once for its four holes, not once per hole.
         lines = section(run("count", self.FTC08, "-q").stdout)
-        self.assertEqual(sum(1 for l in lines if "diameter 0.2375 sits 0.00000" in l), 4)
+        self.assertIn("    .2375 prints .238 at 3 decimals: 4 holes (17, 18, 19, 20)", lines)
+        self.assertFalse(any("diameter 0.2375 sits" in l for l in lines))
+
+    def test_standard_sizes_on_a_boundary_are_named(self):
+        # FTC-06's 9/16 and 13/16 counterbored holes, in inch and in mm
+        # (5/16 = 7.9375 mm would print as 7.938 too; 9/16 = 14.2875 mm).
+        ftc06 = os.path.join(SOURCE, "tests", "data", "nist", "nist_ftc_06_asme1_rd.stp")
+        inch = section(run("count", ftc06, "-q").stdout)
+        self.assertIn("    9/16 = .5625 prints .563 at 3 decimals: 2 holes (1, 2)", inch)
+        self.assertIn("    13/16 = .8125 prints .813 at 3 decimals: 2 holes (1, 2)", inch)
+        mm = section(run("count", ftc06, "--units", "mm", "--digits", "3", "-q").stdout)
+        self.assertIn("    9/16 = 14.2875 mm prints 14.288 at 3 decimals: 2 holes (1, 2)", mm)
 
 
 if __name__ == "__main__":
