@@ -10,6 +10,7 @@
 #include "cli/progress.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
+#include "report/chart_table.h"
 #include "report/hole_table.h"
 #include "report/record_json.h"
 #include "report/svg_writer.h"
@@ -113,7 +114,10 @@ const OutputRow kOutputs[] = {
     {"--json", &Options::json, [](const Options&, const OutputProducts& m) { return m.record(); }},
     {"--svg", &Options::svg, [](const Options&, const OutputProducts& m) { return m.picture().Document(); }},
     {"--table", &Options::table,
-     [](const Options& o, const OutputProducts& m) { return HoleTable(*o.table_format, *m.results, o.ascii, m.pmi); }},
+     [](const Options& o, const OutputProducts& m) {
+         if (m.chart && !m.chart->empty()) return ChartTable(*o.table_format, *m.chart, *m.results, o.ascii, m.pmi);
+         return HoleTable(*o.table_format, *m.results, o.ascii, m.pmi);
+     }},
 };
 
 std::vector<OutputFiles::Read> LoadedLibraries() {

@@ -13,6 +13,7 @@
 #include "cli/output_files.h"
 #include "cli/runner.h"
 #include "count/count_result.h"
+#include "count/drill_chart.h"
 #include "count/pmi_check.h"
 #include "hostsim/hostsim.h"
 #include "report/svg_writer.h"
@@ -62,6 +63,7 @@ struct OutputProducts {
     std::function<SvgPicture()> picture;
     const std::vector<CountResult>* results = nullptr;  // the hole table's, every run's
     const PmiCheck* pmi = nullptr;              // the table's pmi columns, when the part has PMI
+    const DrillChart* chart = nullptr;          // a model's chart: the table's rows when it has any
 };
 
 // What no output may be: the input file, the plug-in, the model module and

@@ -67,6 +67,7 @@ void WriteCountOutputs(OutputFiles& files, const Options& o, const ResolvedCount
     std::vector<CountResult> results = report.Results();
     made.results = &results;
     made.pmi = &report.pmi;
+    made.chart = &report.chart;
     made.record = [&] { return CountRecordText(report); };
     made.picture = [&] { return CountPicture(report, part, name, count.presentation); };
     WriteOutputs(files, o, made);

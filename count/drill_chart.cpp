@@ -304,7 +304,7 @@ std::vector<ChartSetup> AssignSetups(const std::vector<Placed>& placed, std::vec
 using MachiningKey = std::tuple<double, bool, std::optional<double>, std::optional<double>, std::optional<double>,
                                 std::optional<double>, std::optional<double>, std::optional<double>,
                                 std::optional<double>, std::optional<double>, std::optional<double>,
-                                std::optional<double>, int>;
+                                std::optional<double>, double, int>;
 
 MachiningKey KeyOf(const ChartRow& r) {
     const HoleFeatures& f = r.machining;
@@ -312,7 +312,7 @@ MachiningKey KeyOf(const ChartRow& r) {
     return MachiningKey(f.diameter, f.through, f.depth, f.point_angle, f.counterbore_diameter,
                         f.counterbore_depth, f.countersink_diameter, f.countersink_angle, f.far_counterbore_diameter,
                         f.far_counterbore_depth, f.far_countersink_diameter, f.far_countersink_angle,
-                        r.walls);
+                        r.thread_diameter, r.walls);
 }
 
 void NameRows(DrillChart* chart) {
@@ -367,6 +367,8 @@ ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup
     row.holes = p.bore.ids;
     if (turned) std::reverse(row.holes.begin(), row.holes.end());
     row.rims = entered.rims;
+    row.thread_diameter = entered.thread_diameter;
+    row.thread_depth = entered.thread_depth;
     return row;
 }
 
@@ -394,8 +396,14 @@ DrillChart ChartOf(const hostsim::Part& part, const ChartRequest& request) {
     for (Bore& b : JoinWalls(std::move(bores))) placed.push_back(Place(std::move(b)));
     std::vector<std::size_t> setup_of;
     chart.setups = AssignSetups(placed, &setup_of, part, request);
-    for (std::size_t i = 0; i < placed.size(); ++i)
+    std::set<int> derived;
+    for (const hostsim::Object& o : part.objects)
+        if (o.rim == hostsim::Rim::Derived) derived.insert(o.tag);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
         chart.rows.push_back(RowOf(placed[i], setup_of[i], chart.setups[setup_of[i]]));
+        for (int tag : chart.rows.back().rims)
+            if (derived.count(tag)) chart.rows.back().derived_rims.push_back(tag);
+    }
     NameRows(&chart);
     return chart;
 }
@@ -418,20 +426,31 @@ std::string Listed(const std::vector<std::string>& items) {
     return text;
 }
 
-std::string Where(const CountResult& count) { return count.direction.empty() ? std::string() : " " + count.direction; }
+std::string Joined(const std::vector<std::string>& items, const char* separator) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i ? separator : "") + items[i];
+    return text;
+}
 
-}  // namespace
+// The count's direction after a hole or group it names: "along +Z", a view
+// in brackets, nothing for the part's own WCS.
+std::string Where(const CountResult& count) {
+    const std::string& d = count.direction;
+    if (d.empty() || d == "part") return std::string();
+    return d.compare(0, 6, "along ") == 0 ? " " + d : " (" + d + ")";
+}
 
-std::vector<std::string> ChartDifferences(const DrillChart& chart, const std::vector<CountResult>& counts) {
+std::vector<std::string> Differences(const DrillChart& chart, const std::vector<const CountResult*>& count_list) {
     std::vector<std::string> lines;
     std::map<int, const ChartRow*> row_of_rim;
     for (const ChartRow& r : chart.rows)
         for (int tag : r.rims) row_of_rim.emplace(tag, &r);
     // Each row's holes of the count, to find the rows the count split.
     std::map<const ChartRow*, std::vector<std::string>> counted_as;
-    for (const CountResult& count : counts)
-        for (const ResultGroup& g : count.groups) {
-            std::vector<std::string> letters;
+    for (const CountResult* counted : count_list)
+        for (const ResultGroup& g : counted->groups) {
+            const CountResult& count = *counted;
+            std::map<int, std::string> letters_at;  // in chart order
             for (const ResultHole& h : g.holes) {
                 std::vector<const ChartRow*> rows;
                 for (const ResultCircle& c : h.circles) {
@@ -441,9 +460,12 @@ std::vector<std::string> ChartDifferences(const DrillChart& chart, const std::ve
                 }
                 for (const ChartRow* r : rows) {
                     counted_as[r].push_back("hole " + std::to_string(h.number) + Where(count));
-                    if (std::find(letters.begin(), letters.end(), r->letters) == letters.end())
-                        letters.push_back(r->letters);
+                    letters_at.emplace(r->number, r->letters);
                 }
+                if (rows.empty())
+                    lines.push_back("the count's hole " + std::to_string(h.number) + Where(count) + " (group " +
+                                    std::to_string(g.number) +
+                                    ") is no hole of the chart: no recognised hole with a cylinder has its circles");
                 if (rows.size() < 2) continue;
                 std::vector<std::string> tags;
                 std::set<int> bodies;
@@ -456,6 +478,9 @@ std::vector<std::string> ChartDifferences(const DrillChart& chart, const std::ve
                 lines.push_back("the count's hole " + std::to_string(h.number) + Where(count) + " is " +
                                 std::to_string(rows.size()) + " holes of the chart, " + Listed(tags) + " (" + why + ")");
             }
+            std::vector<std::string> letters;
+            for (const auto& at : letters_at)
+                if (std::find(letters.begin(), letters.end(), at.second) == letters.end()) letters.push_back(at.second);
             if (letters.size() > 1)
                 lines.push_back("the count's group " + std::to_string(g.number) + Where(count) + " holds holes of " +
                                 std::to_string(letters.size()) + " letters of the chart, " + Listed(letters) +
@@ -468,6 +493,49 @@ std::vector<std::string> ChartDifferences(const DrillChart& chart, const std::ve
                         " holes of the count, " + Listed(it->second) + " (its circles' centres round apart)");
     }
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> ChartDifferences(const DrillChart& chart, const std::vector<CountResult>& counts) {
+    std::vector<const CountResult*> list;
+    for (const CountResult& c : counts) list.push_back(&c);
+    return Differences(chart, list);
+}
+
+void LinkCount(DrillChart* chart, std::vector<CountResult*> counts) {
+    std::map<int, ChartRow*> row_of_rim;
+    for (ChartRow& r : chart->rows)
+        for (int tag : r.rims) row_of_rim.emplace(tag, &r);
+    chart->differences = Differences(*chart, std::vector<const CountResult*>(counts.begin(), counts.end()));
+    for (CountResult* count : counts) {
+        for (ResultGroup& g : count->groups) {
+            std::map<int, std::string> letters_at;  // the letters of its holes' rows, in chart order
+            for (ResultHole& h : g.holes) {
+                std::vector<ChartRow*> rows;
+                for (const ResultCircle& c : h.circles) {
+                    auto it = row_of_rim.find(c.tag);
+                    if (it != row_of_rim.end() && std::find(rows.begin(), rows.end(), it->second) == rows.end())
+                        rows.push_back(it->second);
+                }
+                std::sort(rows.begin(), rows.end(), [](const ChartRow* a, const ChartRow* b) { return a->number < b->number; });
+                std::vector<std::string> tags;
+                std::vector<double> diameters;
+                for (const PatternPair& p : g.pattern) diameters.push_back(p.diameter);
+                for (ChartRow* r : rows) {
+                    r->counted.push_back({count->direction, g.number, h.number, diameters});
+                    tags.push_back(r->tag);
+                    letters_at.emplace(r->number, r->letters);
+                }
+                // A hole no row holds has no name in the chart.
+                h.tag = tags.empty() ? "-" : Joined(tags, "/");
+            }
+            std::vector<std::string> letters;
+            for (const auto& at : letters_at)
+                if (std::find(letters.begin(), letters.end(), at.second) == letters.end()) letters.push_back(at.second);
+            g.letters = letters.empty() ? "-" : Joined(letters, "/");
+        }
+    }
 }
 
 }  // namespace orvelt

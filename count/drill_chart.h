@@ -69,6 +69,19 @@ struct ChartRow {
     HoleFeatures exact;                    // as the model's record gives them
     std::vector<int> holes;                // the recognised holes' ids, one per wall, from the entry
     std::vector<int> rims;                 // the part's objects the holes offer (their circles)
+    std::vector<int> derived_rims;         // of them, the circles the reader derived (no edge of the model)
+    // The thread the model gives for the hole (lengths in the part's unit), 0 without.
+    double thread_diameter = 0, thread_depth = 0;
+
+    // Where the plug-in's count has the hole's circles (LinkCount): a hole
+    // of a group along a direction, one for each cluster they are in.
+    struct Counted {
+        std::string direction;             // the count's table direction ("along +Z")
+        int group = 0;
+        int hole = 0;                      // the count's hole number
+        std::vector<double> diameters;     // its group's diameters, as the count compares them
+    };
+    std::vector<Counted> counted;
 };
 
 // The chart of a part and the datum asked for.
@@ -77,6 +90,8 @@ struct DrillChart {
     std::string unit;                      // the part's length unit, "" when not stated
     std::vector<ChartSetup> setups;        // most holes first
     std::vector<ChartRow> rows;            // by setup, then letters, then number
+    // Where the plug-in's count and the chart differ (LinkCount), one sentence a case.
+    std::vector<std::string> differences;
 
     bool empty() const { return rows.empty(); }
 };
@@ -102,8 +117,18 @@ std::string SetupName(const double normal[3]);
 // bodies on one axis, holes entered from both ends), a row whose circles
 // the count split into several holes (rounding), and a group of the count
 // that holds several machinings. Holes and groups are named as the count
-// names them (hole 3, group 2 along +Z), rows by tag.
+// names them (hole 3, group 2 along +Z), rows by tag. A hole of the count
+// whose circles are rims of no row (they bound no recognised hole, or one
+// with no cylinder) is said too.
 std::vector<std::string> ChartDifferences(const DrillChart& chart, const std::vector<CountResult>& counts);
+
+// Ties the chart to the plug-in's count of the same part: each row learns
+// where the count has its circles, the chart's differences are found, and
+// the count's holes and groups take the chart's names (a hole the tags of
+// the rows its circles are rims of, "A1", or "A1/D1" for several; a group
+// its holes' letters, "A/D"), so that the summary, the JSON and the picture
+// name a hole as the chart does. The count's hole numbers stay its own.
+void LinkCount(DrillChart* chart, std::vector<CountResult*> counts);
 
 }  // namespace orvelt
 

@@ -112,6 +112,13 @@ CountReport PlayCount(const CountJob& job, const hostsim::Part& part, const RunP
     }
     report.not_counted = FindNotCounted(part, report.plan.offer, report.runs, report.plan.angle_tolerance);
     report.pmi = CheckPmi(part, PmiHoles(part), report.Results());
+    report.chart = ChartOf(part, {job.request.settings, job.origin});
+    if (!report.chart.empty()) {
+        std::vector<CountResult*> results;
+        for (PluginRun& run : report.runs)
+            for (CountResult& c : run.results) results.push_back(&c);
+        LinkCount(&report.chart, results);
+    }
     return report;
 }
 

@@ -17,6 +17,7 @@
 
 #include "count/account.h"
 #include "count/count_result.h"
+#include "count/drill_chart.h"
 #include "count/hole_chart.h"
 #include "count/near_misses.h"
 #include "count/plan.h"
@@ -43,6 +44,9 @@ struct CountReport {
     bool agreed = true;                   // every run's output agreed with its count
     std::vector<NotCounted> not_counted;  // every circle and hole no run counted
     PmiCheck pmi;                         // empty when the part has no dimensions
+    // A model's drilling chart: a row per recognised hole, tied to the runs'
+    // results (which take its names); empty for a part without holes.
+    DrillChart chart;
 
     // Every run's results, in order: the hole table's rows.
     std::vector<CountResult> Results() const;

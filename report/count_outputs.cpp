@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/chart_table.h"
 #include "report/count_summary.h"
 #include "report/hole_table.h"
 #include "report/near_misses_report.h"
@@ -97,8 +98,15 @@ void WriteRunText(std::ostream& text, const CountReport& report, size_t i, const
 }  // namespace
 
 void WriteCountText(std::ostream& text, const CountReport& report, const Presentation& shown) {
+    // A model's chart first, in English: a shop reads it before the
+    // plug-in's listing, which follows as the host shows it.
+    if (!report.chart.empty()) {
+        WriteChartSummary(text, report.chart, shown.ascii);
+        text << "\nThe plug-in's count\n";
+    }
     for (size_t i = 0; i < report.runs.size(); ++i) WriteRunText(text, report, i, shown);
     WriteAccount(text, report.runs, report.not_counted);
+    WriteChartDifferences(text, report.chart);
     WritePmiCheck(text, report.pmi);
 }
 
@@ -113,6 +121,7 @@ std::string CountRecordText(const CountReport& report) {
     const std::string unit = counted ? counted->results.back().unit : std::string();
     head["unit"] = unit.empty() ? Json(nullptr) : Json(unit);
     head["groups"] = AllGroups(runs);
+    if (!report.chart.empty()) head["chart"] = ChartJson(report.chart, false, &report.pmi);
     std::string runs_text;
     for (std::size_t i = 0; i < runs.size(); ++i) runs_text += (i ? ", " : "") + Dumped(RunRecord(runs[i]));
     Json account;

@@ -228,10 +228,7 @@ Json GroupsJson(const CountResult& count, bool ascii) {
     return groups;
 }
 
-std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii, const PmiCheck* pmi) {
-    if (format == TableFormat::Csv) return HoleTableCsv(counts, ascii, pmi);
-    Json table = Json::object();
-    table["unit"] = counts.empty() || counts.front().unit.empty() ? Json(nullptr) : Json(counts.front().unit);
+Json CountsJson(const std::vector<CountResult>& counts, bool ascii, const PmiCheck* pmi) {
     Json list = Json::array();
     for (const auto& count : counts) {
         Json groups = GroupsJson(count, ascii);
@@ -255,7 +252,14 @@ std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts
                         {"groups", groups},
                         {"near_misses", NearMissesJson(count.near_misses)}});
     }
-    table["counts"] = list;
+    return list;
+}
+
+std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii, const PmiCheck* pmi) {
+    if (format == TableFormat::Csv) return HoleTableCsv(counts, ascii, pmi);
+    Json table = Json::object();
+    table["unit"] = counts.empty() || counts.front().unit.empty() ? Json(nullptr) : Json(counts.front().unit);
+    table["counts"] = CountsJson(counts, ascii, pmi);
     return table.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

@@ -34,6 +34,10 @@ std::optional<TableFormat> TableFormatOf(const std::string& path);
 std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii = false,
                       const PmiCheck* pmi = nullptr);
 
+// The counts as the JSON table's `counts` holds them.
+nlohmann::ordered_json CountsJson(const std::vector<CountResult>& counts, bool ascii = false,
+                                  const PmiCheck* pmi = nullptr);
+
 // The groups of one count as JSON, as the table and the run's record hold them.
 nlohmann::ordered_json GroupsJson(const CountResult& count, bool ascii = false);
 

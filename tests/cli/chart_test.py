@@ -69,8 +69,7 @@ class EveryKind(unittest.TestCase):
         run("count", PLATE, "--table", table, "-q")
         run("count", PLATE, "--table", csv_table, "-q")
         with open(table, encoding="utf-8") as f:
-            counts = json.load(f)["counts"]
-        holes = [h for c in counts for g in c["groups"] for h in g["holes"]]
+            holes = json.load(f)["holes"]
         rows = {r["tag"]: r for r in read_csv(csv_table)}
         self.assertEqual(sorted(h["tag"] for h in holes), sorted(rows))
         for h in holes:
@@ -94,7 +93,8 @@ class EveryKind(unittest.TestCase):
             table = scratch("every_kind_min.csv")
             run("count", source, "--table", table, "--origin", "min", "-q")
             rows = read_csv(table)
-            self.assertEqual([(r["x"], r["y"]) for r in rows if r["direction"] == "along +Z"][:2],
+            from_top = sorted((r for r in rows if r["setup"] == "+Z"), key=lambda r: float(r["x"]))
+            self.assertEqual([(r["x"], r["y"]) for r in from_top][:2],
                              [("10.000", "10.000"), ("30.000", "10.000")], source)
             self.assertTrue(all(r["origin"].startswith("part minimum (") for r in rows))
 
@@ -107,8 +107,7 @@ class Nist(unittest.TestCase):
         run("count", os.path.join(SOURCE, "tests", "data", "nist", "nist_ftc_08_asme1_rc.stp"), "--table", table, "-q")
         rows = read_csv(table)
         for r in rows:
-            if r["diameter"]:
-                self.assertIn(r["diameter"], r["diameters"].split(), r["tag"])
+            self.assertIn(r["diameter"], r["diameters"].split(), r["tag"])
         self.assertEqual({r["diameter"] for r in rows if r["diameters"] == "0.238"}, {"0.238"})
 
 class NistFtc06(unittest.TestCase):

@@ -120,36 +120,49 @@ class HoleTable(unittest.TestCase):
         table, as_json = scratch("machined.csv"), scratch("machined-table.json")
         out = run("count", path, "--table", table, "-q")
         raw, rows = read_csv(table)
-        self.assertIn("counterbore depth (mm),countersink diameter (mm),countersink angle,callout,", raw)
-        columns = ["tag", "type", "diameter", "depth", "point angle", "counterbore diameter", "counterbore depth",
-                   "countersink diameter", "countersink angle", "callout", "diameters"]
+        self.assertIn("countersink angle,far counterbore diameter (mm),far counterbore depth (mm),", raw)
+        # The chart's rows are the recognised holes, from the side they are
+        # machined at, a letter per machining (the smaller drill first); the
+        # plug-in's group of each beside it.
+        columns = ["tag", "setup", "type", "diameter", "depth", "point angle", "counterbore diameter",
+                   "counterbore depth", "countersink diameter", "countersink angle", "callout", "group", "diameters"]
         self.assertEqual([[r[c] for c in columns] for r in rows], [
-            ["A1", "THRU", "6.600", "", "", "11.000", "6.400", "", "", "Ø6.6 THRU ⌴ Ø11 ↧ 6.4", "11.000 6.600"],
-            ["A2", "THRU", "6.600", "", "", "11.000", "6.400", "", "", "Ø6.6 THRU ⌴ Ø11 ↧ 6.4", "11.000 6.600"],
-            ["B1", "BLIND", "5.000", "10.000", "118", "", "", "", "", "Ø5 ↧ 10 118°", "5.000"],
-            ["C1", "", "", "", "", "", "", "", "", "", "2.000"],
+            ["A1", "+Z", "BLIND", "5.000", "10.000", "118", "", "", "", "", "Ø5 ↧ 10 118°", "2", "5.000"],
+            ["B1", "+Z", "THRU", "6.600", "", "", "11.000", "6.400", "", "", "Ø6.6 THRU ⌴ Ø11 ↧ 6.4", "1",
+             "11.000 6.600"],
+            ["B2", "+Z", "THRU", "6.600", "", "", "11.000", "6.400", "", "", "Ø6.6 THRU ⌴ Ø11 ↧ 6.4", "1",
+             "11.000 6.600"],
         ])
-        self.assertIn("  A: 2 × Ø6.6 THRU ⌴ Ø11 ↧ 6.4 (group 1, 2 circles each)\n", out)
-        self.assertIn("  B: 1 × Ø5 ↧ 10 118° (group 2, 1 circle)\n", out)
-        self.assertIn("  C: 1 × Ø2.000 (group 3, 1 circle)\n", out)
+        self.assertTrue(out.startswith("Drilling chart\n  3 holes in 1 setup: from +Z 3 (A, B)\n"), out)
+        self.assertIn("    A: 1 × Ø5 ↧ 10 118°\n    B: 2 × Ø6.6 THRU ⌴ Ø11 ↧ 6.4\n", out)
+        # The plug-in's groups named by the chart's letters; the fourth
+        # circle is no hole of the chart, and the account says so.
+        self.assertIn("  B: 2 × Ø6.6 THRU ⌴ Ø11 ↧ 6.4 (group 1, 2 circles each)\n", out)
+        self.assertIn("  A: 1 × Ø5 ↧ 10 118° (group 2, 1 circle)\n", out)
+        self.assertIn("  -: 1 × Ø2.000 (group 3, 1 circle)\n", out)
+        self.assertIn("  the count's hole 4 (group 3) is no hole of the chart: no recognised hole with a cylinder has "
+                      "its circles\n", out)
         # Plain symbols on request, everywhere a callout is written.
         out = run("count", path, "--table", table, "--ascii", "-q")
-        self.assertIn("  A: 2 x DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4 (group 1, 2 circles each)\n", out)
+        self.assertIn("  B: 2 x DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4 (group 1, 2 circles each)\n", out)
+        self.assertIn("    B: 2 x DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4\n", out)
         _, rows = read_csv(table)
-        self.assertEqual(rows[2]["callout"], "DIA 5 DEPTH 10 118 DEG")
+        self.assertEqual(rows[0]["callout"], "DIA 5 DEPTH 10 118 DEG")
         # The JSON table: the printed values, the exact ones beside, null where nothing is known.
         run("count", path, "--table", as_json, "-q")
         with open(as_json, encoding="utf-8") as f:
-            groups = json.load(f)["counts"][0]["groups"]
-        blind = groups[1]["holes"][0]
+            table_json = json.load(f)
+        blind = table_json["holes"][0]
         self.assertEqual({k: blind[k] for k in ("tag", "type", "diameter", "depth", "point_angle", "callout",
-                                                "counterbore_diameter")},
-                         {"tag": "B1", "type": "BLIND", "diameter": "5.000", "depth": "10.000", "point_angle": "118",
-                          "callout": "Ø5 ↧ 10 118°", "counterbore_diameter": None})
+                                                "counterbore_diameter", "setup")},
+                         {"tag": "A1", "type": "BLIND", "diameter": "5.000", "depth": "10.000", "point_angle": "118",
+                          "callout": "Ø5 ↧ 10 118°", "counterbore_diameter": None, "setup": "+Z"})
         self.assertEqual(blind["exact"]["depth"], 10)
-        self.assertEqual(groups[0]["holes"][1]["objects"], [3, 4])
+        self.assertEqual(table_json["holes"][2]["objects"], [3, 4])
+        # The plug-in's own counts beside, as for a part without holes.
+        groups = table_json["counts"][0]["groups"]
+        self.assertEqual([h["tag"] for g in groups for h in g["holes"]], ["B1", "B2", "A1", "-"])
         self.assertIsNone(groups[2]["holes"][0]["type"])
-        self.assertNotIn("exact", groups[2]["holes"][0])
 
     def test_tags_and_numbers_run_on_across_directions(self):
         # Two Ø5 holes along Z and one Ø4 along X: each direction's count has
@@ -242,7 +255,7 @@ class NistTables(unittest.TestCase):
         # The documented sets, and the Ø1.2031 opening cut open by a Ø.250 hole.
         self.assertEqual(sizes, {"0.213": 10, "0.250": 2, "0.238": 4, "0.228": 2, "0.242": 2, "1.203": 1})
         # Each hole is its two rims; hole numbers run 1.. without gaps.
-        self.assertTrue(all(r["circles"] == "2" for r in rows))
+        self.assertTrue(all(len(r["objects"].split()) == 2 for r in rows))
         self.assertEqual(sorted(int(r["hole"]) for r in rows), list(range(1, 22)))
 
     def test_ftc06_counterbores(self):
@@ -257,7 +270,10 @@ class NistTables(unittest.TestCase):
         # Along Y: 4X Ø.415 cbore Ø.625.
         _, front = self.table("nist_ftc_06_asme1_rd", "--wcs", "front")
         self.assertEqual(len(self.groups(front)["0.415 0.625"]), 4)
-        self.assertTrue(all(r["direction"] == "front" for r in front))
+        # The chart holds every hole of the model; the plug-in counted those along Y.
+        self.assertEqual(len(front), 12)
+        self.assertEqual({r["direction"] for r in front}, {"front", ""})
+        self.assertEqual({r["setup"] for r in front if r["direction"] == "front"}, {"+Y"})
 
 
 class Picture(unittest.TestCase):

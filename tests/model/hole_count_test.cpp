@@ -64,7 +64,7 @@ TEST(HoleCount, EachDirectionOnceWithAWcsFromTheStoredAxis) {
     // The same members as a count of one direction, every group of both at the top.
     std::vector<std::string> members;
     for (const auto& member : j.items()) members.push_back(member.key());
-    EXPECT_EQ(members, (std::vector<std::string>{"groups", "not_counted", "runs", "summary", "unit"}));  // sorted
+    EXPECT_EQ(members, (std::vector<std::string>{"chart", "groups", "not_counted", "runs", "summary", "unit"}));  // sorted
     ASSERT_EQ(j["groups"].size(), j["runs"][0]["groups"].size() + j["runs"][1]["groups"].size());
     EXPECT_EQ(j["groups"].front()["direction"], j["runs"][0]["direction"]);
     EXPECT_EQ(j["groups"].back()["direction"], j["runs"][1]["direction"]);
