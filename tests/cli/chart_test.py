@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The drilling chart of models, read as its users read it: the hole table of
 a plate with every kind of hole (made with OpenCASCADE by chart_plate) with
-Python's csv and json modules, value by value; and the counterbore depths
-NIST's drawing of FTC-06 gives.
+Python's csv and json modules, value by value; the setups, both ends, walls
+and bodies of parts drilled from both faces, at both ends, through a tube and
+of several solids (made by chart_parts); and the counterbore depths NIST's
+drawing of FTC-06 gives.
 
-Usage: chart_test.py ORVELT CHART_PLATE SOURCE_DIR SCRATCH_DIR
+Usage: chart_test.py ORVELT CHART_PLATE SOURCE_DIR SCRATCH_DIR CHART_PARTS
 """
 import json
 import os
@@ -14,7 +16,7 @@ import unittest
 
 from command_support import read_table, run_orvelt, scratch_path
 
-ORVELT, CHART_PLATE, SOURCE, SCRATCH = sys.argv[1:5]
+ORVELT, CHART_PLATE, SOURCE, SCRATCH, CHART_PARTS = sys.argv[1:6]
 
 
 def run(*args):
@@ -36,6 +38,20 @@ MACHINING = ["type", "diameter", "depth", "point angle", "counterbore diameter",
 
 def setUpModule():
     subprocess.run([CHART_PLATE, PLATE], check=True)
+    os.makedirs(scratch("parts"), exist_ok=True)
+    subprocess.run([CHART_PARTS, scratch("parts")], check=True)
+
+
+def chart_of(name, *options):
+    """The CSV chart of one of chart_parts' files, and the transcript."""
+    table = scratch(name + ".csv")
+    out = run("count", os.path.join(scratch("parts"), name + ".step"), "--table", table, "-q", *options)
+    return read_csv(table), out
+
+
+def machining(rows):
+    """Each row as (setup, either side, walls, body, callout)."""
+    return sorted((r["setup"], r["either side"], r["walls"], r["body"], r["callout"]) for r in rows)
 
 
 class EveryKind(unittest.TestCase):
@@ -97,6 +113,81 @@ class EveryKind(unittest.TestCase):
             self.assertEqual([(r["x"], r["y"]) for r in from_top][:2],
                              [("10.000", "10.000"), ("30.000", "10.000")], source)
             self.assertTrue(all(r["origin"].startswith("part minimum (") for r in rows))
+
+
+class SidesEndsAndBodies(unittest.TestCase):
+    def test_holes_from_both_faces_are_charted_from_their_sides(self):
+        rows, out = chart_of("both_faces", "--origin", "min")
+        self.assertEqual(machining(rows), [
+            ("+Z", "", "1", "1", "Ø6.6 THRU ⌴ Ø11 ↧ 6.8"), ("+Z", "", "1", "1", "Ø6.6 THRU ⌴ Ø11 ↧ 6.8"),
+            ("-Z", "", "1", "1", "Ø6.6 THRU ⌴ Ø11 ↧ 6.8"), ("-Z", "", "1", "1", "Ø6.6 THRU ⌴ Ø11 ↧ 6.8"),
+            ("-Z", "", "1", "1", "Ø8 ↧ 12 FLAT BTM"),
+            # The plain hole joins the side that holds more holes of its axis.
+            ("-Z", "yes", "1", "1", "Ø5 THRU"),
+        ])
+        self.assertIn("  6 holes in 2 setups: from −Z 4 (A–C), from +Z 2 (D); 1 either side\n", out)
+        # From the corner of each view: the plate turned over reads its X from the other end.
+        at = {(r["setup"], r["x"], r["y"]) for r in rows if r["callout"].startswith("Ø6.6")}
+        self.assertEqual(at, {("+Z", "20.000", "15.000"), ("+Z", "80.000", "15.000"),
+                              ("-Z", "20.000", "45.000"), ("-Z", "80.000", "45.000")})
+        for r in rows:
+            self.assertEqual(r["x along"], "+X" if r["setup"] == "+Z" else "-X")
+            self.assertEqual(r["y along"], "+Y")
+        # Tags read across each setup's view, Y then X.
+        self.assertEqual([(r["tag"], r["x"]) for r in rows if r["setup"] == "+Z"], [("D1", "20.000"), ("D2", "80.000")])
+        # The plug-in groups the four counterbored holes as one; the account says the chart does not.
+        self.assertIn("holds holes of 2 letters of the chart, B and D", out)
+
+    def test_both_ends_and_a_back_spotface(self):
+        rows, _ = chart_of("both_ends")
+        self.assertEqual(machining(rows), [("+Z", "yes", "1", "1", "Ø7 THRU ⌴ Ø10 ↧ 10 BOTH ENDS")])
+        self.assertEqual((rows[0]["far counterbore diameter"], rows[0]["far counterbore depth"]), ("10.000", "10.000"))
+        rows, _ = chart_of("both_ends", "--ascii")
+        self.assertEqual(rows[0]["callout"], "DIA 7 THRU CBORE DIA 10 DEPTH 10 BOTH ENDS")
+        # Spotfaced on its bottom face only: made from the bottom.
+        rows, _ = chart_of("back_spotface")
+        self.assertEqual(machining(rows), [("-Z", "", "1", "1", "Ø7 THRU ⌴ Ø12 ↧ 2")])
+        self.assertAlmostEqual(float(rows[0]["absolute z"]), 0, places=6)
+        self.assertEqual(rows[0]["axis"], "+Z")
+
+    def test_a_cross_hole_through_both_walls_of_a_tube_is_one_pass(self):
+        rows, out = chart_of("tube")
+        cross = [r for r in rows if r["diameter"] == "5.000"]
+        self.assertEqual(machining(cross), [("+X", "yes", "2", "1", "Ø5 THRU")])
+        self.assertEqual(len(cross[0]["recognised holes"].split()), 2)
+        self.assertIn("A: 1 × Ø5 THRU, through 2 walls, either side\n", out)
+
+    def test_holes_of_several_bodies_are_rows_of_their_own(self):
+        # Two solids stacked, one hole through both: two rows, one per body,
+        # where the plug-in finds one hole.
+        rows, out = chart_of("stacked")
+        self.assertEqual(machining(rows), [("+Z", "yes", "1", "1", "Ø5 THRU"), ("+Z", "yes", "1", "2", "Ø5 THRU")])
+        self.assertEqual({r["group"] for r in rows}, {"1"})
+        self.assertIn("the count's hole 1 along +Z is 2 holes of the chart, A1 and A2 (holes of 2 bodies on one axis)",
+                      out)
+        self.assertIn("A: 2 × Ø5 THRU, either side, bodies 1, 2\n", out)
+        # Side by side, and one part placed twice in an assembly: a body each.
+        for name, apart in (("side_by_side", 1000), ("assembly", 100)):
+            rows, _ = chart_of(name)
+            self.assertEqual(sorted(r["body"] for r in rows), ["1", "2"], name)
+            xs = sorted(float(r["x"]) for r in rows)
+            self.assertAlmostEqual(xs[1] - xs[0], apart, places=6, msg=name)
+
+    def test_the_json_chart_matches_the_csv(self):
+        path = os.path.join(scratch("parts"), "both_faces.step")
+        table = scratch("both_faces.json")
+        run("count", path, "--table", table, "-q")
+        with open(table, encoding="utf-8") as f:
+            chart = json.load(f)
+        rows = {r["tag"]: r for r in chart_of("both_faces")[0]}
+        self.assertEqual(sorted(h["tag"] for h in chart["holes"]), sorted(rows))
+        self.assertEqual([(s["setup"], s["holes"], s["letters"]) for s in chart["setups"]],
+                         [("-Z", 4, ["A", "B", "C"]), ("+Z", 2, ["D"])])
+        self.assertEqual(chart["setups"][0]["x_along"], [-1, 0, 0])
+        for h in chart["holes"]:
+            self.assertEqual((h["callout"], h["setup"], h["x"], h["walls"], h["body"]),
+                             (rows[h["tag"]]["callout"], rows[h["tag"]]["setup"], rows[h["tag"]]["x"],
+                              int(rows[h["tag"]]["walls"]), int(rows[h["tag"]]["body"])))
 
 
 class Nist(unittest.TestCase):
