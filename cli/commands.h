@@ -98,10 +98,11 @@ struct CountedPart {
     std::vector<CountResult> results;
 };
 
-// o.input counted with o's settings, printing nothing but what the tool and
-// the host's audit say (on stderr). Throws InputError, naming the file, when
-// it cannot be read or its count fails.
-CountedPart CountForChart(const Options& o, Plugin& plugin, Progress& progress);
+// The part of `session` (loaded from o.input, LoadInput) counted with o's
+// settings, printing nothing but what the tool and the host's audit say (on
+// stderr). Throws InputError, naming the file, when it has no part or its
+// count fails.
+CountedPart CountForChart(const Options& o, Plugin& plugin, Progress& progress, hostsim::Session session);
 
 }  // namespace orvelt
 

@@ -94,9 +94,8 @@ int CountStatus(const CountJob& job, const CountReport& report, const hostsim::P
 
 }  // namespace
 
-CountedPart CountForChart(const Options& o, Plugin& plugin, Progress& progress) {
+CountedPart CountForChart(const Options& o, Plugin& plugin, Progress& progress, hostsim::Session session) {
     const ResolvedCount count = ResolveCount(o);
-    hostsim::Session session = LoadInput(o, progress);
     if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
     CountedPart counted;
     counted.part = session.part;

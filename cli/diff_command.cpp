@@ -31,17 +31,20 @@ OutputFiles PrepareDiffOutputs(const Options& o) {
     return files;
 }
 
-// A revision's holes as its chart has them: a model's recognised holes,
-// else (a part file written by hand) the holes the plug-in counted.
+// A revision's holes as its chart has them: a model's recognised holes
+// (the plug-in's count adds nothing to them), else (a part file written by
+// hand) the holes the plug-in counts.
 std::vector<RevisionHole> CountRevision(const Options& o, const std::string& input, Plugin& plugin,
                                         Progress& progress, std::string* unit) {
     Options one = o;
     one.input = input;
     one.inputs = {input};
-    CountedPart counted = CountForChart(one, plugin, progress);
-    *unit = counted.part.unit;
-    DrillChart chart = ChartOf(counted.part, ChartRequest());
-    if (!chart.empty()) return ChartHoles(counted.part, chart);
+    hostsim::Session session = LoadInput(one, progress);
+    if (!session.has_part) throw InputError(input + ": no part to compare (the file's part is null)");
+    *unit = session.part.unit;
+    DrillChart chart = ChartOf(session.part, ChartRequest());
+    if (!chart.empty()) return ChartHoles(session.part, chart);
+    CountedPart counted = CountForChart(one, plugin, progress, std::move(session));
     return RevisionHoles(counted.part, counted.results);
 }
 

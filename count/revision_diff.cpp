@@ -63,6 +63,64 @@ Apart ApartOf(const RevisionHole& a, const RevisionHole& b) {
     return {std::sqrt(std::max(0.0, total * total - along * along)), total};
 }
 
+// The new holes by where their axis lines are: each line's foot, the point
+// nearest the origin, in a grid of cells as wide as the widest tolerance.
+// Two parallel lines whose distance is within the tolerance have feet that
+// far apart, and a little more for axes parallel only within the rules'
+// angle (at most twice that angle times the distance from the origin), so
+// that the neighbouring cells of an old hole's foot hold every new hole it
+// may be matched with: a part's holes are compared with their neighbours,
+// not with every hole of the other revision.
+class AxisLines {
+  public:
+    AxisLines(const std::vector<RevisionHole>& olds, const std::vector<RevisionHole>& news, const DiffRules& rules)
+        : count_(static_cast<int>(news.size())) {
+        double widest = 0, farthest = 0;
+        for (const RevisionHole& h : olds) widest = std::max(widest, MatchTolerance(h, rules));
+        for (const auto* holes : {&olds, &news})
+            for (const RevisionHole& h : *holes) farthest = std::max(farthest, std::sqrt(Dot(h.position, h.position)));
+        cell_ = widest + 2 * std::sin(rules.parallel) * farthest;
+        cell_ = std::max(cell_ * (1 + 1e-9), 1e-12);
+        // Beyond what a cell number holds, or with nothing to place: every pair.
+        gridded_ = std::isfinite(cell_) && farthest / cell_ < 1e15 && !olds.empty();
+        if (!gridded_) return;
+        for (size_t j = 0; j < news.size(); ++j) cells_[CellOf(news[j], 0, 0, 0)].push_back(static_cast<int>(j));
+    }
+
+    // The new holes that may be within the tolerance of `h`'s axis line.
+    std::vector<int> Near(const RevisionHole& h) const {
+        std::vector<int> near;
+        if (!gridded_) {
+            for (int j = 0; j < count_; ++j) near.push_back(j);
+            return near;
+        }
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    auto it = cells_.find(CellOf(h, dx, dy, dz));
+                    if (it != cells_.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+                }
+        return near;
+    }
+
+  private:
+    using Cell = std::tuple<long long, long long, long long>;
+
+    Cell CellOf(const RevisionHole& h, int dx, int dy, int dz) const {
+        // The foot is the same for either sense of the axis.
+        double along = Dot(h.position, h.axis), foot[3];
+        for (int k = 0; k < 3; ++k) foot[k] = h.position[k] - along * h.axis[k];
+        return Cell(static_cast<long long>(std::floor(foot[0] / cell_)) + dx,
+                    static_cast<long long>(std::floor(foot[1] / cell_)) + dy,
+                    static_cast<long long>(std::floor(foot[2] / cell_)) + dz);
+    }
+
+    int count_;
+    double cell_ = 1;
+    bool gridded_ = false;
+    std::map<Cell, std::vector<int>> cells_;
+};
+
 struct Candidate {
     double total;
     int old_index, new_index;
@@ -178,8 +236,9 @@ RevisionDiff DiffRevisions(const std::vector<RevisionHole>& olds, const std::vec
     // nearest partner still free.
     std::vector<Candidate> candidates;
     const double parallel = std::cos(rules.parallel);
+    const AxisLines lines(olds, news, rules);
     for (size_t i = 0; i < olds.size(); ++i)
-        for (size_t j = 0; j < news.size(); ++j) {
+        for (int j : lines.Near(olds[i])) {
             bool side = old_setup[i] == new_setup[j] || Flipped(olds[i], news[j], rules);
             if (!side || std::fabs(Dot(olds[i].axis, news[j].axis)) < parallel) continue;
             Apart apart = ApartOf(olds[i], news[j]);
@@ -299,15 +358,16 @@ namespace {
 // The thread a hole is made for, as a callout names it: where the file, a
 // modelled thread or the hole's minor diameter says so (a thread merely
 // likely from a tap drill's size is the drill's change, not a thread's).
-std::string ThreadOf(const ChartRow& row, const hostsim::Part& part) {
+std::string ThreadOf(const ChartRow& row, const std::map<int, const hostsim::Hole*>& hole_of_id,
+                     const std::string& unit) {
     std::optional<standards::KnownThread> known;
-    for (const hostsim::Hole& h : part.holes)
-        if (!row.holes.empty() && h.id == row.holes.front() && h.thread_diameter > 0) {
-            known = standards::KnownThread();
-            known->major = h.thread_diameter;
-            if (h.thread_depth > 0) known->depth = h.thread_depth;
-        }
-    HoleStandard standard = StandardOf(row.exact, part.unit, known);
+    auto entered = row.holes.empty() ? hole_of_id.end() : hole_of_id.find(row.holes.front());
+    if (entered != hole_of_id.end() && entered->second->thread_diameter > 0) {
+        known = standards::KnownThread();
+        known->major = entered->second->thread_diameter;
+        if (entered->second->thread_depth > 0) known->depth = entered->second->thread_depth;
+    }
+    HoleStandard standard = StandardOf(row.exact, unit, known);
     return standard.thread_called_out ? standard.ThreadText(false) : std::string();
 }
 
@@ -324,6 +384,8 @@ std::vector<double> SizesOf(const HoleFeatures& f) {
 }  // namespace
 
 std::vector<RevisionHole> ChartHoles(const hostsim::Part& part, const DrillChart& chart) {
+    std::map<int, const hostsim::Hole*> hole_of_id;
+    for (const hostsim::Hole& h : part.holes) hole_of_id.emplace(h.id, &h);
     std::vector<RevisionHole> rows;
     for (const ChartRow& r : chart.rows) {
         const ChartSetup& setup = chart.setups.at(r.setup);
@@ -340,7 +402,7 @@ std::vector<RevisionHole> ChartHoles(const hostsim::Part& part, const DrillChart
         row.features = r.exact;
         row.diameter = r.exact.diameter;
         row.sizes = SizesOf(r.exact);
-        row.thread = ThreadOf(r, part);
+        row.thread = ThreadOf(r, hole_of_id, part.unit);
         if (r.body > 0) row.body = std::to_string(r.body);
         rows.push_back(row);
     }

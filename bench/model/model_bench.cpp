@@ -23,7 +23,8 @@
 //                    with --jobs 4, in turn; neither uses the cache
 //
 //   BM_Diff          `orvelt diff OLD NEW` of NIST parts (two editions of one
-//                    part, or a part against itself) from the cache, against
+//                    part, or a part against itself) and of the STEP plate
+//                    against itself, from the cache, against
 //                    the two cached counts it is made of, in turn
 //
 //   build/bin/model_bench            (the plate is made on the first run, ~25 s,
@@ -327,6 +328,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("BM_Diff/") + pair.first + "/" + pair.second).c_str(), BM_Diff,
                                      DataFile(pair.first), DataFile(pair.second))
             ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    // Many holes: each compared with its neighbours only.
+    benchmark::RegisterBenchmark("BM_Diff/plate_2000_step/itself", BM_Diff, PlateFile("step"), PlateFile("step"))
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     benchmark::RegisterBenchmark("BM_ManyFiles", BM_ManyFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,8 @@
 // machining fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "count/revision_diff.h"
@@ -149,6 +151,28 @@ TEST(RevisionDiff, AThroughHoleTheChartSetsUpFromTheOtherSide) {
     // A hole machined at one end is made from that end: another side is another hole.
     top.either_side = false;
     EXPECT_EQ(PairsOf({top}, {bottom}), (Strings{"A1=- removed", "-=B1 added"}));
+}
+
+TEST(RevisionDiff, EveryNeighbourIsFoundFarFromTheOrigin) {
+    // A grid of holes entering 2 m above the origin, each moved just under
+    // half its drill and its axis tilted just within the parallel angle
+    // (its axis line passes 0.18 mm farther off there): every hole finds its
+    // own, however the candidates are looked up.
+    std::vector<RevisionHole> olds, news;
+    const double tilt = 0.9e-4;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j) {
+            std::string tag = "H" + std::to_string(i * 30 + j);
+            olds.push_back(Lower(Hole(tag.c_str(), 2000 + 10 * i, 1500 + 10 * j, 6), 2000));
+            RevisionHole moved = Lower(Hole(tag.c_str(), 2000 + 10 * i + 2.95, 1500 + 10 * j, 6), 2000);
+            moved.axis[0] = std::sin(tilt);
+            moved.axis[2] = -std::cos(tilt);
+            news.push_back(moved);
+        }
+    RevisionDiff diff = DiffRevisions(olds, news, DiffRules());
+    EXPECT_EQ(diff.total.moved, 900);
+    EXPECT_EQ(diff.total.removed + diff.total.added, 0);
+    for (const HoleDiff& d : diff.holes) ASSERT_EQ(olds[d.old_index].tag, news[d.new_index].tag);
 }
 
 TEST(RevisionDiff, ToleranceAndPrecision) {
