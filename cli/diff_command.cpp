@@ -9,6 +9,7 @@
 #include "cli/output_files.h"
 #include "cli/progress.h"
 #include "count/revision_diff.h"
+#include "format/number_text.h"
 #include "hostsim/number_text.h"
 #include "hostsim/sjis.h"
 #include "report/revision_diff_report.h"
@@ -65,7 +66,7 @@ std::optional<double> ToleranceIn(const Options& o, const std::string& old_unit)
     if (!o.tolerance || o.tolerance_unit.empty() || o.tolerance_unit == old_unit) return o.tolerance;
     if (old_unit.empty())
         throw InputError(o.inputs[0] + " does not state its unit, so --tolerance " +
-                         hostsim::ShortestText(*o.tolerance) + o.tolerance_unit +
+                         Shortest(*o.tolerance) + o.tolerance_unit +
                          " cannot be converted to it: give the tolerance as a plain number in its lengths");
     return *o.tolerance * hostsim::MillimetresPer(o.tolerance_unit) / hostsim::MillimetresPer(old_unit);
 }

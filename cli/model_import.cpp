@@ -33,6 +33,7 @@
 #include "cli/dynamic_library.h"
 #include "cli/output_files.h"
 #include "cli/part_bytes.h"
+#include "format/number_text.h"
 
 namespace orvelt {
 
@@ -217,18 +218,12 @@ std::string SizeText(uint64_t bytes) {
         v /= 1024;
         ++u;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, u == 0 ? "%.0f %s" : "%.4g %s", v, units[u]);
-    return text;
+    return (u == 0 ? AtMostDecimals(v, 0) : Significant(v, 4)) + " " + units[u];
 }
 
 std::string DurationText(double seconds) {
-    char text[32];
-    if (seconds >= 60 && std::fmod(seconds, 60) == 0)
-        std::snprintf(text, sizeof text, "%.0f min", seconds / 60);
-    else
-        std::snprintf(text, sizeof text, "%.4g s", seconds);
-    return text;
+    if (seconds >= 60 && std::fmod(seconds, 60) == 0) return AtMostDecimals(seconds / 60, 0) + " min";
+    return Significant(seconds, 4) + " s";
 }
 
 // The child's side: import, then one error or result record.

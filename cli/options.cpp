@@ -11,6 +11,7 @@
 
 #include "cli/model_import.h"
 #include "count/wcs_views.h"
+#include "format/number_text.h"
 #include "hostsim/ascii_case.h"
 #include "hostsim/number_text.h"
 #include "report/hole_table.h"
@@ -40,14 +41,6 @@ int ParseIntIn(const std::string& option, const std::string& text, const Setting
     std::string wrong = OutOfRange(option, value, range);
     if (!wrong.empty()) throw UsageError(wrong);
     return value;
-}
-
-// A number as help texts show it: the shortest text, with no padded exponent ("1e-6").
-std::string HelpNumber(double v) {
-    std::string text = hostsim::ShortestText(v);
-    size_t e = text.find("e-0");
-    if (e != std::string::npos) text.erase(e + 2, 1);
-    return text;
 }
 
 std::string RangeHelp(const SettingRange& range) {
@@ -190,19 +183,19 @@ const OptionSpec kOptions[] = {
      }},
     {"--angle-tolerance", nullptr, "RAD", kCount,
      "--wcs all: axes less than RAD radians apart are one direction\n"
-     "(default " + HelpNumber(kDefaultAngleTolerance) + ")",
+     "(default " + ShortestPlain(kDefaultAngleTolerance) + ")",
      [](Options& o, const std::string& n, const std::string& v) {
          char* end = nullptr;
          double t = std::strtod(v.c_str(), &end);
          if (v.empty() || *end != '\0' || !(t > 0) || !(t < kAngleToleranceBelow))
              throw UsageError(n + " must be a number of radians above 0 and below " +
-                              HelpNumber(kAngleToleranceBelow) + ", not '" + v + "'");
+                              ShortestPlain(kAngleToleranceBelow) + ", not '" + v + "'");
          o.angle_tolerance = t;
      }},
     {"--near", nullptr, "FRACTION", kCount,
      "list the values that lie within FRACTION of a unit of the last\n"
-     "decimal from a rounding boundary, 0 to " + HelpNumber(kMaxNearFraction) + " (default " +
-         HelpNumber(NearFraction().value) + ")",
+     "decimal from a rounding boundary, 0 to " + ShortestPlain(kMaxNearFraction) + " (default " +
+         ShortestPlain(NearFraction().value) + ")",
      [](Options& o, const std::string&, const std::string& v) {
          std::string error;
          if (!ParseNearFraction(v, &o.near, &error)) throw UsageError(error);

@@ -14,6 +14,7 @@
 #include "core/round_digits.h"
 #include "core/settings.h"
 #include "count/hole_standards.h"
+#include "format/number_text.h"
 #include "hostsim/part_geometry.h"
 #include "hostsim/sjis.h"
 
@@ -134,9 +135,7 @@ void AppendReportChunk(const char* chunk, void* context) {
 
 // Every digit of each coordinate, for a disagreement that may lie in the last bit.
 std::string FullPrecisionPoint(const double p[3]) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.17g, %.17g, %.17g)", p[0], p[1], p[2]);
-    return buf;
+    return "(" + Significant(p[0], 17) + ", " + Significant(p[1], 17) + ", " + Significant(p[2], 17) + ")";
 }
 
 bool SamePoint(const double a[3], const double b[3]) {

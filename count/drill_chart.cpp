@@ -12,6 +12,7 @@
 #include "core/round_digits.h"
 #include "core/settings.h"
 #include "count/hole_directions.h"
+#include "format/number_text.h"
 #include "hostsim/part_geometry.h"
 
 namespace orvelt {
@@ -378,7 +379,7 @@ std::string SetupName(const double normal[3]) {
     static const char* const kAxes = "XYZ";
     for (int i = 0; i < 3; ++i)
         if (std::fabs(std::fabs(normal[i]) - 1) <= 1e-9) return std::string(normal[i] > 0 ? "+" : "-") + kAxes[i];
-    return "(" + ShortNumber(normal[0]) + ", " + ShortNumber(normal[1]) + ", " + ShortNumber(normal[2]) + ")";
+    return "(" + AtMostDecimals(normal[0], 3) + ", " + AtMostDecimals(normal[1], 3) + ", " + AtMostDecimals(normal[2], 3) + ")";
 }
 
 DrillChart ChartOf(const hostsim::Part& part, const ChartRequest& request) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/round_digits.h"
+#include "format/number_text.h"
 #include "hostsim/part_geometry.h"
 
 namespace orvelt {
@@ -183,22 +184,13 @@ std::vector<Direction> FindDirections(const std::vector<const hostsim::Object*>&
     return out;
 }
 
-std::string ShortNumber(double v, int decimals) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
-
 std::string DirectionName(const double axis[3]) {
     static const char* const kNames[] = {"X", "Y", "Z"};
     int k = Largest(axis);
     double sign = axis[k] < 0 ? -1 : 1;
     if (std::fabs(std::fabs(axis[k]) - 1) < 1e-9) return std::string("along +") + kNames[k];
     std::string out = "along (";
-    for (int i = 0; i < 3; ++i) out += (i ? ", " : "") + ShortNumber(sign * axis[i]);
+    for (int i = 0; i < 3; ++i) out += (i ? ", " : "") + AtMostDecimals(sign * axis[i], 3);
     return out + ")";
 }
 

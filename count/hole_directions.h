@@ -68,10 +68,6 @@ bool FilterAdmits(const double z[3], const double axis[3], int mtx_digits);
 // The angle between two axes taken as lines (0 to pi/2).
 double AxisAngle(const double a[3], const double b[3]);
 
-// Up to `decimals` decimals (three by default), no trailing zeros: 6.6,
-// 13.64, -68.104, and 0 for -0.
-std::string ShortNumber(double v, int decimals = 3);
-
 // "along +Z" for an axis within 1e-9 of a coordinate axis, else
 // "along (0, -0.5, 0.866)" (three decimals). Sign: the largest component
 // positive.

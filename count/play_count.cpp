@@ -2,6 +2,7 @@
 
 #include "count/hole_directions.h"
 #include "count/menu_plan.h"
+#include "format/number_text.h"
 #include "hostsim/number_text.h"
 #include "hostsim/session.h"
 
@@ -22,7 +23,7 @@ void RefuseCirclesWithoutRadius(const std::string& input, const hostsim::Part& p
         const hostsim::Object& c = part.objects[i];
         if (c.has_arc && !(c.radius > 0))
             throw CountError(input + ": part.objects[" + std::to_string(i) + "]: tag " + std::to_string(c.tag) +
-                             ": a circle's radius is above 0, this one's is " + hostsim::ShortestText(c.radius));
+                             ": a circle's radius is above 0, this one's is " + Shortest(c.radius));
     }
 }
 

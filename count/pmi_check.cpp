@@ -1,5 +1,7 @@
 #include "count/pmi_check.h"
 
+#include "format/number_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,11 +19,7 @@ using Status = DimensionCheck::Status;
 // Geometry carries the noise of its export and of a unit's conversion
 // (35.000000000000206 for a Ø35 hole): sizes are compared, and shown, to
 // ten significant digits, far finer than any tolerance.
-double WithoutNoise(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", v);
-    return std::strtod(text, nullptr);
-}
+double WithoutNoise(double v) { return std::strtod(Significant(v, 10).c_str(), nullptr); }
 
 bool SameSize(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
 

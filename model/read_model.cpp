@@ -51,6 +51,7 @@
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 
+#include "format/number_text.h"
 #include "hostsim/ascii_case.h"
 #include "model/model_shape.h"
 
@@ -624,11 +625,7 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     st.solids = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_SOLID);
     int faces = model.shape.IsNull() ? 0 : CountOf(model.shape, TopAbs_FACE);
     std::string precision;
-    if (model.precision > 0) {
-        char text[32];
-        std::snprintf(text, sizeof text, ", precision %g", model.precision);
-        precision = text;
-    }
+    if (model.precision > 0) precision = ", precision " + orvelt::Significant(model.precision, 6);
     ReportProgress(options, "model read: " + std::to_string(st.solids) + " solids, " +
                         std::to_string(faces) + " faces, unit " + model.unit.name + precision);
 

@@ -53,6 +53,7 @@
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include "format/number_text.h"
 #include "hostsim/ascii_case.h"
 #include "model/model_shape.h"
 
@@ -148,9 +149,7 @@ std::vector<DimensionEntity> DimensionEntities(const StepData_StepModel& model) 
 // own: 5.4102 mm is .213 inch again, without the conversion's last bits.
 double InUnit(double value, const LengthUnit& from, const LengthUnit& to) {
     if (from.mm == to.mm || value == 0) return value;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.12g", value * from.mm / to.mm);
-    return std::strtod(text, nullptr);
+    return std::strtod(orvelt::Significant(value * from.mm / to.mm, 12).c_str(), nullptr);
 }
 
 bool IsSizeKind(XCAFDimTolObjects_DimensionType type) {

@@ -1,7 +1,6 @@
 #include "report/callout.h"
 
-#include "core/round_digits.h"
-#include "count/hole_directions.h"
+#include "format/number_text.h"
 #include "report/result_text.h"
 
 namespace orvelt {
@@ -24,62 +23,65 @@ const Symbols kAscii = {"DIA ", "CBORE ", "CSK ", "DEPTH ", " X ", " DEG"};
 }  // namespace
 
 std::string CalloutLength(const CountResult& count, double value) {
-    return CalloutLength(count.settings.val_digits, value);
+    return CalloutLength(value, count.settings.val_digits, count.unit);
 }
 
-std::string CalloutLength(int digits, double value) {
-    std::string text = Fixed(value, digits);
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-    }
-    return text == "-0" ? "0" : text;
-}
-
-std::string CalloutAngle(double degrees) { return ShortNumber(degrees); }
+std::string CalloutAngle(double degrees) { return AtMostDecimals(degrees, 3); }
 
 namespace {
 
+// How a callout writes its lengths: the count's decimals in the part's unit.
+struct Lengths {
+    int digits;
+    const std::string& unit;
+    std::string operator()(double v) const { return CalloutLength(v, digits, unit); }
+};
+
 // The machining at one end: its counterbore, then its countersink.
-std::string EndText(int digits, const Symbols& s, const std::optional<double>& cb_diameter,
+std::string EndText(const Lengths& length, const Symbols& s, const std::optional<double>& cb_diameter,
                     const std::optional<double>& cb_depth, const std::optional<double>& csk_diameter,
                     const std::optional<double>& csk_angle) {
     std::string text;
     if (cb_diameter) {
-        text += std::string(" ") + s.counterbore + s.diameter + CalloutLength(digits, *cb_diameter);
-        if (cb_depth) text += std::string(" ") + s.depth + CalloutLength(digits, *cb_depth);
+        text += std::string(" ") + s.counterbore + s.diameter + length(*cb_diameter);
+        if (cb_depth) text += std::string(" ") + s.depth + length(*cb_depth);
     }
     if (csk_diameter) {
-        text += std::string(" ") + s.countersink + s.diameter + CalloutLength(digits, *csk_diameter);
+        text += std::string(" ") + s.countersink + s.diameter + length(*csk_diameter);
         if (csk_angle) text += s.times + CalloutAngle(*csk_angle) + s.degrees;
     }
     return text;
 }
 
-}  // namespace
-
-std::string Callout(const CountResult& count, const HoleFeatures& hole, bool ascii) {
-    return Callout(count.settings.val_digits, hole, ascii);
-}
-
-std::string Callout(int digits, const HoleFeatures& hole, bool ascii) {
+std::string CalloutIn(const Lengths& length, const HoleFeatures& hole, bool ascii) {
     const Symbols& s = ascii ? kAscii : kDrawn;
-    std::string text = s.diameter + CalloutLength(digits, hole.diameter);
+    std::string text = s.diameter + length(hole.diameter);
     if (hole.through) {
         text += " THRU";
     } else {
-        if (hole.depth) text += std::string(" ") + s.depth + CalloutLength(digits, *hole.depth);
+        if (hole.depth) text += std::string(" ") + s.depth + length(*hole.depth);
         if (hole.point_angle && *hole.point_angle >= 180) text += " FLAT BTM";
         else if (hole.point_angle) text += " " + CalloutAngle(*hole.point_angle) + s.degrees;
     }
-    std::string near = EndText(digits, s, hole.counterbore_diameter, hole.counterbore_depth,
+    std::string near = EndText(length, s, hole.counterbore_diameter, hole.counterbore_depth,
                                hole.countersink_diameter, hole.countersink_angle);
     text += near;
     if (!hole.FarMachined()) return text;
     // Compared as printed: ends that print alike are made alike.
-    std::string far = EndText(digits, s, hole.far_counterbore_diameter, hole.far_counterbore_depth,
+    std::string far = EndText(length, s, hole.far_counterbore_diameter, hole.far_counterbore_depth,
                               hole.far_countersink_diameter, hole.far_countersink_angle);
     return text + (far == near ? " BOTH ENDS" : " FAR SIDE" + far);
+}
+
+}  // namespace
+
+std::string Callout(const CountResult& count, const HoleFeatures& hole, bool ascii) {
+    return CalloutIn({count.settings.val_digits, count.unit}, hole, ascii);
+}
+
+std::string Callout(int digits, const HoleFeatures& hole, bool ascii) {
+    static const std::string kNoUnit;
+    return CalloutIn({digits, kNoUnit}, hole, ascii);
 }
 
 }  // namespace orvelt

@@ -7,7 +7,9 @@
 //
 // and the same in plain ASCII for terminals and programs that take no
 // symbols: "DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4", "DIA 4.5 THRU CSK DIA 9 X 90 DEG".
-// Lengths are the count's printed values without trailing zeros.
+// Lengths are the count's printed values in the convention of the part's
+// unit (format/number_text.h's CalloutLength): "Ø6.6" in millimetres,
+// "Ø.250" in inch.
 #ifndef ORVELT_REPORT_CALLOUT_H
 #define ORVELT_REPORT_CALLOUT_H
 
@@ -20,13 +22,13 @@ namespace orvelt {
 //   Ø7 THRU ⌴ Ø10 ↧ 10 BOTH ENDS               made alike at both ends
 //   Ø7 THRU ⌴ Ø10 ↧ 10 FAR SIDE ⌴ Ø12 ↧ 2      the far end machined otherwise
 std::string Callout(const CountResult& count, const HoleFeatures& hole, bool ascii);
-// The same with lengths printed to `digits` decimals.
+// The same with lengths printed to `digits` decimals, in no stated unit
+// (without trailing zeros, as in millimetres).
 std::string Callout(int digits, const HoleFeatures& hole, bool ascii);
 
-// A length as a callout writes it: printed with the count's value decimals,
-// then without trailing zeros ("11.000" -> "11", "0.250" -> "0.25").
+// A length as the count's callouts write it: "11.000" -> "11" in
+// millimetres, "0.250" -> ".250" in inch.
 std::string CalloutLength(const CountResult& count, double value);
-std::string CalloutLength(int digits, double value);
 
 // An angle in degrees to three decimals at most: "118", "82.5".
 std::string CalloutAngle(double degrees);

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "format/number_text.h"
 #include "hostsim/part_geometry.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
@@ -18,7 +19,7 @@ using Json = nlohmann::ordered_json;
 // Items of one reason the transcript names one by one before "and N more".
 const size_t kListed = 10;
 
-std::string PointText(const double p[3]) { return "(" + ShortNumber(p[0]) + ", " + ShortNumber(p[1]) + ", " + ShortNumber(p[2]) + ")"; }
+std::string PointText(const double p[3]) { return "(" + AtMostDecimals(p[0], 3) + ", " + AtMostDecimals(p[1], 3) + ", " + AtMostDecimals(p[2], 3) + ")"; }
 
 // What a circle that bounds no hole is, in words.
 const char* BoundsWords(hostsim::Bounds b, size_t n) {
@@ -40,7 +41,7 @@ std::string FacesText(const std::vector<int>& faces) {
 
 std::string Describe(const NotCounted& m) {
     std::string s = m.tag ? "tag " + std::to_string(m.tag) + ": " : "";
-    s += "Ø" + ShortNumber(m.diameter);
+    s += "Ø" + AtMostDecimals(m.diameter, 3);
     if (!m.tag) s += " " + DirectionName(m.axis);
     s += " at " + PointText(m.at);
     if (m.hole) s += ", a rim of hole " + std::to_string(m.hole) + FacesText(m.faces);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "format/number_text.h"
 #include "hostsim/ascii_case.h"
 #include "hostsim/number_text.h"
 #include "hostsim/session.h"
@@ -134,8 +135,8 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii, con
                 row.insert(row.end(), features.begin(), features.end());
                 std::vector<std::string> rest = {Joined(diameters, " "), Joined(heights, " "),
                                                  std::to_string(h.circles.size()), Joined(objects, " "),
-                                                 hostsim::ShortestText(a[0]), hostsim::ShortestText(a[1]),
-                                                 hostsim::ShortestText(a[2]),
+                                                 Shortest(a[0]), Shortest(a[1]),
+                                                 Shortest(a[2]),
                                                  NearBoundaryColumn(count.near_misses, h.number),
                                                  OriginField(count), DerivedRimsField(h)};
                 row.insert(row.end(), rest.begin(), rest.end());

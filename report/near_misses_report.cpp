@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/round_digits.h"
-#include "hostsim/number_text.h"
+#include "format/number_text.h"
 #include "report/result_text.h"
 
 namespace orvelt {
@@ -23,7 +23,7 @@ std::string Tags(const std::vector<int>& tags) {
 
 // A length with the count's decimals and two more: finer than the report,
 // fine enough to show a fraction of its unit.
-std::string Finer(double v, int digits) { return Fixed(v, digits + 2); }
+std::string Finer(double v, int digits) { return CountDecimals(v, digits + 2); }
 
 // 0.<decimals> of a unit as a length.
 double UnitsToLength(const std::string& decimals, int digits) {
@@ -32,7 +32,7 @@ double UnitsToLength(const std::string& decimals, int digits) {
 }
 
 // One unit of the last decimal as the report prints it ("0.001").
-std::string OneUnit(const CountRounding& r) { return Fixed(UnitLength(r.val_digits), r.val_digits); }
+std::string OneUnit(const CountRounding& r) { return CountDecimals(UnitLength(r.val_digits), r.val_digits); }
 
 // The sizes of a merged size, each with as many decimals as it takes to
 // tell them apart and to show them as exactly as the model has them (the
@@ -45,7 +45,7 @@ std::string MergedList(const MergedSizes& m, int digits) {
         texts.clear();
         bool exact = true;
         for (double d : m.diameters) {
-            std::string t = Fixed(d, decimals);
+            std::string t = CountDecimals(d, decimals);
             exact = exact && SameSize(std::strtod(t.c_str(), nullptr), d) &&
                     std::find(texts.begin(), texts.end(), t) == texts.end();
             texts.push_back(t);
@@ -73,8 +73,8 @@ std::string DrawingLength(const std::string& text, bool inch) {
 std::string SizeOnBoundaryLine(const SizeOnBoundary& size, const CountRounding& r) {
     std::string line = size.standard.empty() ? "" : size.standard + " = ";
     const bool inch = size.unit == "inch";
-    line += DrawingLength(hostsim::ShortestText(size.value), inch) + (size.unit == "mm" ? " mm" : "") + " prints " +
-            DrawingLength(Fixed(size.printed, r.val_digits), inch) + " at " + std::to_string(r.val_digits) +
+    line += DrawingLength(Shortest(size.value), inch) + (size.unit == "mm" ? " mm" : "") + " prints " +
+            DrawingLength(CountDecimals(size.printed, r.val_digits), inch) + " at " + std::to_string(r.val_digits) +
             (r.val_digits == 1 ? " decimal: " : " decimals: ") + std::to_string(size.holes.size()) + " holes (";
     for (size_t i = 0; i < size.holes.size(); ++i) line += (i ? ", " : "") + std::to_string(size.holes[i]);
     return line + ")";
@@ -99,13 +99,13 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m) {
     out << "\nNear misses: where rounding to " << r.val_digits << (r.val_digits == 1 ? " decimal" : " decimals")
         << " decided the count\n";
     if (!m.near_boundary.empty()) {
-        out << "  within " << hostsim::ShortestText(near.value) << " of a unit (" << unit << ") of a rounding boundary:\n";
+        out << "  within " << Shortest(near.value) << " of a unit (" << unit << ") of a rounding boundary:\n";
         for (const SizeOnBoundary& size : m.sizes_on_boundary) out << "    " << SizeOnBoundaryLine(size, r) << "\n";
         for (const NearBoundary& nb : m.near_boundary)
             if (!SaidOnce(m, nb))
             out << "    hole " << nb.hole << " (" << Tags(nb.tags) << "): " << ValueName(nb.what) << " "
-                << hostsim::ShortestText(nb.value) << " sits " << Finer(UnitsToLength(nb.distance, r.val_digits), r.val_digits)
-                << " from the boundary between " << Fixed(nb.below, r.val_digits) << " and " << Fixed(nb.above, r.val_digits)
+                << Shortest(nb.value) << " sits " << Finer(UnitsToLength(nb.distance, r.val_digits), r.val_digits)
+                << " from the boundary between " << CountDecimals(nb.below, r.val_digits) << " and " << CountDecimals(nb.above, r.val_digits)
                 << "\n";
     }
     if (!m.near_equal_groups.empty()) {
@@ -131,7 +131,7 @@ void WriteNearMisses(std::ostream& out, const NearMisses& m) {
         out << "  distinct diameters that print as one:\n";
         for (const MergedSizes& ms : m.merged_sizes)
             out << "    --digits " << r.val_digits << " merges " << MergedList(ms, r.val_digits) << " into "
-                << Fixed(ms.printed, r.val_digits) << " (group " << ms.group << ")\n";
+                << CountDecimals(ms.printed, r.val_digits) << " (group " << ms.group << ")\n";
     }
 }
 
@@ -140,7 +140,7 @@ namespace {
 nlohmann::ordered_json NearBoundaryEntry(const NearBoundary& nb, int digits) {
     return {{"value", ValueKey(nb.what)},
             {"unrounded", nb.value},
-            {"between", {Fixed(nb.below, digits), Fixed(nb.above, digits)}},
+            {"between", {CountDecimals(nb.below, digits), CountDecimals(nb.above, digits)}},
             {"distance", UnitsToLength(nb.distance, digits)},
             {"distance_in_units", "0." + (nb.distance.empty() ? "0" : nb.distance)}};
 }
@@ -151,8 +151,8 @@ nlohmann::ordered_json NearMissesJson(const NearMisses& m) {
     using Json = nlohmann::ordered_json;
     const int digits = m.rounding.val_digits;
     auto pair = [&](double diameter, double z) {
-        Json p = {{"diameter", Fixed(diameter, digits)}};
-        if (m.rounding.use_z) p["z"] = Fixed(z, digits);
+        Json p = {{"diameter", CountDecimals(diameter, digits)}};
+        if (m.rounding.use_z) p["z"] = CountDecimals(z, digits);
         return p;
     };
     Json out = {{"fraction", m.near.value},
@@ -168,7 +168,7 @@ nlohmann::ordered_json NearMissesJson(const NearMisses& m) {
     }
     for (const SizeOnBoundary& size : m.sizes_on_boundary)
         out["sizes_on_boundary"].push_back({{"unrounded", size.value},
-                                            {"printed", Fixed(size.printed, digits)},
+                                            {"printed", CountDecimals(size.printed, digits)},
                                             {"standard", size.standard},
                                             {"holes", size.holes}});
     for (const NearEqualGroups& ne : m.near_equal_groups) {
@@ -183,7 +183,7 @@ nlohmann::ordered_json NearMissesJson(const NearMisses& m) {
             {{"holes", {s.hole_a, s.hole_b}}, {"tags", {s.tags_a, s.tags_b}}, {"distance", s.distance}});
     for (const MergedSizes& ms : m.merged_sizes)
         out["merged_sizes"].push_back({{"group", ms.group},
-                                       {"printed", Fixed(ms.printed, digits)},
+                                       {"printed", CountDecimals(ms.printed, digits)},
                                        {"diameters", ms.diameters},
                                        {"tags", ms.tags}});
     return out;
@@ -192,7 +192,7 @@ nlohmann::ordered_json NearMissesJson(const NearMisses& m) {
 std::string NearBoundaryColumn(const NearMisses& m, int hole) {
     std::string out;
     for (const NearBoundary& nb : m.near_boundary)
-        if (nb.hole == hole) out += (out.empty() ? "" : "; ") + std::string(ValueKey(nb.what)) + " " + hostsim::ShortestText(nb.value);
+        if (nb.hole == hole) out += (out.empty() ? "" : "; ") + std::string(ValueKey(nb.what)) + " " + Shortest(nb.value);
     return out;
 }
 
@@ -214,7 +214,7 @@ std::vector<NearMissLegendLine> NearMissLegend(const NearMisses& m) {
     if (!holes.empty()) {
         std::string which = holes.size() == 1 ? "a hole" : std::to_string(holes.size()) + " holes";
         lines.push_back({Mark::Halo, "highlighted: " + which + " with a value within " +
-                                         hostsim::ShortestText(m.near.value) + " of a unit (" + unit +
+                                         Shortest(m.near.value) + " of a unit (" + unit +
                                          ") of a rounding boundary"});
     }
     if (!m.split_holes.empty()) {

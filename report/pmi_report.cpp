@@ -1,6 +1,7 @@
 #include "report/pmi_report.h"
 
 #include "count/hole_directions.h"
+#include "format/number_text.h"
 #include "hostsim/session.h"
 
 namespace orvelt {
@@ -12,7 +13,7 @@ using Json = nlohmann::ordered_json;
 using Status = DimensionCheck::Status;
 
 // Tolerances of inch dimensions go to four decimals and beyond (0.0005).
-std::string Value(double v) { return ShortNumber(v, 6); }
+std::string Value(double v) { return AtMostDecimals(v, 6); }
 
 std::string Signed(double v) { return (v > 0 ? "+" : "") + Value(v); }
 

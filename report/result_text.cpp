@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/round_digits.h"
+#include "format/number_text.h"
 #include "report/callout.h"
 
 namespace orvelt {
@@ -11,11 +12,11 @@ std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Printed(const CountResult& result, double value) { return Fixed(value, result.settings.val_digits); }
+std::string Printed(const CountResult& result, double value) { return CountDecimals(value, result.settings.val_digits); }
 
 std::string SizeText(double diameter, double z, int digits, bool use_z) {
-    std::string text = "\u00d8" + Fixed(diameter, digits);
-    if (use_z) text += " at Z " + Fixed(z, digits);
+    std::string text = "\u00d8" + CountDecimals(diameter, digits);
+    if (use_z) text += " at Z " + CountDecimals(z, digits);
     return text;
 }
 
@@ -68,8 +69,8 @@ std::string GroupLine(const CountResult& result, const ResultGroup& group, bool 
 
 std::string OriginPoint(const CountResult& result) {
     const double* p = result.origin.absolute;
-    return "(" + CalloutLength(result, p[0]) + ", " + CalloutLength(result, p[1]) + ", " + CalloutLength(result, p[2]) +
-           ")";
+    const int digits = result.settings.val_digits;
+    return "(" + CountTrimmed(p[0], digits) + ", " + CountTrimmed(p[1], digits) + ", " + CountTrimmed(p[2], digits) + ")";
 }
 
 std::string OriginLine(const CountResult& result) {

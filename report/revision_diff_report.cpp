@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/round_digits.h"
+#include "format/number_text.h"
 #include "hostsim/part_geometry.h"
 #include "report/callout.h"
 #include "report/result_text.h"
@@ -27,7 +28,7 @@ CountResult Style(int digits) {
     return style;
 }
 
-std::string Length(const DiffReport& r, double v) { return Fixed(v, r.digits); }
+std::string Length(const DiffReport& r, double v) { return CountDecimals(v, r.digits); }
 
 std::string Signed(const DiffReport& r, double v) { return (v >= 0 ? "+" : "") + Length(r, v); }
 
@@ -101,7 +102,7 @@ void NameCallouts(std::vector<RevisionHole>* holes, int digits, bool ascii) {
             continue;
         }
         std::vector<std::string> sizes;
-        for (double d : h.sizes) sizes.push_back((ascii ? "DIA " : "\u00d8") + Fixed(d, digits));
+        for (double d : h.sizes) sizes.push_back((ascii ? "DIA " : "\u00d8") + CountDecimals(d, digits));
         h.callout = Joined(sizes, " + ");
     }
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "format/number_text.h"
 #include "hostsim/part_geometry.h"
 #include "hostsim/sjis.h"
 #include "report/near_misses_report.h"
@@ -101,15 +102,7 @@ std::string Xml(const std::string& s) {
     return out;
 }
 
-// A picture coordinate. Always a number: far outside the picture is as good
-// as any other place there, and "inf" is no SVG number.
-std::string Px(double v) {
-    if (!(v >= -1e7)) v = -1e7;  // NaN too
-    if (v > 1e7) v = 1e7;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
+std::string Px(double v) { return PictureNumber(v); }
 
 const char* GroupColour(int group) {
     static const char* const kPalette[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",

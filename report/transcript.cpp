@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/responses.h"
+#include "format/number_text.h"
 #include "hostsim/number_text.h"
 #include "hostsim/sjis.h"
 
@@ -62,8 +63,8 @@ void WriteTrace(std::ostream& out, const hostsim::Record& r) {
 
 void WriteLabels(std::ostream& out, const hostsim::Record& r) {
     for (const auto& l : r.labels)
-        out << "  " << Quoted(l.text) << " at (" << hostsim::ShortestText(l.at[0]) << ", " << hostsim::ShortestText(l.at[1])
-            << ", " << hostsim::ShortestText(l.at[2]) << ")\n";
+        out << "  " << Quoted(l.text) << " at (" << Shortest(l.at[0]) << ", " << Shortest(l.at[1])
+            << ", " << Shortest(l.at[2]) << ")\n";
 }
 
 namespace {

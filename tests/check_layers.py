@@ -3,7 +3,8 @@
 
 The layers, bottom up, and what each may include besides itself:
   core <- host <- tool                      (the plug-in)
-  hostsim <- model, and hostsim/core/standards <- count <- report <- cli
+  core/hostsim <- format (numbers as text)
+  hostsim/format <- model, and hostsim/core/format/standards <- count <- report <- cli
 Usage: check_layers.py SOURCE_DIR
 """
 import pathlib
@@ -15,11 +16,12 @@ ALLOWED = {
     "host": {"core"},
     "tool": {"core", "host"},
     "hostsim": set(),
-    "model": {"hostsim"},
+    "format": {"core", "hostsim"},
+    "model": {"hostsim", "format"},
     "standards": set(),
-    "count": {"core", "hostsim", "standards"},
-    "report": {"core", "hostsim", "standards", "count"},
-    "cli": {"core", "hostsim", "model", "standards", "count", "report"},
+    "count": {"core", "hostsim", "format", "standards"},
+    "report": {"core", "hostsim", "format", "standards", "count"},
+    "cli": {"core", "hostsim", "format", "model", "standards", "count", "report"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -173,7 +173,7 @@ TEST(CliModelUnits, AMetreModelIsCountedInMillimetres) {
 
     Result inch = Orvelt("count '" + model + "' --units inch");
     ASSERT_EQ(inch.status, 0) << inch.err;
-    EXPECT_TRUE(Has(inch.out, "A: 24 × Ø0.256 THRU (group 1, 2 circles each, 24 duplicates)\n")) << inch.out;
+    EXPECT_TRUE(Has(inch.out, "A: 24 × Ø.256 THRU (group 1, 2 circles each, 24 duplicates)\n")) << inch.out;
     EXPECT_TRUE(Has(inch.out, "  unit: inch (the model is in m)\n")) << inch.out;
 }
 
