@@ -10,7 +10,6 @@
 #include "cli/progress.h"
 #include "count/revision_diff.h"
 #include "format/number_text.h"
-#include "hostsim/number_text.h"
 #include "hostsim/sjis.h"
 #include "report/revision_diff_report.h"
 

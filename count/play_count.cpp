@@ -3,7 +3,6 @@
 #include "count/hole_directions.h"
 #include "count/menu_plan.h"
 #include "format/number_text.h"
-#include "hostsim/number_text.h"
 #include "hostsim/session.h"
 
 namespace orvelt {

@@ -79,6 +79,10 @@ std::string Callout(const CountResult& count, const HoleFeatures& hole, bool asc
     return CalloutIn({count.settings.val_digits, count.unit}, hole, ascii);
 }
 
+std::string Callout(int digits, const std::string& unit, const HoleFeatures& hole, bool ascii) {
+    return CalloutIn({digits, unit}, hole, ascii);
+}
+
 std::string Callout(int digits, const HoleFeatures& hole, bool ascii) {
     static const std::string kNoUnit;
     return CalloutIn({digits, kNoUnit}, hole, ascii);

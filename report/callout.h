@@ -22,8 +22,10 @@ namespace orvelt {
 //   Ø7 THRU ⌴ Ø10 ↧ 10 BOTH ENDS               made alike at both ends
 //   Ø7 THRU ⌴ Ø10 ↧ 10 FAR SIDE ⌴ Ø12 ↧ 2      the far end machined otherwise
 std::string Callout(const CountResult& count, const HoleFeatures& hole, bool ascii);
-// The same with lengths printed to `digits` decimals, in no stated unit
-// (without trailing zeros, as in millimetres).
+// The same with lengths printed to `digits` decimals in `unit` ("inch",
+// "mm", "" when not stated).
+std::string Callout(int digits, const std::string& unit, const HoleFeatures& hole, bool ascii);
+// In no stated unit (without trailing zeros, as in millimetres).
 std::string Callout(int digits, const HoleFeatures& hole, bool ascii);
 
 // A length as the count's callouts write it: "11.000" -> "11" in

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "core/round_digits.h"
-#include "hostsim/number_text.h"
+#include "format/number_text.h"
 #include "report/callout.h"
 #include "report/pmi_report.h"
 #include "report/result_text.h"
@@ -38,7 +38,7 @@ std::string Field(const std::string& text) {
 
 // ---- the fields of a row ----
 
-std::string Length(const DrillChart& chart, double v) { return Fixed(v, chart.digits); }
+std::string Length(const DrillChart& chart, double v) { return CountDecimals(v, chart.digits); }
 std::string Length(const DrillChart& chart, const std::optional<double>& v) {
     return v ? Length(chart, *v) : std::string();
 }
@@ -49,8 +49,8 @@ std::string AxisName(const double* axis) { return SetupName(axis); }
 // A setup's datum, absolute, as a callout writes lengths: "(0, -10, 2.5)".
 std::string OriginPoint(const DrillChart& chart, const ChartSetup& setup) {
     const double* p = setup.origin.absolute;
-    return "(" + CalloutLength(chart.digits, p[0]) + ", " + CalloutLength(chart.digits, p[1]) + ", " +
-           CalloutLength(chart.digits, p[2]) + ")";
+    return "(" + CountTrimmed(p[0], chart.digits) + ", " + CountTrimmed(p[1], chart.digits) + ", " +
+           CountTrimmed(p[2], chart.digits) + ")";
 }
 
 // The datum of a setup's view, in words and absolute coordinates.
@@ -124,7 +124,7 @@ std::vector<std::string> MachiningFields(const DrillChart& chart, const ChartRow
             Length(chart, f.far_counterbore_depth),
             Length(chart, f.far_countersink_diameter),
             Angle(f.far_countersink_angle),
-            Callout(chart.digits, f, ascii)};
+            Callout(chart.digits, chart.unit, f, ascii)};
 }
 
 }  // namespace
@@ -167,9 +167,9 @@ std::vector<std::vector<std::string>> ChartFields(const DrillChart& chart, bool 
                                          counted[2],
                                          Numbers(r.rims),
                                          AxisName(r.axis),
-                                         hostsim::ShortestText(r.entry[0]),
-                                         hostsim::ShortestText(r.entry[1]),
-                                         hostsim::ShortestText(r.entry[2]),
+                                         Shortest(r.entry[0]),
+                                         Shortest(r.entry[1]),
+                                         Shortest(r.entry[2]),
                                          OriginField(chart, s),
                                          Numbers(r.derived_rims),
                                          Numbers(r.holes)};
@@ -501,7 +501,7 @@ std::vector<std::string> LetterLines(const DrillChart& chart, const ChartSetup& 
         if (rows.empty()) continue;
         const ChartRow& first = *rows.front();
         std::string line = letters + ": " + std::to_string(rows.size()) + (ascii ? " x " : " \u00d7 ") +
-                           Callout(chart.digits, first.machining, ascii);
+                           Callout(chart.digits, chart.unit, first.machining, ascii);
         if (first.walls > 1) line += ", through " + std::to_string(first.walls) + " walls";
         size_t either = 0;
         for (const ChartRow* r : rows) either += r->either_side ? 1 : 0;

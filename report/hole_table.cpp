@@ -5,7 +5,6 @@
 
 #include "format/number_text.h"
 #include "hostsim/ascii_case.h"
-#include "hostsim/number_text.h"
 #include "hostsim/session.h"
 #include "report/callout.h"
 #include "report/near_misses_report.h"

@@ -4,7 +4,6 @@
 
 #include "core/responses.h"
 #include "format/number_text.h"
-#include "hostsim/number_text.h"
 #include "hostsim/sjis.h"
 
 namespace orvelt {
