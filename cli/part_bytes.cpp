@@ -31,7 +31,8 @@ struct HoleHead {
 struct DimensionHead {
     hostsim::SizeDimension::Kind kind;
     hostsim::SizeDimension::Tolerance tolerance;
-    std::int32_t id;
+    std::int32_t id, count;
+    bool has_value;
     double nominal, upper, lower;
 };
 static_assert(std::is_trivially_copyable<hostsim::SizeDimension::Face>::value, "and the faces of dimensions");
@@ -162,6 +163,8 @@ std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportS
         head.kind = d.kind;
         head.tolerance = d.tolerance;
         head.id = d.id;
+        head.count = d.count;
+        head.has_value = d.has_value;
         head.nominal = d.nominal;
         head.upper = d.upper;
         head.lower = d.lower;
@@ -222,6 +225,8 @@ bool DecodeImportedPart(const std::string& bytes, hostsim::Part* part, hostsim::
         d.kind = head.kind;
         d.tolerance = head.tolerance;
         d.id = head.id;
+        d.count = head.count;
+        d.has_value = head.has_value;
         d.nominal = head.nominal;
         d.upper = head.upper;
         d.lower = head.lower;

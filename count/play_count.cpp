@@ -111,7 +111,6 @@ CountReport PlayCount(const CountJob& job, const hostsim::Part& part, const RunP
         report.agreed = report.agreed && report.runs[i].agreed;
     }
     report.not_counted = FindNotCounted(part, report.plan.offer, report.runs, report.plan.angle_tolerance);
-    report.pmi = CheckPmi(part, PmiHoles(part), report.Results());
     report.chart = ChartOf(part, {job.request.settings, job.origin});
     if (!report.chart.empty()) {
         std::vector<CountResult*> results;
@@ -119,6 +118,9 @@ CountReport PlayCount(const CountJob& job, const hostsim::Part& part, const RunP
             for (CountResult& c : run.results) results.push_back(&c);
         LinkCount(&report.chart, results);
     }
+    // After the chart named the count's holes: the check names them so too.
+    report.pmi = CheckPmi(part, PmiHoles(part), report.Results());
+    NameByChart(&report.pmi, report.chart);
     return report;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "count/iso_fits.h"
+
 namespace orvelt {
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 using hostsim::Bounds;
 using hostsim::SizeDimension;
 using Status = DimensionCheck::Status;
+using Measures = DimensionCheck::Measures;
 
 // Geometry carries the noise of its export and of a unit's conversion
 // (35.000000000000206 for a Ø35 hole): sizes are compared, and shown, to
@@ -31,6 +34,8 @@ double InDimensionUnit(double length, const std::string& part_unit, const SizeDi
     return WithoutNoise(d.kind == SizeDimension::Kind::Radius ? v / 2 : v);
 }
 
+bool IsSize(const SizeDimension& d) { return d.kind != SizeDimension::Kind::Distance; }
+
 // What a dimension's faces are when none is a hole's wall: a boss or an
 // outside diameter before a blend before anything else.
 Bounds WhatFacesAre(const SizeDimension& d) {
@@ -40,21 +45,51 @@ Bounds WhatFacesAre(const SizeDimension& d) {
     return on;
 }
 
-// The limits a dimension's tolerance allows, as written or from the
-// deviations; a dimension without one allows its nominal only.
-void Limits(const SizeDimension& d, double* low, double* high) {
+// The limits a dimension's tolerance allows, as written, from the
+// deviations or from its fit class's; a dimension without one allows its
+// nominal only. False for a fit class the table does not hold.
+bool Limits(const SizeDimension& d, double* low, double* high) {
     switch (d.tolerance) {
-        case SizeDimension::Tolerance::Limits: *low = d.lower; *high = d.upper; return;
+        case SizeDimension::Tolerance::Limits: *low = d.lower; *high = d.upper; return true;
         case SizeDimension::Tolerance::PlusMinus:
             *low = WithoutNoise(d.nominal + d.lower);
             *high = WithoutNoise(d.nominal + d.upper);
-            return;
-        default: *low = *high = d.nominal; return;
+            return true;
+        case SizeDimension::Tolerance::FitClass: {
+            double mm = hostsim::MillimetresPer(d.unit) > 0 ? hostsim::MillimetresPer(d.unit) : 1;
+            double size = d.kind == SizeDimension::Kind::Radius ? 2 * d.nominal : d.nominal;
+            double lower = 0, upper = 0;
+            if (!FitDeviations(d.fit, size * mm, &lower, &upper)) return false;
+            double per = d.kind == SizeDimension::Kind::Radius ? 2 * mm : mm;
+            *low = WithoutNoise(d.nominal + lower / per);
+            *high = WithoutNoise(d.nominal + upper / per);
+            return true;
+        }
+        case SizeDimension::Tolerance::None: *low = *high = d.nominal; return true;
     }
+    return false;
 }
 
-DimensionCheck CheckDimension(const SizeDimension& d, const std::string& part_unit,
-                              const std::map<int, int>& hole_of_face) {
+// The measured value against the limits: agrees, out of tolerance or off
+// its nominal; not checked where the limits are not known.
+void Compare(DimensionCheck* c) {
+    const SizeDimension& d = c->dimension;
+    if (!d.has_value) {
+        c->status = Status::NoValue;
+        return;
+    }
+    c->has_limits = Limits(d, &c->low, &c->high);
+    if (!c->has_limits) {
+        c->status = Status::NotChecked;
+        return;
+    }
+    double slack = 1e-9 * std::max(std::fabs(c->low), std::fabs(c->high));
+    bool within = c->measured >= c->low - slack && c->measured <= c->high + slack;
+    if (within) c->status = Status::Agrees;
+    else c->status = d.tolerance == SizeDimension::Tolerance::None ? Status::OffNominal : Status::OutOfTolerance;
+}
+
+DimensionCheck CheckSize(const SizeDimension& d, const std::string& part_unit, const std::map<int, int>& hole_of_face) {
     DimensionCheck c;
     c.dimension = d;
     std::set<int> holes;
@@ -70,7 +105,7 @@ DimensionCheck CheckDimension(const SizeDimension& d, const std::string& part_un
     }
     c.holes.assign(holes.begin(), holes.end());
     if (d.faces.empty()) {
-        c.status = Status::NoFaces;
+        c.status = d.has_value ? Status::NoFaces : Status::NoValue;
         return c;
     }
     if (sizes.empty()) {
@@ -86,48 +121,205 @@ DimensionCheck CheckDimension(const SizeDimension& d, const std::string& part_un
     }
     c.has_measured = true;
     c.measured = sizes[0];
-    if (d.tolerance == SizeDimension::Tolerance::FitClass) {
-        c.status = Status::NotChecked;
-        return c;
-    }
-    Limits(d, &c.low, &c.high);
-    double slack = 1e-9 * std::max(std::fabs(c.low), std::fabs(c.high));
-    bool within = c.measured >= c.low - slack && c.measured <= c.high + slack;
-    if (within) c.status = Status::Agrees;
-    else c.status = d.tolerance == SizeDimension::Tolerance::None ? Status::OffNominal : Status::OutOfTolerance;
+    Compare(&c);
     return c;
 }
 
-// The count's number of each recognised hole it counted, through the rims
-// the hole offered (hole id -> ResultHole::number).
-std::map<int, int> CountedNumbers(const PmiCheck& check, const std::vector<CountResult>& counts) {
-    std::map<int, int> number;
+// ---- distances ----
+
+double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void Minus(const double* a, const double* b, double* out) {
+    for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
+}
+
+bool Parallel(const double* a, const double* b) { return std::fabs(std::fabs(Dot(a, b)) - 1) < 1e-9; }
+
+bool Across(const double* a, const double* b) { return std::fabs(Dot(a, b)) < 1e-9; }
+
+// The distance between two placed faces where it is one number: parallel
+// planes, parallel axes, or an axis parallel to a plane. False otherwise.
+bool DistanceBetween(const SizeDimension::Face& a, const SizeDimension::Face& b, double* distance) {
+    double ab[3];
+    Minus(b.point, a.point, ab);
+    if (a.planar && b.planar) {
+        if (!Parallel(a.direction, b.direction)) return false;
+        *distance = std::fabs(Dot(ab, a.direction));
+        return true;
+    }
+    if (a.planar != b.planar) {
+        const SizeDimension::Face& plane = a.planar ? a : b;
+        const SizeDimension::Face& axis = a.planar ? b : a;
+        if (!Across(plane.direction, axis.direction)) return false;
+        *distance = std::fabs(Dot(ab, plane.direction));
+        return true;
+    }
+    if (!Parallel(a.direction, b.direction)) return false;
+    double along = Dot(ab, a.direction), square = Dot(ab, ab) - along * along;
+    *distance = std::sqrt(std::max(0.0, square));
+    return true;
+}
+
+const SizeDimension::Face* FirstPlaced(const SizeDimension& d, int side) {
+    for (const SizeDimension::Face& f : d.faces)
+        if (f.side == side && f.placed) return &f;
+    return nullptr;
+}
+
+// A distance from a plane through a hole's entry to a flat face of the hole
+// across its axis: the hole's depth or its counterbore's, as the chart
+// reads them. False when the dimension is no such depth.
+bool AsDepth(const SizeDimension& d, const std::map<int, const PmiHole*>& hole_of_face, Measures* measures,
+             double* depth) {
+    for (const SizeDimension::Face& floor : d.faces) {
+        auto found = hole_of_face.find(floor.index);
+        if (found == hole_of_face.end() || !floor.planar || !floor.placed) continue;
+        const PmiHole& h = *found->second;
+        if (!h.features || !Parallel(floor.direction, h.axis)) continue;
+        const SizeDimension::Face* entry = FirstPlaced(d, 1 - floor.side);
+        if (!entry || !entry->planar || !Parallel(entry->direction, h.axis)) continue;
+        double at_entry[3], at_floor[3];
+        Minus(entry->point, h.entry, at_entry);
+        Minus(floor.point, h.entry, at_floor);
+        if (std::fabs(Dot(at_entry, h.axis)) > 1e-6 * (1 + std::fabs(Dot(at_floor, h.axis)))) continue;
+        double t = std::fabs(Dot(at_floor, h.axis));
+        const HoleFeatures& f = *h.features;
+        if (f.counterbore_depth && std::fabs(*f.counterbore_depth - t) <= 1e-6 * (1 + t)) {
+            *measures = Measures::CounterboreDepth;
+            *depth = *f.counterbore_depth;
+            return true;
+        }
+        if (f.depth && std::fabs(*f.depth - t) <= 1e-6 * (1 + t)) {
+            *measures = Measures::Depth;
+            *depth = *f.depth;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A distance is the check's where one of its faces is a recognised hole's:
+// a depth, or a hole's place. False for any other distance.
+bool CheckDistance(const SizeDimension& d, const std::string& part_unit,
+                   const std::map<int, const PmiHole*>& hole_of_face, DimensionCheck* out) {
+    DimensionCheck c;
+    c.dimension = d;
+    std::set<int> holes;
+    for (const SizeDimension::Face& f : d.faces) {
+        auto hole = hole_of_face.find(f.index);
+        if (hole != hole_of_face.end()) holes.insert(hole->second->id);
+    }
+    if (holes.empty()) return false;
+    c.holes.assign(holes.begin(), holes.end());
+    double length = 0;
+    if (AsDepth(d, hole_of_face, &c.measures, &length)) {
+        c.has_measured = true;
+    } else {
+        c.measures = Measures::Place;
+        const SizeDimension::Face *from = FirstPlaced(d, 0), *to = FirstPlaced(d, 1);
+        c.has_measured = from && to && DistanceBetween(*from, *to, &length);
+    }
+    if (c.has_measured) c.measured = InDimensionUnit(length, part_unit, d);
+    if (c.has_measured || !d.has_value) Compare(&c);
+    else c.status = Status::NotChecked;
+    *out = c;
+    return true;
+}
+
+// ---- stated counts ----
+
+// The recognised holes with a cylinder of the size a size dimension
+// allows (its limits, or its measured size where it has none).
+std::set<int> HolesOfSize(const DimensionCheck& c, const std::vector<PmiHole>& holes, const std::string& part_unit) {
+    std::set<int> out;
+    for (const PmiHole& h : holes)
+        for (double diameter : h.diameters) {
+            double size = InDimensionUnit(diameter, part_unit, c.dimension);
+            bool fits = c.has_limits && c.dimension.tolerance != SizeDimension::Tolerance::None
+                            ? size >= c.low - 1e-9 * std::fabs(c.low) && size <= c.high + 1e-9 * std::fabs(c.high)
+                            : SameSize(size, c.measured);
+            if (fits) out.insert(h.id);
+        }
+    return out;
+}
+
+// Each size dimension stating a count against the holes it names and the
+// holes of its size that no other size dimension names.
+void CheckCounts(PmiCheck* check, const std::vector<PmiHole>& holes, const std::string& part_unit) {
+    for (DimensionCheck& c : check->dimensions) {
+        if (!IsSize(c.dimension) || c.dimension.count == 0 || !c.has_measured) continue;
+        std::set<int> of_size = HolesOfSize(c, holes, part_unit);
+        for (const DimensionCheck& other : check->dimensions) {
+            if (&other == &c || !IsSize(other.dimension)) continue;
+            for (int id : other.holes)
+                if (!std::count(c.holes.begin(), c.holes.end(), id)) of_size.erase(id);
+        }
+        c.holes_of_size = of_size.size();
+        size_t stated = static_cast<size_t>(c.dimension.count);
+        bool differs = stated != c.holes.size() || stated != c.holes_of_size;
+        if (differs && (c.status == Status::Agrees || c.status == Status::NotChecked || c.status == Status::NoValue))
+            c.status = Status::CountDiffers;
+    }
+}
+
+// ---- the count's names of holes ----
+
+struct CountedHole {
+    int number = 0;
+    std::string tag;
+};
+
+// The count's number and tag of each recognised hole it counted, through
+// the rims the hole offered.
+std::map<int, CountedHole> CountedHoles(const PmiCheck& check, const std::vector<CountResult>& counts) {
+    std::map<int, CountedHole> out;
     for (const CountResult& count : counts)
         for (const ResultGroup& g : count.groups)
             for (const ResultHole& h : g.holes)
                 for (const ResultCircle& c : h.circles) {
                     auto hole = check.hole_of_rim.find(c.tag);
-                    if (hole != check.hole_of_rim.end()) number.emplace(hole->second, h.number);
+                    if (hole != check.hole_of_rim.end()) out.emplace(hole->second, CountedHole{h.number, h.tag});
                 }
-    return number;
+    return out;
 }
 
-// Recognised hole ids as the count numbers them, in order and each once;
-// `*not_counted` gets those the count did not count.
-std::vector<int> AsCounted(const std::vector<int>& ids, const std::map<int, int>& number, size_t* not_counted) {
-    std::set<int> numbers;
-    *not_counted = 0;
+std::string TagOf(const ResultHole& h) { return h.tag.empty() ? std::to_string(h.number) : h.tag; }
+
+// Recognised hole ids as the count numbers and tags them, in the count's
+// order and each once; `*not_counted` gets those the count did not count.
+void AsCounted(const std::vector<int>& ids, const std::map<int, CountedHole>& counted, DimensionCheck* c) {
+    std::map<int, std::string> numbers;
+    c->not_counted = 0;
     for (int id : ids) {
-        auto found = number.find(id);
-        if (found == number.end()) ++*not_counted;
-        else numbers.insert(found->second);
+        auto found = counted.find(id);
+        if (found == counted.end()) ++c->not_counted;
+        else numbers.emplace(found->second.number, found->second.tag.empty() ? std::to_string(found->second.number)
+                                                                             : found->second.tag);
     }
-    return std::vector<int>(numbers.begin(), numbers.end());
+    for (const auto& n : numbers) {
+        c->counted.push_back(n.first);
+        c->tags.push_back(n.second);
+    }
 }
 
-// The groups of every count whose holes only some dimensions name.
-std::vector<PartialGroup> PartialGroups(const PmiCheck& check, const std::vector<CountResult>& counts) {
-    std::vector<PartialGroup> out;
+// Whether a counted hole is recognised, and whether a size dimension names
+// any recognised hole its circles are rims of.
+void Dimensioned(const PmiCheck& check, const std::set<int>& sized, const ResultHole& h, bool* recognised,
+                 bool* dimensioned) {
+    *recognised = *dimensioned = false;
+    for (const ResultCircle& c : h.circles) {
+        auto hole = check.hole_of_rim.find(c.tag);
+        if (hole == check.hole_of_rim.end()) continue;
+        *recognised = true;
+        *dimensioned = *dimensioned || sized.count(hole->second);
+    }
+}
+
+// The counted holes no size dimension names (a hole is in one list only:
+// named by a dimension or not), and the groups only some of whose holes one
+// names.
+void Undimensioned(PmiCheck* check, const std::set<int>& sized, const std::vector<CountResult>& counts) {
+    std::map<int, std::string> undimensioned;
     for (const CountResult& count : counts)
         for (const ResultGroup& g : count.groups) {
             PartialGroup p;
@@ -136,17 +328,18 @@ std::vector<PartialGroup> PartialGroups(const PmiCheck& check, const std::vector
             p.diameter = g.pattern.empty() ? 0 : g.pattern.front().diameter;
             for (const ResultHole& h : g.holes) {
                 bool recognised = false, dimensioned = false;
-                for (const ResultCircle& c : h.circles) {
-                    auto hole = check.hole_of_rim.find(c.tag);
-                    if (hole == check.hole_of_rim.end()) continue;
-                    recognised = true;
-                    dimensioned = dimensioned || check.dimensions_of_hole.count(hole->second);
-                }
-                if (recognised) (dimensioned ? p.dimensioned : p.undimensioned).push_back(h.number);
+                Dimensioned(*check, sized, h, &recognised, &dimensioned);
+                if (!recognised) continue;
+                (dimensioned ? p.dimensioned : p.undimensioned).push_back(h.number);
+                (dimensioned ? p.dimensioned_tags : p.undimensioned_tags).push_back(TagOf(h));
+                if (!dimensioned) undimensioned.emplace(h.number, TagOf(h));
             }
-            if (!p.dimensioned.empty() && !p.undimensioned.empty()) out.push_back(p);
+            if (!p.dimensioned.empty() && !p.undimensioned.empty()) check->partial_groups.push_back(p);
         }
-    return out;
+    for (const auto& u : undimensioned) {
+        check->undimensioned.push_back(u.first);
+        check->undimensioned_tags.push_back(u.second);
+    }
 }
 
 }  // namespace
@@ -167,7 +360,18 @@ std::vector<const DimensionCheck*> PmiCheck::DimensionsOf(const ResultHole& hole
 
 std::vector<PmiHole> PmiHoles(const hostsim::Part& part) {
     std::vector<PmiHole> holes;
-    for (const hostsim::Hole& h : part.holes) holes.push_back({h.id, h.faces, h.rims});
+    for (const hostsim::Hole& h : part.holes) {
+        PmiHole p;
+        p.id = h.id;
+        p.faces = h.faces;
+        p.rims = h.rims;
+        std::copy(h.axis, h.axis + 3, p.axis);
+        std::copy(h.entry, h.entry + 3, p.entry);
+        for (const hostsim::HoleSegment& s : h.segments)
+            if (s.kind == hostsim::HoleSegment::Kind::Cylinder) p.diameters.push_back(s.start_diameter);
+        p.features = FeaturesOf(h);
+        holes.push_back(p);
+    }
     return holes;
 }
 
@@ -176,30 +380,64 @@ PmiCheck CheckPmi(const hostsim::Part& part, const std::vector<PmiHole>& holes,
     PmiCheck check;
     if (part.dimensions.empty()) return check;
     std::map<int, int> hole_of_face;
+    std::map<int, const PmiHole*> pmi_hole_of_face;
     for (const PmiHole& h : holes) {
-        for (int f : h.faces) hole_of_face.emplace(f, h.id);
+        for (int f : h.faces) {
+            hole_of_face.emplace(f, h.id);
+            pmi_hole_of_face.emplace(f, &h);
+        }
         for (int tag : h.rims) check.hole_of_rim.emplace(tag, h.id);
     }
+    std::set<int> sized;  // holes a size dimension names
     for (const SizeDimension& d : part.dimensions) {
-        check.dimensions.push_back(CheckDimension(d, part.unit, hole_of_face));
+        if (IsSize(d)) {
+            check.dimensions.push_back(CheckSize(d, part.unit, hole_of_face));
+            sized.insert(check.dimensions.back().holes.begin(), check.dimensions.back().holes.end());
+        } else {
+            DimensionCheck c;
+            if (!CheckDistance(d, part.unit, pmi_hole_of_face, &c)) continue;
+            check.dimensions.push_back(c);
+        }
         for (int id : check.dimensions.back().holes) check.dimensions_of_hole[id].push_back(d.id);
     }
-    // The report names holes as the count's table does.
-    std::map<int, int> number = CountedNumbers(check, counts);
-    for (DimensionCheck& c : check.dimensions) c.counted = AsCounted(c.holes, number, &c.not_counted);
-    std::vector<int> undimensioned;
-    for (const PmiHole& h : holes)
-        if (!check.dimensions_of_hole.count(h.id)) undimensioned.push_back(h.id);
-    size_t undimensioned_not_counted = 0;
-    check.undimensioned = AsCounted(undimensioned, number, &undimensioned_not_counted);
-    check.partial_groups = PartialGroups(check, counts);
+    CheckCounts(&check, holes, part.unit);
+    std::map<int, CountedHole> counted = CountedHoles(check, counts);
+    for (DimensionCheck& c : check.dimensions) AsCounted(c.holes, counted, &c);
+    Undimensioned(&check, sized, counts);
     return check;
 }
 
+void NameByChart(PmiCheck* check, const DrillChart& chart) {
+    if (chart.empty()) return;
+    std::set<int> sized;
+    for (const DimensionCheck& c : check->dimensions)
+        if (IsSize(c.dimension)) sized.insert(c.holes.begin(), c.holes.end());
+    auto names = [](const ChartRow& row, const std::vector<int>& holes) {
+        for (int id : row.holes)
+            if (std::count(holes.begin(), holes.end(), id)) return true;
+        return false;
+    };
+    for (DimensionCheck& c : check->dimensions) {
+        c.tags.clear();
+        for (const ChartRow& row : chart.rows)
+            if (names(row, c.holes)) c.tags.push_back(row.tag);
+    }
+    check->undimensioned_tags.clear();
+    std::vector<int> named(sized.begin(), sized.end());
+    for (const ChartRow& row : chart.rows)
+        if (!names(row, named)) check->undimensioned_tags.push_back(row.tag);
+}
+
 const char* StatusName(DimensionCheck::Status status) {
-    static const char* const kNames[] = {"agrees",         "out of tolerance", "off nominal", "not checked",
-                                         "different sizes", "not a hole",      "no faces"};
+    static const char* const kNames[] = {"agrees",     "out of tolerance", "off nominal", "not checked",
+                                         "different sizes", "not a hole", "no faces",  "no value",
+                                         "count differs"};
     return kNames[static_cast<int>(status)];
+}
+
+const char* MeasuresName(DimensionCheck::Measures measures) {
+    static const char* const kNames[] = {"size", "depth", "counterbore depth", "place"};
+    return kNames[static_cast<int>(measures)];
 }
 
 }  // namespace orvelt

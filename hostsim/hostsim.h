@@ -154,21 +154,26 @@ struct Box {
     double max[3] = {0, 0, 0};
 };
 
-// A size dimension of the model's own product and manufacturing information
-// (a STEP AP242 file's semantic PMI): "Ø6 ±0.15" attached to the faces it
-// dimensions. Imported parts only; the host ignores it.
+// A dimension of the model's own product and manufacturing information (a
+// STEP AP242 file's semantic PMI): "4X Ø6 ±0.15" attached to the faces it
+// dimensions, or a distance between two sets of faces (a depth, a hole's
+// place). Imported parts only; the host ignores it.
 struct SizeDimension {
-    enum class Kind : unsigned char { Diameter, Radius } kind = Kind::Diameter;
+    // Diameter and Radius: a size of the faces named; Distance: a linear
+    // distance from the faces of side 0 to those of side 1.
+    enum class Kind : unsigned char { Diameter, Radius, Distance } kind = Kind::Diameter;
     // How the tolerance is written: none, plus/minus deviations (+0.005 /
     // -0.001), limits of size (34.8 .. 35.2), or a fit class ("H7").
     enum class Tolerance : unsigned char { None, PlusMinus, Limits, FitClass } tolerance = Tolerance::None;
     int id = 0;                       // its STEP entity number: #12424
+    bool has_value = true;            // false: the file gives it no value (its presentation may show one)
     double nominal = 0;               // in `unit`
     std::string unit;                 // the dimension's own length unit (kLengthUnits), maybe not the part's
     // As written, in `unit`: PlusMinus the deviations (upper +0.005, lower
     // -0.001), Limits the limits themselves; 0 otherwise.
     double upper = 0, lower = 0;
     std::string fit;                  // FitClass: as written ("H7", "h6")
+    int count = 0;                    // the places the callout states ("4X": 4); 0: it states none
     struct Face {
         int index = 0;                // 1-based, in TopExp::MapShapes(shape, TopAbs_FACE) of the shape counted
         // What the face is: Hole (a cylinder or cone with material outside),
@@ -176,6 +181,14 @@ struct SizeDimension {
         Bounds is = Bounds::Other;
         bool cone = false;
         double diameter = 0;          // cylinders and cones (at the middle of the face), in the part's unit
+        int side = 0;                 // Distance: 0 the faces it is measured from, 1 those it is measured to
+        // Where the face lies, for distances: a plane's point and normal, a
+        // cylinder's or cone's point on its axis and the axis; absolute, in
+        // the part's unit. `placed` false: neither (a freeform face).
+        bool placed = false;
+        bool planar = false;
+        double point[3] = {0, 0, 0};
+        double direction[3] = {0, 0, 1};
     };
     std::vector<Face> faces;
 };

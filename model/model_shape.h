@@ -57,6 +57,7 @@ inline double WrappedAngle(double a) {
 struct ShapeDimension {
     SizeDimension dimension;          // all but its faces
     std::vector<TopoDS_Shape> faces;
+    std::vector<int> sides;           // of each face: 0, or 1 for the far side of a distance
 };
 
 // The unit a STEP or IGES file names ("millimetre", "INCH"); false for
@@ -153,14 +154,13 @@ FreeSurfaces FreeSurfacesOf(STEPControl_Reader& reader);
 // the axis give it, become the hole's thread (lengths times `scale`).
 void AttachModelledThreads(const FreeSurfaces& free, double scale, std::vector<Hole>* holes);
 
-// The diameter and radius dimensions of a STEP file whose shape and PMI
-// `reader` has transferred into its XDE document (GD&T mode on), with the
-// STEP entity number of each and its own unit; values in that unit
-// (`file_unit` is the document's). Throws Standard_Failure where
-// OpenCASCADE does, and ImportError (without a path) where the dimensions
-// cannot be matched to the file's entities.
-std::vector<ShapeDimension> ReadSizeDimensions(STEPCAFControl_Reader& reader, const TDocStd_Document& doc,
-                                               const LengthUnit& file_unit);
+// The diameter, radius and linear distance dimensions of a STEP file whose
+// shape `reader` has transferred, each read from its own entity (its STEP
+// entity number, its value in the unit its measure names, its tolerance,
+// the count its callout states) with the faces the transfer made of what it
+// applies to. `file_unit` stands for a measure that names no unit known
+// here. Throws Standard_Failure where OpenCASCADE does.
+std::vector<ShapeDimension> ReadStepDimensions(STEPControl_Reader& reader, const LengthUnit& file_unit);
 
 // The part's records of `dimensions`: each face as its index in the face
 // map of `shape` (the shape counted) and what it is, diameters times `scale`.

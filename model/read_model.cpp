@@ -39,17 +39,13 @@
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
-#include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
 #include <TColStd_SequenceOfAsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
-#include <TDocStd_Document.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
-#include <XCAFApp_Application.hxx>
-#include <XCAFDoc_DocumentTool.hxx>
 
 #include "format/number_text.h"
 #include "hostsim/ascii_case.h"
@@ -354,40 +350,16 @@ void TransferShape(const std::string& path, const ImportOptions& options, std::u
     KeepIfAsked(options, owned);
 }
 
-// An XDE document for the STEP reader's shape and PMI, in `unit`.
-Handle(TDocStd_Document) NewXdeDocument(const LengthUnit& unit) {
-    Handle(TDocStd_Document) doc;
-    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
-    XCAFDoc_DocumentTool::SetLengthUnit(doc, unit.mm, UnitsMethods_LengthUnit_Millimeter);
-    return doc;
-}
-
-// STEP files are read by the XDE reader, which translates the shape as the
-// plain reader does (the same roots, the same healing) and then the
-// semantic PMI. It reads nothing else: names, colours, layers, properties,
-// materials and views cost time and mean nothing to a count.
-void SetPmiOnly(STEPCAFControl_Reader& reader) {
-    reader.SetGDTMode(true);
-    reader.SetColorMode(false);
-    reader.SetNameMode(false);
-    reader.SetLayerMode(false);
-    reader.SetPropsMode(false);
-    reader.SetSHUOMode(false);
-    reader.SetMatMode(false);
-    reader.SetViewMode(false);
-}
-
-// The document's size dimensions; a failure to read them is a warning, and
-// the model is counted without them.
-void ReadPmi(STEPCAFControl_Reader& reader, const TDocStd_Document& doc, ModelShape* model) {
+// The dimensions of the file's semantic PMI, read after the shape; a
+// failure to read them is a warning, and the model is counted without them.
+void ReadPmi(STEPControl_Reader& reader, ModelShape* model) {
     try {
-        model->dimensions = ReadSizeDimensions(reader, doc, model->unit);
+        model->dimensions = ReadStepDimensions(reader, model->unit);
     } catch (const Standard_OutOfMemory&) {
         throw std::bad_alloc();
     } catch (const Standard_Failure& e) {
+        model->dimensions.clear();
         model->warnings.push_back("the PMI could not be read (" + FailureText(e) + "): counted without it");
-    } catch (const ImportError& e) {
-        model->warnings.push_back(std::string("the PMI could not be read (") + e.what() + "): counted without it");
     }
 }
 
@@ -431,35 +403,19 @@ ModelShape OpenStep(const std::string& path, STEPControl_Reader& reader) {
 }
 
 ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
+    std::unique_ptr<STEPControl_Reader> owned(new STEPControl_Reader);
+    HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
+    ModelShape model = OpenStep(path, *owned);
     if (!options.read_pmi) {
-        std::unique_ptr<STEPControl_Reader> owned(new STEPControl_Reader);
-        HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
-        ModelShape model = OpenStep(path, *owned);
         TransferShape(path, options, owned, &model);
         return model;
     }
-    std::unique_ptr<STEPCAFControl_Reader> owned(new STEPCAFControl_Reader);
-    SetPmiOnly(*owned);
-    STEPControl_Reader& reader = owned->ChangeReader();
-    HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
-    ModelShape model = OpenStep(path, reader);
-    // The document's unit is the one the XDE reader transfers in.
-    Handle(TDocStd_Document) doc = NewXdeDocument(model.unit);
-    if (reader.NbRootsForTransfer() == 0) Fail(path, "the model holds no solids (no shapes to read)");
-    // The shape is translated first, the PMI after it: a failure in the PMI
-    // leaves the shape whole, and the model is counted without its PMI.
-    bool transferred = false;
-    try {
-        transferred = owned->Transfer(doc);
-    } catch (const Standard_OutOfMemory&) {
-        throw;
-    } catch (const Standard_Failure& e) {
-        if (reader.NbShapes() == 0) throw;
-        model.warnings.push_back("the PMI could not be read (" + FailureText(e) + "): counted without it");
-    }
-    model.shape = reader.OneShape();
-    if (transferred) ReadPmi(*owned, *doc, &model);
-    if (options.keep_reader_memory) new Handle(TDocStd_Document)(doc);
+    // The PMI is read from the file's entities and the transfer's record of
+    // what it made of each: after the transfer, before the reader goes.
+    if (owned->NbRootsForTransfer() == 0) FailEmpty(path, model, "no shapes to read");
+    owned->TransferRoots();
+    model.shape = owned->OneShape();
+    ReadPmi(*owned, &model);
     KeepIfAsked(options, owned);
     return model;
 }

@@ -1,57 +1,69 @@
-// The size dimensions of a STEP file's semantic PMI (AP242): "Ø6 ±0.15"
-// attached to the faces it dimensions.
+// The dimensions of a STEP file's semantic PMI (AP242): "4X Ø6 ±0.15"
+// attached to the faces it dimensions, and the linear distances between
+// faces (a depth, a hole's place).
 //
-// OpenCASCADE's XDE reader (STEPCAFControl_Reader, GD&T mode) turns the
-// file's dimensions into dimension objects of its document: kind, value,
-// tolerance, and the shapes they are attached to, the same faces the shape
-// counted is made of. What it does not keep is which entity each came from
-// and the unit the file wrote it in, both of which a user checking the
-// model against its callouts needs ("#12424", inch on a mm part). Those come
-// from the file's entities: the reader makes one document dimension per
-// dimensional size or location entity (and one per callout with no
-// semantics behind it, a "common label"), in the order of the file, so
-// the two lists pair up one to one; the pairing is checked by the names
-// both carry.
+// Each dimension is read from its own entity, so that its number, its value
+// and its faces can never be another's: a DIMENSIONAL_SIZE or
+// DIMENSIONAL_LOCATION, the DIMENSIONAL_CHARACTERISTIC_REPRESENTATION that
+// gives its value (each measure with the unit it names), the
+// PLUS_MINUS_TOLERANCE that names it, and the SHAPE_ASPECTs it applies to,
+// followed through their relationships to the faces their geometric item
+// usages identify. Those faces are the shapes the transfer made of them (its
+// binders), the same faces the shape counted is made of.
 //
-//   EntityUnits         the unit a dimension entity's value is written in
-//   DimensionEntities   the file's dimension entities, in order
-//   ReadSizeDimensions  document dimensions + entities -> ShapeDimension
-//   DimensionsOnShape   faces -> indices in the shape's face map
+//   Units            the length unit a measure names
+//   Values           nominal, limits and tolerance of one dimension
+//   Stated count     "4X" in the dimension's texts and its callouts'
+//   Faces            shape aspect -> the faces of the transferred shape
+//   ReadStepDimensions, DimensionsOnShape
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <Interface_EntityIterator.hxx>
 #include <Interface_Graph.hxx>
-#include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
+#include <StepAP242_ItemIdentifiedRepresentationUsage.hxx>
 #include <StepBasic_ConversionBasedUnit.hxx>
+#include <StepBasic_MeasureValueMember.hxx>
 #include <StepBasic_MeasureWithUnit.hxx>
 #include <StepBasic_NamedUnit.hxx>
 #include <StepBasic_SiUnit.hxx>
 #include <StepData_StepModel.hxx>
+#include <StepRepr_DescriptiveRepresentationItem.hxx>
 #include <StepRepr_MeasureRepresentationItem.hxx>
+#include <StepRepr_PropertyDefinition.hxx>
+#include <StepRepr_PropertyDefinitionRepresentation.hxx>
 #include <StepRepr_ReprItemAndMeasureWithUnit.hxx>
+#include <StepRepr_Representation.hxx>
+#include <StepRepr_ShapeAspect.hxx>
+#include <StepRepr_ShapeAspectRelationship.hxx>
+#include <StepShape_AngularLocation.hxx>
 #include <StepShape_DimensionalCharacteristicRepresentation.hxx>
 #include <StepShape_DimensionalLocation.hxx>
 #include <StepShape_DimensionalSize.hxx>
+#include <StepShape_LimitsAndFits.hxx>
+#include <StepShape_PlusMinusTolerance.hxx>
 #include <StepShape_ShapeDimensionRepresentation.hxx>
+#include <StepShape_ToleranceValue.hxx>
+#include <StepShape_TopologicalRepresentationItem.hxx>
+#include <StepVisual_DraughtingCallout.hxx>
+#include <StepVisual_TextLiteral.hxx>
 #include <TCollection_HAsciiString.hxx>
-#include <TDF_LabelSequence.hxx>
-#include <TDocStd_Document.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
-#include <XCAFDimTolObjects_DimensionObject.hxx>
-#include <XCAFDoc_DimTolTool.hxx>
-#include <XCAFDoc_Dimension.hxx>
-#include <XCAFDoc_DocumentTool.hxx>
-#include <XCAFDoc_ShapeTool.hxx>
+#include <TransferBRep.hxx>
+#include <Transfer_TransientProcess.hxx>
+#include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
+#include <gp_Pln.hxx>
 
 #include "format/number_text.h"
 #include "hostsim/ascii_case.h"
@@ -61,32 +73,35 @@ namespace hostsim {
 namespace import_detail {
 namespace {
 
-// ---- EntityUnits ----
+std::string TextOf(const Handle(TCollection_HAsciiString)& text) { return text.IsNull() ? "" : text->ToCString(); }
+
+// ---- Units ----
 
 // The length unit of a STEP unit entity: an SI metre with its prefix, or a
-// unit converted from one by name (inch, foot). Unknown: the file's unit.
-LengthUnit UnitOf(const Handle(StepBasic_NamedUnit)& unit, const LengthUnit& file_unit) {
+// unit converted from one by name (inch, foot). False for any other unit
+// (an angle's) and for one not known here.
+bool LengthUnitOf(const Handle(StepBasic_NamedUnit)& unit, LengthUnit* out) {
     if (Handle(StepBasic_SiUnit) si = Handle(StepBasic_SiUnit)::DownCast(unit)) {
-        if (si->Name() != StepBasic_sunMetre) return file_unit;
-        if (!si->HasPrefix()) return {"m", 1000.0};
+        if (si->Name() != StepBasic_sunMetre) return false;
+        if (!si->HasPrefix()) {
+            *out = {"m", 1000.0};
+            return true;
+        }
         switch (si->Prefix()) {
-            case StepBasic_spMilli: return {"mm", 1.0};
-            case StepBasic_spCenti: return {"cm", 10.0};
-            case StepBasic_spMicro: return {"um", 0.001};
-            case StepBasic_spKilo: return {"km", 1000000.0};
-            default: return file_unit;
+            case StepBasic_spMilli: *out = {"mm", 1.0}; return true;
+            case StepBasic_spCenti: *out = {"cm", 10.0}; return true;
+            case StepBasic_spMicro: *out = {"um", 0.001}; return true;
+            case StepBasic_spKilo: *out = {"km", 1000000.0}; return true;
+            default: return false;
         }
     }
-    if (Handle(StepBasic_ConversionBasedUnit) named = Handle(StepBasic_ConversionBasedUnit)::DownCast(unit)) {
-        if (!named->Name().IsNull()) {
-            LengthUnit found;
-            if (LengthUnitByName(named->Name()->ToCString(), &found)) return found;
-        }
-    }
-    return file_unit;
+    if (Handle(StepBasic_ConversionBasedUnit) named = Handle(StepBasic_ConversionBasedUnit)::DownCast(unit))
+        return !named->Name().IsNull() && LengthUnitByName(named->Name()->ToCString(), out);
+    return false;
 }
 
-Handle(StepBasic_MeasureWithUnit) MeasureOf(const Handle(StepRepr_RepresentationItem)& item) {
+Handle(StepBasic_MeasureWithUnit) MeasureOf(const Handle(Standard_Transient)& item) {
+    if (Handle(StepBasic_MeasureWithUnit) m = Handle(StepBasic_MeasureWithUnit)::DownCast(item)) return m;
     if (Handle(StepRepr_ReprItemAndMeasureWithUnit) both = Handle(StepRepr_ReprItemAndMeasureWithUnit)::DownCast(item))
         return both->GetMeasureWithUnit();
     if (Handle(StepRepr_MeasureRepresentationItem) m = Handle(StepRepr_MeasureRepresentationItem)::DownCast(item))
@@ -94,169 +109,367 @@ Handle(StepBasic_MeasureWithUnit) MeasureOf(const Handle(StepRepr_Representation
     return nullptr;
 }
 
-// The unit of a dimension's value: that of its representation's item named
-// "nominal value", or of its first measure.
-LengthUnit EntityUnit(const Interface_Graph& graph, const Handle(Standard_Transient)& entity,
-                      const LengthUnit& file_unit) {
-    Handle(StepBasic_MeasureWithUnit) measure;
-    for (Interface_EntityIterator it = graph.Sharings(entity); it.More(); it.Next()) {
-        Handle(StepShape_DimensionalCharacteristicRepresentation) dcr =
-            Handle(StepShape_DimensionalCharacteristicRepresentation)::DownCast(it.Value());
-        if (dcr.IsNull() || dcr->Representation().IsNull() || dcr->Representation()->Items().IsNull()) continue;
-        const Handle(StepRepr_HArray1OfRepresentationItem)& items = dcr->Representation()->Items();
-        for (int i = items->Lower(); i <= items->Upper(); ++i) {
-            Handle(StepBasic_MeasureWithUnit) m = MeasureOf(items->Value(i));
-            if (m.IsNull()) continue;
-            if (measure.IsNull()) measure = m;
-            const Handle(TCollection_HAsciiString)& name = items->Value(i)->Name();
-            if (!name.IsNull() && AsciiLower(name->ToCString()) == "nominal value") {
-                measure = m;
-                break;
-            }
-        }
-    }
-    if (measure.IsNull()) return file_unit;
-    return UnitOf(measure->UnitComponent().NamedUnit(), file_unit);
-}
-
-// ---- DimensionEntities ----
-
-struct DimensionEntity {
-    Handle(Standard_Transient) entity;
-    int id = 0;
-    std::string name;  // "diameter", "linear distance"
+// A length as the file writes it: its value and the unit its measure names
+// (the file's, where the measure names none this reader knows).
+struct Length {
+    bool known = false;               // a length measure was there
+    double value = 0;
+    LengthUnit unit;
 };
 
-std::vector<DimensionEntity> DimensionEntities(const StepData_StepModel& model) {
-    std::vector<DimensionEntity> out;
-    for (int i = 1; i <= model.NbEntities(); ++i) {
-        const Handle(Standard_Transient)& e = model.Value(i);
-        Handle(TCollection_HAsciiString) name;
-        if (Handle(StepShape_DimensionalSize) size = Handle(StepShape_DimensionalSize)::DownCast(e))
-            name = size->Name();
-        else if (Handle(StepShape_DimensionalLocation) at = Handle(StepShape_DimensionalLocation)::DownCast(e))
-            name = at->Name();
-        else
-            continue;
-        out.push_back({e, model.IdentLabel(e), name.IsNull() ? "" : name->ToCString()});
+Length LengthOf(const Handle(Standard_Transient)& item, const LengthUnit& file_unit) {
+    Length l;
+    Handle(StepBasic_MeasureWithUnit) m = MeasureOf(item);
+    if (m.IsNull()) return l;
+    Handle(StepBasic_MeasureValueMember) member = m->ValueComponentMember();
+    if (!member.IsNull() && member->HasName()) {
+        std::string type = AsciiLower(member->Name());
+        if (type.find("length") == std::string::npos) return l;  // an angle, a count, an area
     }
-    return out;
+    l.unit = file_unit;
+    if (!LengthUnitOf(m->UnitComponent().NamedUnit(), &l.unit)) l.unit = file_unit;
+    l.value = m->ValueComponent();
+    l.known = true;
+    return l;
 }
 
-// ---- ReadSizeDimensions ----
-
-// A value the document holds in the file's unit, back in the dimension's
-// own: 5.4102 mm is .213 inch again, without the conversion's last bits.
-double InUnit(double value, const LengthUnit& from, const LengthUnit& to) {
+// `value` in `from` as a length in `to`, without a conversion's last bits
+// (.005 inch in mm is 0.127, not 0.12699999999999997).
+double Converted(double value, const LengthUnit& from, const LengthUnit& to) {
     if (from.mm == to.mm || value == 0) return value;
     return std::strtod(orvelt::Significant(value * from.mm / to.mm, 12).c_str(), nullptr);
 }
 
-bool IsSizeKind(XCAFDimTolObjects_DimensionType type) {
-    return type == XCAFDimTolObjects_DimensionType_Size_Diameter || type == XCAFDimTolObjects_DimensionType_Size_Radius;
+// ---- Values ----
+
+Handle(StepShape_ShapeDimensionRepresentation) ValueRepresentation(const Interface_Graph& graph,
+                                                                    const Handle(Standard_Transient)& dimension) {
+    for (Interface_EntityIterator it = graph.Sharings(dimension); it.More(); it.Next())
+        if (Handle(StepShape_DimensionalCharacteristicRepresentation) dcr =
+                Handle(StepShape_DimensionalCharacteristicRepresentation)::DownCast(it.Value()))
+            if (!dcr->Representation().IsNull()) return dcr->Representation();
+    return nullptr;
 }
 
-std::string FitClassText(const XCAFDimTolObjects_DimensionObject& object) {
-    Standard_Boolean hole = false;
-    XCAFDimTolObjects_DimensionFormVariance variance = XCAFDimTolObjects_DimensionFormVariance_None;
-    XCAFDimTolObjects_DimensionGrade grade = XCAFDimTolObjects_DimensionGrade_IT01;
-    if (!object.GetClassOfTolerance(hole, variance, grade)) return "";
-    // Form variances A..ZC, the hole's in capitals (H7), the shaft's not (h6).
-    static const char* const kVariances[] = {"",   "a",  "b",  "c",  "cd", "d",  "e",  "ef", "f",  "fg", "g",
-                                             "h",  "js", "j",  "k",  "m",  "n",  "p",  "r",  "s",  "t",  "u",
-                                             "v",  "x",  "y",  "z",  "za", "zb", "zc"};
-    static const char* const kGrades[] = {"01", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11",
-                                          "12", "13", "14", "15", "16", "17", "18"};
-    int v = static_cast<int>(variance), g = static_cast<int>(grade);
-    std::string text = v >= 0 && v < 29 ? kVariances[v] : "?";
-    if (hole)
-        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text + (g >= 0 && g < 20 ? kGrades[g] : "?");
-}
-
-std::vector<TopoDS_Shape> AttachedFaces(XCAFDoc_DimTolTool& tool, XCAFDoc_ShapeTool& shapes, const TDF_Label& label) {
-    TDF_LabelSequence first, second;
-    tool.GetRefShapeLabel(label, first, second);
-    std::vector<TopoDS_Shape> faces;
-    for (const TDF_LabelSequence* side : {&first, &second})
-        for (int i = 1; i <= side->Length(); ++i) {
-            TopTools_IndexedMapOfShape map;
-            TopExp::MapShapes(shapes.GetShape(side->Value(i)), TopAbs_FACE, map);
-            for (int f = 1; f <= map.Extent(); ++f) faces.push_back(map(f));
+// "H7" from the parts of a fit class: the deviation's letters (capitals for
+// a hole, small for a shaft) and the grade, however the exporter split them.
+std::string FitText(const StepShape_LimitsAndFits& fit) {
+    std::string variance = TextOf(fit.FormVariance()), zone = AsciiLower(TextOf(fit.ZoneVariance())),
+                grade = TextOf(fit.Grade());
+    std::string letters, digits;
+    for (const std::string* part : {&variance, &grade})
+        for (char c : *part) {
+            if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
+            else if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
         }
-    return faces;
-}
-
-// The document holds the nominal in its own unit (the file's), converted
-// from the dimension's; its tolerances and limits it keeps as the file
-// writes them, in the dimension's unit.
-SizeDimension FromObject(const XCAFDimTolObjects_DimensionObject& object, const LengthUnit& file_unit,
-                         const LengthUnit& unit) {
-    SizeDimension d;
-    d.kind = object.GetType() == XCAFDimTolObjects_DimensionType_Size_Radius ? SizeDimension::Kind::Radius
-                                                                             : SizeDimension::Kind::Diameter;
-    d.unit = unit.name;
-    d.nominal = InUnit(object.GetValue(), file_unit, unit);
-    if (object.IsDimWithRange()) {
-        d.tolerance = SizeDimension::Tolerance::Limits;
-        d.upper = object.GetUpperBound();
-        d.lower = object.GetLowerBound();
-    } else if (object.IsDimWithPlusMinusTolerance()) {
-        // The lower deviation is kept as the amount below the nominal (the
-        // file's -0.15 as 0.15).
-        d.tolerance = SizeDimension::Tolerance::PlusMinus;
-        d.upper = object.GetUpperTolValue();
-        d.lower = object.GetLowerTolValue() == 0 ? 0 : -object.GetLowerTolValue();
-    } else if (object.IsDimWithClassOfTolerance()) {
-        d.tolerance = SizeDimension::Tolerance::FitClass;
-        d.fit = FitClassText(object);
+    // An "IT" before the grade names the grade, not the deviation.
+    if (letters.size() > 2 && (letters.compare(letters.size() - 2, 2, "IT") == 0 ||
+                               letters.compare(letters.size() - 2, 2, "it") == 0))
+        letters.resize(letters.size() - 2);
+    bool hole = zone.find("hole") != std::string::npos, shaft = zone.find("shaft") != std::string::npos;
+    for (char& c : letters) {
+        if (hole) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (shaft) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return d;
+    return letters + digits;
 }
 
-}  // namespace
+// The tolerance that names the dimension: deviations or a fit class.
+void ReadTolerance(const Interface_Graph& graph, const Handle(Standard_Transient)& entity, const LengthUnit& unit,
+                   const LengthUnit& file_unit, SizeDimension* d) {
+    for (Interface_EntityIterator it = graph.Sharings(entity); it.More(); it.Next()) {
+        Handle(StepShape_PlusMinusTolerance) pm = Handle(StepShape_PlusMinusTolerance)::DownCast(it.Value());
+        if (pm.IsNull()) continue;
+        StepShape_ToleranceMethodDefinition range = pm->Range();
+        if (Handle(StepShape_ToleranceValue) value = range.ToleranceValue()) {
+            Length lower = LengthOf(value->LowerBound(), file_unit), upper = LengthOf(value->UpperBound(), file_unit);
+            if (!lower.known || !upper.known) continue;
+            d->tolerance = SizeDimension::Tolerance::PlusMinus;
+            d->lower = Converted(lower.value, lower.unit, unit);
+            d->upper = Converted(upper.value, upper.unit, unit);
+            return;
+        }
+        if (Handle(StepShape_LimitsAndFits) fit = range.LimitsAndFits()) {
+            d->tolerance = SizeDimension::Tolerance::FitClass;
+            d->fit = FitText(*fit);
+            return;
+        }
+    }
+}
 
-std::vector<ShapeDimension> ReadSizeDimensions(STEPCAFControl_Reader& reader, const TDocStd_Document& doc,
-                                               const LengthUnit& file_unit) {
-    std::vector<ShapeDimension> out;
-    Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(doc.Main());
-    Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(doc.Main());
-    if (tool.IsNull() || shapes.IsNull()) return out;
-    TDF_LabelSequence labels;
-    tool->GetDimensionLabels(labels);
-    if (labels.IsEmpty()) return out;
+// Nominal, limits and tolerance, each in the unit its measure names and
+// then in the nominal's. A dimension with no representation of its value
+// is kept without one (has_value false).
+void ReadValues(const Interface_Graph& graph, const Handle(Standard_Transient)& entity, const LengthUnit& file_unit,
+                SizeDimension* d) {
+    Handle(StepShape_ShapeDimensionRepresentation) rep = ValueRepresentation(graph, entity);
+    Length nominal, upper, lower, first;
+    if (!rep.IsNull() && !rep->Items().IsNull()) {
+        const Handle(StepRepr_HArray1OfRepresentationItem)& items = rep->Items();
+        for (int i = items->Lower(); i <= items->Upper(); ++i) {
+            Length l = LengthOf(items->Value(i), file_unit);
+            if (!l.known) continue;
+            std::string name = AsciiLower(TextOf(items->Value(i)->Name()));
+            if (name == "nominal value") nominal = l;
+            else if (name == "upper limit") upper = l;
+            else if (name == "lower limit") lower = l;
+            else if (!first.known) first = l;
+        }
+    }
+    if (!nominal.known) nominal = first;
+    LengthUnit unit = nominal.known ? nominal.unit : upper.known ? upper.unit : file_unit;
+    d->unit = unit.name;
+    if (!nominal.known && !(upper.known && lower.known)) {
+        d->has_value = false;
+        return;
+    }
+    if (upper.known && lower.known) {
+        d->tolerance = SizeDimension::Tolerance::Limits;
+        d->upper = Converted(upper.value, upper.unit, unit);
+        d->lower = Converted(lower.value, lower.unit, unit);
+        d->nominal = nominal.known ? nominal.value : (d->upper + d->lower) / 2;
+        return;
+    }
+    d->nominal = nominal.value;
+    ReadTolerance(graph, entity, unit, file_unit, d);
+}
 
-    STEPControl_Reader& step = reader.ChangeReader();
-    Handle(StepData_StepModel) model = step.StepModel();
-    Handle(XSControl_WorkSession) session = step.WS();
-    if (model.IsNull() || session.IsNull()) return out;
-    std::vector<DimensionEntity> entities = DimensionEntities(*model);
-    const Interface_Graph& graph = session->Graph();
+// ---- Stated count ----
 
-    size_t next = 0;  // the entity the next semantic dimension came from
-    for (int i = 1; i <= labels.Length(); ++i) {
-        Handle(XCAFDoc_Dimension) attribute;
-        if (!labels(i).FindAttribute(XCAFDoc_Dimension::GetID(), attribute)) continue;
-        Handle(XCAFDimTolObjects_DimensionObject) object = attribute->GetObject();
-        if (object.IsNull() || object->GetType() == XCAFDimTolObjects_DimensionType_CommonLabel) continue;
-        if (next >= entities.size())
-            throw ImportError("the PMI holds more dimensions than the file has dimension entities");
-        const DimensionEntity& entity = entities[next++];
-        Handle(TCollection_HAsciiString) name = object->GetSemanticName();
-        if (!name.IsNull() && entity.name != name->ToCString())
-            throw ImportError("the PMI's dimension '" + std::string(name->ToCString()) +
-                              "' does not match the file's #" + std::to_string(entity.id) + " '" + entity.name + "'");
-        if (!IsSizeKind(object->GetType())) continue;
-        ShapeDimension d;
-        d.dimension = FromObject(*object, file_unit, EntityUnit(graph, entity.entity, file_unit));
-        d.dimension.id = entity.id;
-        d.faces = AttachedFaces(*tool, *shapes, labels(i));
-        out.push_back(d);
+// A STEP string as words: its escapes (\X2\2300\X0\ for "⌀", NIST's \w and
+// \n word and line breaks) turned into spaces, so that "DIM\w10X\X2\2300\X0\.213"
+// reads "DIM 10X  .213".
+std::string Words(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (text.compare(i, 4, "\\X2\\") == 0 || text.compare(i, 4, "\\X4\\") == 0) {
+            size_t end = text.find("\\X0\\", i + 4);
+            i = end == std::string::npos ? text.size() : end + 3;
+        } else if (i + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[i + 1]))) {
+            ++i;
+        }
+        out += ' ';
     }
     return out;
 }
 
+// The count a callout states: "4X" or "4 X" before the rest ("4X Ø6.6",
+// "10X\Ø.213"), "4 PLACES", "4 PL"; 0 when it states none.
+int StatedCount(const std::string& text) {
+    std::string t = Words(text);
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) continue;
+        bool word_start = i == 0 || !(std::isalnum(static_cast<unsigned char>(t[i - 1])) || t[i - 1] == '.' ||
+                                      t[i - 1] == '-' || t[i - 1] == '+');
+        size_t j = i;
+        while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) ++j;
+        if (!word_start || (j < t.size() && t[j] == '.')) {
+            i = j;
+            continue;
+        }
+        size_t k = j;
+        while (k < t.size() && t[k] == ' ') ++k;
+        auto word_ends = [&](size_t at) { return at >= t.size() || !std::isalnum(static_cast<unsigned char>(t[at])); };
+        int n = std::atoi(t.substr(i, j - i).c_str());
+        if (k < t.size() && (t[k] == 'X' || t[k] == 'x') && word_ends(k + 1) && n > 0) return n;
+        std::string rest = AsciiLower(t.substr(k, 6));
+        if (n > 0 && ((rest.compare(0, 6, "places") == 0 && word_ends(k + 6)) ||
+                      (rest.compare(0, 2, "pl") == 0 && word_ends(k + 2))))
+            return n;
+        i = j;
+    }
+    return 0;
+}
+
+// The texts of the representations of the property definitions that
+// describe `entity` directly or through one entity between them (NIST's
+// "pmi validation property" of a callout is on the item that places it).
+void PropertyTexts(const Interface_Graph& graph, const Handle(Standard_Transient)& entity, std::vector<std::string>* out) {
+    std::vector<Handle(Standard_Transient)> described{entity};
+    for (Interface_EntityIterator it = graph.Sharings(entity); it.More(); it.Next())
+        if (!Handle(StepRepr_PropertyDefinition)::DownCast(it.Value()).IsNull() ||
+            it.Value()->DynamicType()->Name() == std::string("StepData_UndefinedEntity"))
+            described.push_back(it.Value());
+    for (const Handle(Standard_Transient)& e : described)
+        for (Interface_EntityIterator it = graph.Sharings(e); it.More(); it.Next()) {
+            Handle(StepRepr_PropertyDefinition) property = Handle(StepRepr_PropertyDefinition)::DownCast(it.Value());
+            if (property.IsNull()) continue;
+            for (Interface_EntityIterator r = graph.Sharings(property); r.More(); r.Next()) {
+                Handle(StepRepr_PropertyDefinitionRepresentation) pdr =
+                    Handle(StepRepr_PropertyDefinitionRepresentation)::DownCast(r.Value());
+                if (pdr.IsNull() || pdr->UsedRepresentation().IsNull() || pdr->UsedRepresentation()->Items().IsNull())
+                    continue;
+                const Handle(StepRepr_HArray1OfRepresentationItem)& items = pdr->UsedRepresentation()->Items();
+                for (int i = items->Lower(); i <= items->Upper(); ++i)
+                    if (Handle(StepRepr_DescriptiveRepresentationItem) dri =
+                            Handle(StepRepr_DescriptiveRepresentationItem)::DownCast(items->Value(i)))
+                        out->push_back(TextOf(dri->Description()));
+            }
+        }
+}
+
+// The text literals a callout shows, a few levels down its contents.
+void CalloutTexts(const Interface_Graph& graph, const Handle(Standard_Transient)& callout, int depth,
+                  std::vector<std::string>* out) {
+    for (Interface_EntityIterator it = graph.Shareds(callout); it.More(); it.Next()) {
+        if (Handle(StepVisual_TextLiteral) text = Handle(StepVisual_TextLiteral)::DownCast(it.Value()))
+            out->push_back(TextOf(text->Literal()));
+        else if (depth > 0)
+            CalloutTexts(graph, it.Value(), depth - 1, out);
+    }
+}
+
+// The count the dimension's callout states, from the first of its texts
+// that states one: its value's representation, its own properties, then
+// those of the callouts that present it and their text.
+int CountOf(const Interface_Graph& graph, const Handle(Standard_Transient)& entity,
+            const Handle(StepShape_ShapeDimensionRepresentation)& rep) {
+    std::vector<std::string> texts;
+    if (!rep.IsNull() && !rep->Items().IsNull())
+        for (int i = rep->Items()->Lower(); i <= rep->Items()->Upper(); ++i)
+            if (Handle(StepRepr_DescriptiveRepresentationItem) dri =
+                    Handle(StepRepr_DescriptiveRepresentationItem)::DownCast(rep->Items()->Value(i)))
+                texts.push_back(TextOf(dri->Description()));
+    PropertyTexts(graph, entity, &texts);
+    for (Interface_EntityIterator it = graph.Sharings(entity); it.More(); it.Next()) {
+        Handle(StepAP242_ItemIdentifiedRepresentationUsage) link =
+            Handle(StepAP242_ItemIdentifiedRepresentationUsage)::DownCast(it.Value());
+        if (link.IsNull() || link->IdentifiedItem().IsNull()) continue;
+        for (int i = link->IdentifiedItem()->Lower(); i <= link->IdentifiedItem()->Upper(); ++i) {
+            const Handle(StepRepr_RepresentationItem)& callout = link->IdentifiedItem()->Value(i);
+            if (Handle(StepVisual_DraughtingCallout)::DownCast(callout).IsNull()) continue;
+            PropertyTexts(graph, callout, &texts);
+            CalloutTexts(graph, callout, 3, &texts);
+        }
+    }
+    for (const std::string& text : texts)
+        if (int n = StatedCount(text)) return n;
+    return 0;
+}
+
+// ---- Faces ----
+
+// The shape the transfer made of a representation item; for a surface or
+// curve, that of the face or edge built on it.
+TopoDS_Shape ShapeOf(const Transfer_TransientProcess& process, const Interface_Graph& graph,
+                     const Handle(Standard_Transient)& item) {
+    Handle(Transfer_Binder) binder = process.Find(item);
+    TopoDS_Shape shape = binder.IsNull() ? TopoDS_Shape() : TransferBRep::ShapeResult(binder);
+    if (!shape.IsNull()) return shape;
+    for (Interface_EntityIterator it = graph.Sharings(item); it.More(); it.Next())
+        if (!Handle(StepShape_TopologicalRepresentationItem)::DownCast(it.Value()).IsNull()) {
+            Handle(Transfer_Binder) b = process.Find(it.Value());
+            if (!b.IsNull()) shape = TransferBRep::ShapeResult(b);
+            if (!shape.IsNull()) return shape;
+        }
+    return shape;
+}
+
+// The faces a shape aspect stands for: those its geometric item usages
+// identify, and those of the aspects it is made of (a composite of four
+// hole walls, an aspect derived from others), each once.
+void FacesOf(const Transfer_TransientProcess& process, const Interface_Graph& graph,
+             const Handle(StepRepr_ShapeAspect)& aspect, std::set<const Standard_Transient*>* seen,
+             TopTools_IndexedMapOfShape* faces) {
+    if (aspect.IsNull() || !seen->insert(aspect.get()).second) return;
+    for (Interface_EntityIterator it = graph.Sharings(aspect); it.More(); it.Next()) {
+        const Handle(Standard_Transient)& user = it.Value();
+        if (Handle(StepAP242_ItemIdentifiedRepresentationUsage) usage =
+                Handle(StepAP242_ItemIdentifiedRepresentationUsage)::DownCast(user)) {
+            if (usage->Definition().Value() != aspect || usage->IdentifiedItem().IsNull()) continue;
+            for (int i = usage->IdentifiedItem()->Lower(); i <= usage->IdentifiedItem()->Upper(); ++i) {
+                TopoDS_Shape shape = ShapeOf(process, graph, usage->IdentifiedItem()->Value(i));
+                if (!shape.IsNull()) TopExp::MapShapes(shape, TopAbs_FACE, *faces);
+            }
+        } else if (Handle(StepRepr_ShapeAspectRelationship) part = Handle(StepRepr_ShapeAspectRelationship)::DownCast(user)) {
+            // A dimensional location is itself such a relationship: its
+            // sides are its own, not parts of this aspect.
+            if (!Handle(StepShape_DimensionalLocation)::DownCast(part).IsNull()) continue;
+            if (part->RelatingShapeAspect() == aspect) FacesOf(process, graph, part->RelatedShapeAspect(), seen, faces);
+        }
+    }
+}
+
+void AddFaces(const Transfer_TransientProcess& process, const Interface_Graph& graph,
+              const Handle(StepRepr_ShapeAspect)& aspect, int side, ShapeDimension* d) {
+    std::set<const Standard_Transient*> seen;
+    TopTools_IndexedMapOfShape faces;
+    FacesOf(process, graph, aspect, &seen, &faces);
+    for (int f = 1; f <= faces.Extent(); ++f) {
+        d->faces.push_back(faces(f));
+        d->sides.push_back(side);
+    }
+}
+
+// The dimensions read: diameters and radii, and linear distances.
+bool KindOf(const std::string& name, bool location, SizeDimension::Kind* kind) {
+    std::string n = AsciiLower(name);
+    if (location) {
+        *kind = SizeDimension::Kind::Distance;
+        return n.compare(0, 15, "linear distance") == 0;
+    }
+    if (n == "diameter") *kind = SizeDimension::Kind::Diameter;
+    else if (n == "radius") *kind = SizeDimension::Kind::Radius;
+    else return false;
+    return true;
+}
+
 // ---- DimensionsOnShape ----
+
+void PlaceFace(const TopoDS_Face& face, const RoundFace& examined, double scale, SizeDimension::Face* f) {
+    if (examined.round) {
+        const gp_Pnt& p = examined.middle_on_axis;
+        const gp_Dir& d = examined.axis.Direction();
+        f->point[0] = p.X() * scale, f->point[1] = p.Y() * scale, f->point[2] = p.Z() * scale;
+        f->direction[0] = d.X(), f->direction[1] = d.Y(), f->direction[2] = d.Z();
+        f->placed = true;
+        return;
+    }
+    BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() != GeomAbs_Plane) return;
+    gp_Pln plane = surface.Plane();
+    const gp_Pnt& p = plane.Location();
+    const gp_Dir& d = plane.Axis().Direction();
+    f->point[0] = p.X() * scale, f->point[1] = p.Y() * scale, f->point[2] = p.Z() * scale;
+    f->direction[0] = d.X(), f->direction[1] = d.Y(), f->direction[2] = d.Z();
+    f->planar = f->placed = true;
+}
+
+}  // namespace
+
+std::vector<ShapeDimension> ReadStepDimensions(STEPControl_Reader& reader, const LengthUnit& file_unit) {
+    std::vector<ShapeDimension> out;
+    Handle(StepData_StepModel) model = reader.StepModel();
+    Handle(XSControl_WorkSession) session = reader.WS();
+    if (model.IsNull() || session.IsNull() || session->TransferReader().IsNull()) return out;
+    Handle(Transfer_TransientProcess) process = session->TransferReader()->TransientProcess();
+    if (process.IsNull()) return out;
+    const Interface_Graph* graph = nullptr;  // made on the first dimension: most files have none
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const Handle(Standard_Transient)& e = model->Value(i);
+        Handle(StepShape_DimensionalSize) size = Handle(StepShape_DimensionalSize)::DownCast(e);
+        Handle(StepShape_DimensionalLocation) at = Handle(StepShape_DimensionalLocation)::DownCast(e);
+        if (size.IsNull() && (at.IsNull() || !Handle(StepShape_AngularLocation)::DownCast(e).IsNull())) continue;
+        ShapeDimension d;
+        if (!KindOf(TextOf(size.IsNull() ? at->Name() : size->Name()), size.IsNull(), &d.dimension.kind)) continue;
+        if (!graph) graph = &session->Graph();
+        d.dimension.id = model->IdentLabel(e);
+        ReadValues(*graph, e, file_unit, &d.dimension);
+        d.dimension.count = CountOf(*graph, e, ValueRepresentation(*graph, e));
+        if (!size.IsNull()) {
+            AddFaces(*process, *graph, size->AppliesTo(), 0, &d);
+        } else {
+            AddFaces(*process, *graph, at->RelatingShapeAspect(), 0, &d);
+            AddFaces(*process, *graph, at->RelatedShapeAspect(), 1, &d);
+        }
+        out.push_back(d);
+    }
+    return out;
+}
 
 std::vector<SizeDimension> DimensionsOnShape(const std::vector<ShapeDimension>& dimensions,
                                              const TopoDS_Shape& shape, double scale) {
@@ -284,14 +497,20 @@ std::vector<SizeDimension> DimensionsOnShape(const std::vector<ShapeDimension>& 
     };
     for (const ShapeDimension& d : dimensions) {
         SizeDimension record = d.dimension;
-        for (const TopoDS_Shape& face : d.faces)
-            for (int index : indices_of(face)) {
-                RoundFace examined = ExamineFace(TopoDS::Face(faces(index)));
+        std::set<std::pair<int, int>> named;  // (side, face): a face twice in one side is named once
+        for (size_t k = 0; k < d.faces.size(); ++k)
+            for (int index : indices_of(d.faces[k])) {
+                int side = k < d.sides.size() ? d.sides[k] : 0;
+                if (!named.insert({side, index}).second) continue;
+                const TopoDS_Face& face = TopoDS::Face(faces(index));
+                RoundFace examined = ExamineFace(face);
                 SizeDimension::Face f;
                 f.index = index;
                 f.is = FaceBounds(examined);
                 f.cone = examined.cone;
                 f.diameter = examined.round ? 2 * examined.radius * scale : 0;
+                f.side = side;
+                PlaceFace(face, examined, scale, &f);
                 record.faces.push_back(f);
             }
         out.push_back(record);

@@ -107,7 +107,7 @@ void WriteCountText(std::ostream& text, const CountReport& report, const Present
     for (size_t i = 0; i < report.runs.size(); ++i) WriteRunText(text, report, i, shown);
     WriteAccount(text, report.runs, report.not_counted);
     WriteChartDifferences(text, report.chart);
-    WritePmiCheck(text, report.pmi);
+    WritePmiCheck(text, report.pmi, shown.ascii);
 }
 
 // Each run's record is written out on its own, so the document of one run at

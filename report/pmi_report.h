@@ -13,17 +13,19 @@
 
 namespace orvelt {
 
-// A dimension as a drawing writes it, with its unit: "Ø25 ±0.15 mm",
-// "Ø0.213 +0.005/-0.001 inch", "Ø34.8 to 35.2 mm", "Ø10 H7 mm", "R5 mm";
+// A dimension as a drawing writes it, with its unit and the count it
+// states: "Ø25 ±0.15 mm", "10X Ø0.213 +0.005/-0.001 inch", "Ø34.8 to 35.2
+// mm", "Ø10 H7 mm", "R5 mm", "12.5 ±0.1 mm" (a distance), "Ø (no value)";
 // `ascii` spells the symbols out as --ascii does: "DIA 25 +/-0.15 mm".
 std::string CalloutText(const hostsim::SizeDimension& d, bool ascii = false);
 
 // "#12424"
 std::string DimensionName(int id);
 
-// The section: one line per dimension, the groups only some of whose holes
-// carry a dimension, the holes none names. Nothing when the check is empty.
-void WritePmiCheck(std::ostream& out, const PmiCheck& check);
+// The section: one line per dimension (its holes by their tags), the groups
+// only some of whose holes carry a dimension, the holes none names. Nothing
+// when the check is empty. `ascii`: the symbols spelt out, as --ascii asks.
+void WritePmiCheck(std::ostream& out, const PmiCheck& check, bool ascii = false);
 
 // The hole table's columns for a counted hole: the ids of the dimensions
 // that name it ("#12424"), and their callouts ("Ø0.213 +0.005/-0.001 inch").

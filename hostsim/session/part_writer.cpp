@@ -211,6 +211,8 @@ std::string PartToJson(const Part& part) {
             w.out += ", \"fit\": ";
             w.Text(d.fit);
         }
+        if (!d.has_value) w.out += ", \"no_value\": true";
+        if (d.count > 0) w.out += ", \"count\": " + std::to_string(d.count);
         w.out += ", \"faces\": [";
         for (std::size_t k = 0; k < d.faces.size(); ++k) {
             const SizeDimension::Face& f = d.faces[k];
@@ -220,6 +222,23 @@ std::string PartToJson(const Part& part) {
                 w.out += f.cone ? ", \"surface\": \"cone\"" : ", \"surface\": \"cylinder\"";
                 w.out += ", \"diameter\": ";
                 w.Number(f.diameter, where + ".faces[" + std::to_string(k) + "].diameter");
+            } else if (f.planar) {
+                w.out += ", \"surface\": \"plane\"";
+            }
+            if (f.side != 0) w.out += ", \"side\": " + std::to_string(f.side);
+            if (f.placed) {
+                std::string at = where + ".faces[" + std::to_string(k) + "]";
+                w.out += ", \"point\": [";
+                for (int c = 0; c < 3; ++c) {
+                    if (c) w.out += ", ";
+                    w.Number(f.point[c], at + ".point");
+                }
+                w.out += "], \"direction\": [";
+                for (int c = 0; c < 3; ++c) {
+                    if (c) w.out += ", ";
+                    w.Number(f.direction[c], at + ".direction");
+                }
+                w.out += "]";
             }
             w.out += " }";
         }
@@ -236,7 +255,7 @@ const char* const kRimlessWhyNames[] = {"partial arc", "rim not circular"};
 const char* const kRimReasonNames[] = {"", "not circular", "cut open"};
 const char* const kHoleEndNames[] = {"through", "flat bottom", "drill point"};
 const char* const kSegmentKindNames[] = {"cylinder", "cone"};
-const char* const kDimensionKindNames[] = {"diameter", "radius"};
+const char* const kDimensionKindNames[] = {"diameter", "radius", "distance"};
 const char* const kToleranceNames[] = {"none", "plus-minus", "limits", "fit class"};
 
 // The value whose name, in an enum's table of names, is `name`.

@@ -234,8 +234,14 @@ void ReadUnmeasuredItem(const Reader& r, const json& j, const std::string& path,
     item.message = r.String(*m[kMessage], Child(path, "message"));
 }
 
+// Three numbers: a point or a direction of a dimension's face.
+void ReadTriple(const Reader& r, const json& j, const std::string& path, double* out) {
+    if (!j.is_array() || j.size() != 3) r.Fail(path, "expected an array of three numbers, got " + Describe(j));
+    for (std::size_t c = 0; c < 3; ++c) out[c] = r.Number(j[c], path + "[" + std::to_string(c) + "]");
+}
+
 void ReadDimensionFace(const Reader& r, const json& j, const std::string& path, SizeDimension::Face& f) {
-    r.Members(j, path, {"face", "is", "surface", "diameter"});
+    r.Members(j, path, {"face", "is", "surface", "diameter", "side", "point", "direction"});
     const json* face = Find(j, "face");
     const json* is = Find(j, "is");
     if (!face) r.Fail(path, "missing member \"face\" (its index in the model's face map, from 1)");
@@ -244,26 +250,40 @@ void ReadDimensionFace(const Reader& r, const json& j, const std::string& path, 
     std::string at = Child(path, "is");
     if (!ParseBounds(r.String(*is, at), &f.is) || f.is == Bounds::Unknown || f.is == Bounds::Nothing)
         r.Fail(at, "expected \"hole\", \"boss\", \"blend\" or \"other\", got " + Describe(*is));
+    if (const json* side = Find(j, "side"))
+        f.side = static_cast<int>(r.Integer(*side, Child(path, "side"), 0, 1, "0 or 1"));
+    const json* point = Find(j, "point");
+    const json* direction = Find(j, "direction");
+    if (!point != !direction) r.Fail(path, "give \"point\" and \"direction\" together (where the face lies)");
+    if (point) {
+        ReadTriple(r, *point, Child(path, "point"), f.point);
+        ReadTriple(r, *direction, Child(path, "direction"), f.direction);
+        f.placed = true;
+    }
     const json* surface = Find(j, "surface");
     const json* diameter = Find(j, "diameter");
+    if (surface && !diameter && surface->is_string() && surface->get<std::string>() == "plane") {
+        f.planar = true;
+        return;
+    }
     if (!surface != !diameter) r.Fail(path, "give \"surface\" and \"diameter\" together (a cylinder or cone)");
     if (!surface) return;
     std::string kind = r.String(*surface, Child(path, "surface"));
     if (kind != "cylinder" && kind != "cone")
-        r.Fail(Child(path, "surface"), "expected \"cylinder\" or \"cone\", got " + Describe(*surface));
+        r.Fail(Child(path, "surface"), "expected \"plane\", \"cylinder\" or \"cone\", got " + Describe(*surface));
     f.cone = kind == "cone";
     f.diameter = r.Number(*diameter, Child(path, "diameter"));
     if (!(f.diameter > 0)) r.Fail(Child(path, "diameter"), "expected a positive number, got " + Describe(*diameter));
 }
 
 void ReadDimension(const Reader& r, const json& j, const std::string& path, SizeDimension& d) {
-    r.Members(j, path, {"id", "kind", "nominal", "unit", "tolerance", "upper", "lower", "fit", "faces"});
+    r.Members(j, path, {"id", "kind", "nominal", "unit", "tolerance", "upper", "lower", "fit", "no_value", "count", "faces"});
     for (const char* name : {"id", "kind", "nominal", "unit", "tolerance", "faces"})
         if (!Find(j, name)) r.Fail(path, std::string("missing member \"") + name + "\"");
     d.id = static_cast<int>(r.Integer(*Find(j, "id"), Child(path, "id"), 1, INT_MAX, "a positive integer"));
     const json& kind = *Find(j, "kind");
     if (!ParseDimensionKind(r.String(kind, Child(path, "kind")), &d.kind))
-        r.Fail(Child(path, "kind"), "expected \"diameter\" or \"radius\", got " + Describe(kind));
+        r.Fail(Child(path, "kind"), "expected \"diameter\", \"radius\" or \"distance\", got " + Describe(kind));
     d.nominal = r.Number(*Find(j, "nominal"), Child(path, "nominal"));
     const json& unit = *Find(j, "unit");
     d.unit = r.String(unit, Child(path, "unit"));
@@ -285,6 +305,12 @@ void ReadDimension(const Reader& r, const json& j, const std::string& path, Size
     if ((d.tolerance == SizeDimension::Tolerance::FitClass) != (fit != nullptr))
         r.Fail(path, "\"fit\" belongs with a tolerance \"fit class\", and only there");
     if (fit) d.fit = r.String(*fit, Child(path, "fit"));
+    if (const json* none = Find(j, "no_value")) {
+        if (!none->is_boolean()) r.Fail(Child(path, "no_value"), "expected true or false, got " + Describe(*none));
+        d.has_value = !none->get<bool>();
+    }
+    if (const json* count = Find(j, "count"))
+        d.count = static_cast<int>(r.Integer(*count, Child(path, "count"), 1, INT_MAX, "a positive integer"));
     ReadItems(r, *Find(j, "faces"), Child(path, "faces"), "faces", ReadDimensionFace, d.faces);
 }
 

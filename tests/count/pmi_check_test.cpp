@@ -1,11 +1,14 @@
-// The holes against the model's size dimensions: each finding of the check,
-// the groups only some of whose holes are dimensioned, and how the table,
-// the transcript and the JSON say it.
+// The holes against the model's dimensions: each finding of the check (a
+// fit class's ISO 286 limits, a stated count, a depth and a place), the
+// groups only some of whose holes are dimensioned, and how the table, the
+// transcript and the JSON say it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "../support/plugin_fixture.h"
+#include "count/iso_fits.h"
 #include "count/menu_plan.h"
 #include "count/pmi_check.h"
 #include "report/hole_table.h"
@@ -81,9 +84,19 @@ TEST(PmiCheck, EachFindingOfOneDimension) {
     radius.tolerance = SizeDimension::Tolerance::Limits;
     radius.lower = 2.9;
     radius.upper = 3.1;
-    SizeDimension fit = Dimension(8, 6, {Wall(14)});
-    fit.tolerance = SizeDimension::Tolerance::FitClass;
-    fit.fit = "H7";
+    auto fit = [](int id, double nominal, int face, const char* fit) {
+        SizeDimension d = Dimension(id, nominal, {Wall(face)});
+        d.tolerance = SizeDimension::Tolerance::FitClass;
+        d.fit = fit;
+        return d;
+    };
+    SizeDimension no_value = Dimension(12, 0, {Wall(11)});
+    no_value.has_value = false;
+    auto stated = [](SizeDimension d, int count) {
+        d.count = count;
+        return d;
+    };
+    std::vector<SizeDimension::Face> four = {Wall(11), Wall(12), Wall(13), Wall(14)};
     struct Case {
         const char* what;
         SizeDimension dimension;
@@ -92,24 +105,45 @@ TEST(PmiCheck, EachFindingOfOneDimension) {
         double measured;  // 0: none
         std::string finding;
     } cases[] = {
-        {"4X on four walls", PlusMinus(Dimension(1, 6, {Wall(11), Wall(12), Wall(13), Wall(14)}), 0.1, -0.1),
-         Status::Agrees, {1, 2, 3, 4}, 6, "#1 Ø6 ±0.1 mm: holes 1-4: agrees (the model's Ø6)"},
+        {"on four walls", PlusMinus(Dimension(1, 6, four), 0.1, -0.1), Status::Agrees, {1, 2, 3, 4}, 6,
+         "#1 Ø6 ±0.1 mm: A1-A4: agrees (the model's Ø6)"},
         {"the model contradicts its callout", PlusMinus(Dimension(2, 6, {Wall(15)}), 0.1, -0.1),
          Status::OutOfTolerance, {5}, 6.5,
-         "#2 Ø6 ±0.1 mm: hole 5: out of tolerance: the model's Ø6.5, the callout allows Ø5.9 to 6.1"},
+         "#2 Ø6 ±0.1 mm: B1: out of tolerance: the model's Ø6.5, the callout allows Ø5.9 to 6.1"},
         {"on an outside diameter", Dimension(3, 63, {{20, Bounds::Boss, false, 63}}), Status::NotAHole, {}, 0,
          "#3 Ø63 mm: not a hole: on a boss or outside diameter"},
         {"on holes of two sizes", Dimension(4, 6, {Wall(11), Wall(15)}), Status::DifferentSizes, {1, 5}, 0,
-         "#4 Ø6 mm: holes 1, 5: different sizes: its faces are Ø6, Ø6.5"},
+         "#4 Ø6 mm: A1, B1: different sizes: its faces are Ø6, Ø6.5"},
         {"no tolerance, not the nominal", Dimension(5, 6, {Wall(15)}), Status::OffNominal, {5}, 6.5,
-         "#5 Ø6 mm: hole 5: off nominal: the model's Ø6.5, the callout allows Ø6 only"},
+         "#5 Ø6 mm: B1: off nominal: the model's Ø6.5, the callout allows Ø6 only"},
         {"inch on a mm part", inch, Status::Agrees, {5}, 0.2559055118,
-         "#6 Ø0.25 +0.01/0 inch: hole 5: agrees (the model's Ø0.255906)"},
+         "#6 Ø0.25 +0.01/0 inch: B1: agrees (the model's Ø0.255906)"},
         {"a radius within its limits", radius, Status::Agrees, {3}, 3,
-         "#7 R2.9 to 3.1 mm: hole 3: agrees (the model's R3)"},
-        {"a fit class", fit, Status::NotChecked, {4}, 6, "#8 Ø6 H7 mm: hole 4: not checked: fit class H7 (the model's Ø6)"},
+         "#7 R2.9 to 3.1 mm: A3: agrees (the model's R3)"},
+        // ISO 286: H7 over 3 up to 6 mm is 0/+0.012; g6 over 6 up to 10 mm
+        // is -0.005/-0.014.
+        {"a hole fit it keeps", fit(8, 6, 14, "H7"), Status::Agrees, {4}, 6,
+         "#8 Ø6 H7 mm: A4: agrees (the model's Ø6; H7 allows Ø6 to 6.012)"},
+        {"a fit it breaks", fit(10, 6.5, 15, "g6"), Status::OutOfTolerance, {5}, 6.5,
+         "#10 Ø6.5 g6 mm: B1: out of tolerance: the model's Ø6.5, the callout (g6) allows Ø6.486 to 6.495"},
+        {"a fit not in the table", fit(11, 6, 14, "K7"), Status::NotChecked, {4}, 6,
+         "#11 Ø6 K7 mm: A4: not checked: fit class K7, whose limits are not in the table (the model's Ø6)"},
         {"attached to nothing", Dimension(9, 6, {}), Status::NoFaces, {}, 0,
          "#9 Ø6 mm: no faces: attached to nothing of the shape counted"},
+        {"no value in the file", no_value, Status::NoValue, {1}, 6,
+         "#12 Ø (no value): A1: no value in the file (the model's Ø6)"},
+        // Stated counts: the holes named and the holes of the size allowed
+        // that no other dimension names (here Ø5.7 to 6.7 holds the Ø6.5 too).
+        {"4X on four holes", stated(PlusMinus(Dimension(13, 6, four), 0.1, -0.1), 4), Status::Agrees, {1, 2, 3, 4}, 6,
+         "#13 4X Ø6 ±0.1 mm: A1-A4: agrees (the model's Ø6)"},
+        {"4X with a fifth hole of its size", stated(PlusMinus(Dimension(14, 6.2, four), 0.5, -0.5), 4),
+         Status::CountDiffers, {1, 2, 3, 4}, 6,
+         "#14 4X Ø6.2 ±0.5 mm: A1-A4: count differs: the callout states 4X, it names 4 holes, the model has 5 of "
+         "its size (the model's Ø6)"},
+        {"5X on four holes", stated(PlusMinus(Dimension(15, 6, four), 0.1, -0.1), 5), Status::CountDiffers,
+         {1, 2, 3, 4}, 6,
+         "#15 5X Ø6 ±0.1 mm: A1-A4: count differs: the callout states 5X, it names 4 holes, the model has 4 of its "
+         "size (the model's Ø6)"},
     };
     for (const Case& c : cases) {
         DimensionCheck got = CheckOne(c.dimension);
@@ -125,6 +159,58 @@ TEST(PmiCheck, EachFindingOfOneDimension) {
         orvelt::WritePmiCheck(text, one);
         EXPECT_NE(text.str().find("  " + c.finding + "\n"), std::string::npos) << c.what << ":\n" << text.str();
     }
+}
+
+// A blind hole 8 deep (A1: entry at Z 0, its flat bottom face 21 at Z -8),
+// a depth from the top face (30) to that bottom, and A1's place from the
+// plate's side face (31, X 0): each measured, the depth as the chart reads it.
+TEST(PmiCheck, DepthAndPlaceOfAHole) {
+    hostsim::Part part = Plate();
+    hostsim::Hole& blind = part.holes[0];
+    blind.axis[2] = -1;
+    blind.entry[0] = 10, blind.entry[1] = 10;
+    blind.segments = {{hostsim::HoleSegment::Kind::Cylinder, 6, 6, 0, 8}};
+    blind.end = hostsim::Hole::End::FlatBottom;
+    blind.point_angle = 180;
+    blind.faces = {11, 21};
+    auto plane = [](int index, int side, double z, double nx) {
+        SizeDimension::Face f{index, Bounds::Other};
+        f.side = side;
+        f.placed = f.planar = true;
+        f.point[2] = z;
+        f.direction[0] = nx;
+        f.direction[2] = nx != 0 ? 0 : 1;
+        return f;
+    };
+    SizeDimension::Face wall = Wall(11);
+    wall.placed = true;
+    wall.side = 1;
+    wall.point[0] = 10, wall.point[1] = 10;
+    SizeDimension depth = PlusMinus(Dimension(40, 8, {plane(30, 0, 0, 0), plane(21, 1, -8, 0)}), 0.1, -0.1);
+    depth.kind = SizeDimension::Kind::Distance;
+    SizeDimension place = PlusMinus(Dimension(41, 9, {plane(31, 0, 0, 1), wall}), 0.2, -0.2);
+    place.kind = SizeDimension::Kind::Distance;
+    SizeDimension elsewhere = Dimension(42, 60, {plane(31, 0, 0, 1), plane(32, 1, 0, 1)});
+    elsewhere.kind = SizeDimension::Kind::Distance;
+    part.dimensions = {depth, place, elsewhere};
+    orvelt::PmiCheck check = orvelt::CheckPmi(part, orvelt::PmiHoles(part), CountOf(part));
+    ASSERT_EQ(check.dimensions.size(), 2u) << "a distance between no hole's faces is no hole's";
+    EXPECT_EQ(check.dimensions[0].measures, DimensionCheck::Measures::Depth);
+    EXPECT_EQ(check.dimensions[0].status, Status::Agrees);
+    EXPECT_DOUBLE_EQ(check.dimensions[0].measured, 8);
+    EXPECT_EQ(check.dimensions[1].measures, DimensionCheck::Measures::Place);
+    EXPECT_EQ(check.dimensions[1].status, Status::OutOfTolerance);
+    EXPECT_DOUBLE_EQ(check.dimensions[1].measured, 10);
+    std::ostringstream text;
+    orvelt::WritePmiCheck(text, check);
+    EXPECT_NE(text.str().find("  #40 8 ±0.1 mm: A1: depth agrees (the model's depth 8)\n"), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("  #41 9 ±0.2 mm: A1: place out of tolerance: the model's place 10, the callout allows "
+                              "8.8 to 9.2\n"),
+              std::string::npos)
+        << text.str();
+    // A distance names no hole's size: the undimensioned are all five.
+    EXPECT_EQ(check.undimensioned, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 // CTC-01's case: one of four holes of a group dimensioned. The group is
@@ -143,9 +229,14 @@ TEST(PmiCheck, GroupOnlyPartlyDimensioned) {
     EXPECT_EQ(check.partial_groups[0].undimensioned, (std::vector<int>{1, 3, 4}));
     std::ostringstream text;
     orvelt::WritePmiCheck(text, check);
-    EXPECT_NE(text.str().find("  group 1 (Ø6): only 1 of its 4 holes carries a dimension (hole 2)\n"), std::string::npos)
+    EXPECT_NE(text.str().find("  group 1 (Ø6): only 1 of its 4 holes carries a dimension (A2)\n"), std::string::npos)
         << text.str();
-    EXPECT_NE(text.str().find("  Undimensioned: holes 1, 3, 4\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("  Undimensioned: A1, A3, A4\n"), std::string::npos) << text.str();
+    std::ostringstream ascii_text;
+    orvelt::WritePmiCheck(ascii_text, check, true);
+    EXPECT_NE(ascii_text.str().find("  #128 DIA 6 +/-0.15 mm: A2: agrees (the model's DIA 6)\n"), std::string::npos)
+        << ascii_text.str();
+    for (const char* symbol : {"Ø", "±"}) EXPECT_EQ(ascii_text.str().find(symbol), std::string::npos) << symbol;
 
     nlohmann::json table = nlohmann::json::parse(orvelt::HoleTable(orvelt::TableFormat::Json, counts, false, &check));
     std::map<int, std::vector<std::string>> pmi_of_tag;
@@ -160,11 +251,14 @@ TEST(PmiCheck, GroupOnlyPartlyDimensioned) {
     nlohmann::json json = orvelt::PmiJson(check);
     EXPECT_EQ(json["dimensions"][0]["id"], "#128");
     EXPECT_EQ(json["dimensions"][0]["holes"], nlohmann::json::array({2}));
+    EXPECT_EQ(json["dimensions"][0]["tags"], nlohmann::json::array({"A2"}));
+    EXPECT_EQ(json["dimensions"][0]["count"], nullptr);
     EXPECT_EQ(json["dimensions"][0]["upper"], 0.15);
     EXPECT_EQ(json["dimensions"][0]["lower"], -0.15);
     EXPECT_EQ(json["dimensions"][0]["status"], "agrees");
     EXPECT_EQ(json["dimensions"][1]["measured"], 6.5);
     EXPECT_EQ(json["undimensioned"], nlohmann::json::array({1, 3, 4}));
+    EXPECT_EQ(json["undimensioned_tags"], nlohmann::json::array({"A1", "A3", "A4"}));
 }
 
 TEST(PmiCheck, NoDimensionsNoSection) {
@@ -200,8 +294,53 @@ TEST(PmiCheck, HolesNamedAsTheCountNumbersThem) {
     EXPECT_EQ(check.undimensioned, (std::vector<int>{1, 3, 4, 5}));
     std::ostringstream text;
     orvelt::WritePmiCheck(text, check);
-    EXPECT_NE(text.str().find("  #140 Ø6 mm: hole 2: 1 hole not counted here: agrees"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("  #140 Ø6 mm: A2: 1 hole not counted here: agrees"), std::string::npos) << text.str();
     nlohmann::json json = orvelt::PmiJson(check);
     EXPECT_EQ(json["dimensions"][0]["holes"], nlohmann::json::array({2}));
     EXPECT_EQ(json["dimensions"][0]["holes_not_counted"], 1);
+}
+
+// A counted hole whose circles are rims of two recognised holes, one of them
+// dimensioned (coaxial holes the count joins into one): it is dimensioned,
+// and never also listed as undimensioned.
+TEST(PmiCheck, NoHoleInTwoLists) {
+    hostsim::Part part = Plate();
+    part.objects.push_back(Circle(6, 10, 10, 0, 3));
+    hostsim::Hole twin = part.holes[0];
+    twin.id = 6;
+    twin.rims = {6};
+    twin.faces = {16};
+    part.holes.push_back(twin);
+    part.dimensions = {Dimension(150, 6, {Wall(11)})};
+    orvelt::PmiCheck check = orvelt::CheckPmi(part, orvelt::PmiHoles(part), CountOf(part));
+    ASSERT_EQ(check.dimensions.size(), 1u);
+    for (int named : check.dimensions[0].counted)
+        EXPECT_EQ(std::count(check.undimensioned.begin(), check.undimensioned.end(), named), 0) << named;
+}
+
+// ISO 286 limits, at range bounds (a size belongs to the range it ends) and
+// for each kind of class; what the table does not hold is refused.
+TEST(IsoFits, LimitsOfFitClasses) {
+    struct Case {
+        const char* fit;
+        double nominal, lower, upper;
+    } cases[] = {
+        {"H7", 10, 0, 0.015},        {"H7", 10.001, 0, 0.018},   {"H7", 3, 0, 0.010},
+        {"g6", 25, -0.020, -0.007},  {"f7", 50, -0.050, -0.025}, {"JS9", 30, -0.026, 0.026},
+        {"js6", 6, -0.004, 0.004},   {"H11", 500, 0, 0.400},     {"E8", 18, 0.032, 0.059},
+        {"D10", 120, 0.120, 0.260},  {"h9", 80, -0.074, 0},      {"G7", 1, 0.002, 0.012},
+    };
+    for (const Case& c : cases) {
+        double lower = 1, upper = 1;
+        ASSERT_TRUE(orvelt::FitDeviations(c.fit, c.nominal, &lower, &upper)) << c.fit << " " << c.nominal;
+        EXPECT_NEAR(lower, c.lower, 1e-12) << c.fit << " " << c.nominal;
+        EXPECT_NEAR(upper, c.upper, 1e-12) << c.fit << " " << c.nominal;
+    }
+    for (const char* fit : {"K7", "N6", "H01", "H0", "H19", "H", "7", "H7x", ""}) {
+        double lower = 0, upper = 0;
+        EXPECT_FALSE(orvelt::FitDeviations(fit, 10, &lower, &upper)) << fit;
+    }
+    double lower = 0, upper = 0;
+    EXPECT_FALSE(orvelt::FitDeviations("H7", 501, &lower, &upper));
+    EXPECT_FALSE(orvelt::FitDeviations("H7", 0, &lower, &upper));
 }

@@ -229,7 +229,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
          "bad.json: part.unmeasured[0].number: expected a positive integer, got the integer 0"},
         {"dimension of no known kind", R"({"part": {"dimensions": [{"id": 5, "kind": "angle", "nominal": 6,
             "unit": "mm", "tolerance": "none", "faces": []}]}})",
-         "bad.json: part.dimensions[0].kind: expected \"diameter\" or \"radius\", got the string \"angle\""},
+         "bad.json: part.dimensions[0].kind: expected \"diameter\", \"radius\" or \"distance\", got the string \"angle\""},
         {"dimension without its unit", R"({"part": {"dimensions": [{"id": 5, "kind": "diameter", "nominal": 6,
             "tolerance": "none", "faces": []}]}})",
          "bad.json: part.dimensions[0]: missing member \"unit\""},
@@ -728,7 +728,22 @@ TEST(PartWriter, DimensionsRoundTrip) {
     plain.nominal = 63;
     plain.unit = "mm";
     plain.faces = {{2, hostsim::Bounds::Boss, false, 63}};
-    part.dimensions = {pm, limits, fit, plain};
+    SizeDimension distance;
+    distance.id = 20;
+    distance.kind = SizeDimension::Kind::Distance;
+    distance.has_value = false;
+    distance.count = 4;
+    distance.unit = "mm";
+    SizeDimension::Face top{30, hostsim::Bounds::Other};
+    top.planar = top.placed = true;
+    top.point[2] = 10;
+    SizeDimension::Face wall{11, hostsim::Bounds::Hole, false, 6};
+    wall.side = 1;
+    wall.placed = true;
+    wall.point[0] = 10;
+    wall.direction[2] = -1;
+    distance.faces = {top, wall};
+    part.dimensions = {pm, limits, fit, plain, distance};
 
     hostsim::Part back = ParseSession(hostsim::PartToJson(part), "written.json").part;
     ASSERT_EQ(back.dimensions.size(), part.dimensions.size());
@@ -743,12 +758,21 @@ TEST(PartWriter, DimensionsRoundTrip) {
         EXPECT_EQ(b.upper, a.upper);
         EXPECT_EQ(b.lower, a.lower);
         EXPECT_EQ(b.fit, a.fit);
+        EXPECT_EQ(b.has_value, a.has_value);
+        EXPECT_EQ(b.count, a.count);
         ASSERT_EQ(b.faces.size(), a.faces.size()) << i;
         for (std::size_t k = 0; k < a.faces.size(); ++k) {
             EXPECT_EQ(b.faces[k].index, a.faces[k].index);
             EXPECT_EQ(b.faces[k].is, a.faces[k].is);
             EXPECT_EQ(b.faces[k].cone, a.faces[k].cone);
             EXPECT_EQ(b.faces[k].diameter, a.faces[k].diameter);
+            EXPECT_EQ(b.faces[k].side, a.faces[k].side);
+            EXPECT_EQ(b.faces[k].placed, a.faces[k].placed);
+            EXPECT_EQ(b.faces[k].planar, a.faces[k].planar);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(b.faces[k].point[c], a.faces[k].point[c]);
+                EXPECT_EQ(b.faces[k].direction[c], a.faces[k].direction[c]);
+            }
         }
     }
 }

@@ -12,7 +12,12 @@
 
 #include <algorithm>
 
+#include <BRepAdaptor_Surface.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <cmath>
 
 #include "model/import_model.h"
 #include "model_fixtures.h"
@@ -45,15 +50,25 @@ struct Truth {
     Form form;
     double upper, lower;
     size_t faces;
+    int count;                        // stated ("10X"), 0 for none
 };
 
+// The part's diameter dimensions that have a value.
+std::vector<SizeDimension> Diameters(const hostsim::Part& part) {
+    std::vector<SizeDimension> out;
+    for (const SizeDimension& d : part.dimensions)
+        if (d.kind == SizeDimension::Kind::Diameter && d.has_value) out.push_back(d);
+    return out;
+}
+
 void ExpectDimensions(const hostsim::Part& part, const std::vector<Truth>& truth) {
-    ASSERT_EQ(part.dimensions.size(), truth.size());
+    std::vector<SizeDimension> diameters = Diameters(part);
+    ASSERT_EQ(diameters.size(), truth.size());
     for (size_t i = 0; i < truth.size(); ++i) {
-        const SizeDimension& d = part.dimensions[i];
+        const SizeDimension& d = diameters[i];
         const Truth& t = truth[i];
         EXPECT_EQ(d.id, t.id) << i;
-        EXPECT_EQ(d.kind, SizeDimension::Kind::Diameter) << t.id;
+        EXPECT_EQ(d.count, t.count) << t.id;
         EXPECT_DOUBLE_EQ(d.nominal, t.nominal) << t.id;
         EXPECT_EQ(d.unit, t.unit) << t.id;
         EXPECT_EQ(d.tolerance, t.form) << t.id;
@@ -77,14 +92,15 @@ void ExpectHolesNamed(const hostsim::Part& part, const std::vector<size_t>& hole
     std::map<int, int> hole_of_face;
     for (const hostsim::Hole& h : part.holes)
         for (int f : h.faces) hole_of_face[f] = h.id;
-    ASSERT_EQ(part.dimensions.size(), holes.size());
+    std::vector<SizeDimension> diameters = Diameters(part);
+    ASSERT_EQ(diameters.size(), holes.size());
     for (size_t i = 0; i < holes.size(); ++i) {
         std::set<int> named;
-        for (const SizeDimension::Face& f : part.dimensions[i].faces) {
-            ASSERT_TRUE(hole_of_face.count(f.index)) << "#" << part.dimensions[i].id << " face " << f.index;
+        for (const SizeDimension::Face& f : diameters[i].faces) {
+            ASSERT_TRUE(hole_of_face.count(f.index)) << "#" << diameters[i].id << " face " << f.index;
             named.insert(hole_of_face[f.index]);
         }
-        EXPECT_EQ(named.size(), holes[i]) << "#" << part.dimensions[i].id;
+        EXPECT_EQ(named.size(), holes[i]) << "#" << diameters[i].id;
     }
 }
 
@@ -128,18 +144,35 @@ TopoDS_Shape PmiPlate() {
 
 // CTC-01's AP242 export, as its STEP text has it: #120-#125 the lobe and
 // side holes (each on the two half faces of one hole), #128 one Ø25 hole of
-// four. #126 and #127 are sizes without any value, and #24, #25 and #33
-// locations: no size dimensions to check.
+// four. #126 and #127 are diameters whose value only the presentation
+// shows: kept without one, on the faces of #120's and #121's holes. #24 and
+// #25 are linear distances without a value; #33 an angle, not read.
 TEST(PmiNist, Ctc01EveryDimensionAsTheFileHasIt) {
     hostsim::Part part = Import(std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp");
-    ExpectDimensions(part, {{120, 35, "mm", Form::PlusMinus, 0, -0.2, 2},
-                            {121, 35, "mm", Form::PlusMinus, 0.2, 0, 2},
-                            {122, 20, "mm", Form::PlusMinus, 0.05, -0.1, 2},
-                            {123, 20, "mm", Form::PlusMinus, 0.1, -0.05, 2},
-                            {124, 35, "mm", Form::Limits, 35.2, 34.8, 2},
-                            {125, 35, "mm", Form::Limits, 35.2, 34.8, 2},
-                            {128, 25, "mm", Form::PlusMinus, 0.15, -0.15, 2}});
+    ExpectDimensions(part, {{120, 35, "mm", Form::PlusMinus, 0, -0.2, 2, 0},
+                            {121, 35, "mm", Form::PlusMinus, 0.2, 0, 2, 0},
+                            {122, 20, "mm", Form::PlusMinus, 0.05, -0.1, 2, 0},
+                            {123, 20, "mm", Form::PlusMinus, 0.1, -0.05, 2, 0},
+                            {124, 35, "mm", Form::Limits, 35.2, 34.8, 2, 0},
+                            {125, 35, "mm", Form::Limits, 35.2, 34.8, 2, 0},
+                            {128, 25, "mm", Form::PlusMinus, 0.15, -0.15, 2, 0}});
     ExpectHolesNamed(part, {1, 1, 1, 1, 1, 1, 1});
+    std::map<int, const SizeDimension*> by_id;
+    for (const SizeDimension& d : part.dimensions) by_id[d.id] = &d;
+    EXPECT_EQ(by_id.size(), part.dimensions.size()) << "one record per entity";
+    for (int id : {24, 25, 126, 127}) {
+        ASSERT_TRUE(by_id.count(id)) << id;
+        EXPECT_FALSE(by_id[id]->has_value) << id;
+    }
+    EXPECT_EQ(by_id[24]->kind, SizeDimension::Kind::Distance);
+    EXPECT_FALSE(by_id.count(33)) << "an angle is no length";
+    auto faces = [&](int id) {
+        std::set<int> f;
+        for (const SizeDimension::Face& face : by_id[id]->faces) f.insert(face.index);
+        return f;
+    };
+    EXPECT_EQ(faces(126), faces(120));
+    EXPECT_EQ(faces(127), faces(121));
 }
 
 // FTC-08's, in inch: #12424 the 10 mounting holes' "10X", the others one or
@@ -147,22 +180,22 @@ TEST(PmiNist, Ctc01EveryDimensionAsTheFileHasIt) {
 // +.005/-.001.
 TEST(PmiNist, Ftc08EveryDimensionAsTheFileHasIt) {
     hostsim::Part part = Import(std::string(ORVELT_MODEL_DATA) + "/nist_ftc_08_asme1_ap242-e1.stp");
-    ExpectDimensions(part, {{12424, 0.213, "inch", Form::PlusMinus, 0.005, -0.001, 10},
-                            {12470, 0.242, "inch", Form::PlusMinus, 0.005, -0.001, 1},
-                            {12516, 0.228, "inch", Form::PlusMinus, 0.005, -0.001, 1},
-                            {12562, 0.228, "inch", Form::PlusMinus, 0.005, -0.001, 1},
-                            {12608, 0.242, "inch", Form::PlusMinus, 0.005, -0.001, 1},
-                            {12654, 0.238, "inch", Form::PlusMinus, 0.005, -0.001, 2},
-                            {12699, 0.238, "inch", Form::PlusMinus, 0.005, -0.001, 1},
-                            {12744, 0.238, "inch", Form::PlusMinus, 0.005, -0.001, 1},
-                            {12789, 0.25, "inch", Form::PlusMinus, 0.006, -0.001, 2}});
+    ExpectDimensions(part, {{12424, 0.213, "inch", Form::PlusMinus, 0.005, -0.001, 10, 10},
+                            {12470, 0.242, "inch", Form::PlusMinus, 0.005, -0.001, 1, 0},
+                            {12516, 0.228, "inch", Form::PlusMinus, 0.005, -0.001, 1, 0},
+                            {12562, 0.228, "inch", Form::PlusMinus, 0.005, -0.001, 1, 0},
+                            {12608, 0.242, "inch", Form::PlusMinus, 0.005, -0.001, 1, 0},
+                            {12654, 0.238, "inch", Form::PlusMinus, 0.005, -0.001, 2, 2},
+                            {12699, 0.238, "inch", Form::PlusMinus, 0.005, -0.001, 1, 0},
+                            {12744, 0.238, "inch", Form::PlusMinus, 0.005, -0.001, 1, 0},
+                            {12789, 0.25, "inch", Form::PlusMinus, 0.006, -0.001, 2, 2}});
     ExpectHolesNamed(part, {10, 1, 1, 1, 1, 2, 1, 1, 2});
     // In millimetres the faces' diameters follow, the dimensions keep their own unit.
     hostsim::ImportOptions mm;
     mm.units = hostsim::ImportOptions::Units::Millimetre;
     hostsim::Part in_mm = hostsim::ImportModel(std::string(ORVELT_MODEL_DATA) + "/nist_ftc_08_asme1_ap242-e1.stp", mm,
                                                nullptr);
-    ASSERT_EQ(in_mm.dimensions.size(), 9u);
+    ASSERT_EQ(in_mm.dimensions.size(), 10u);  // and #12922, a distance between planes
     EXPECT_EQ(in_mm.dimensions[0].unit, "inch");
     EXPECT_DOUBLE_EQ(in_mm.dimensions[0].nominal, 0.213);
     EXPECT_NEAR(in_mm.dimensions[0].faces[0].diameter, 0.213 * 25.4, 1e-9);
@@ -278,4 +311,206 @@ TEST(PmiFixture, FacesFollowedThroughSewing) {
     std::sort(of_holes.begin(), of_holes.end());
     EXPECT_EQ(named.size(), 4u);
     EXPECT_EQ(named, of_holes);
+}
+
+// ---- hand-written AP242 dimensions ----
+//
+// The plate written by the XDE writer with one dimension on each set of
+// faces a test needs (the four Ø6 walls, the Ø6.5 wall, the side face at
+// X 0); those dimensions are then taken out, and each test writes its own
+// PMI as STEP text on the shape aspects they leave.
+namespace {
+
+struct PmiFile {
+    std::string text;
+    std::string mm, context;          // the mm unit and the representation context, "#856"
+    std::string six, bigger, side;    // shape aspects
+};
+
+std::vector<int> SideFaces(const TopoDS_Shape& shape) {
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    std::vector<int> found;
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        BRepAdaptor_Surface s(TopoDS::Face(faces(i)));
+        if (s.GetType() == GeomAbs_Plane && std::abs(std::abs(s.Plane().Axis().Direction().X()) - 1) < 1e-9 &&
+            std::abs(s.Plane().Location().X()) < 1e-9)
+            found.push_back(i);
+    }
+    return found;
+}
+
+PmiFile PlateForPmi(const std::string& path) {
+    TopoDS_Shape plate = PmiPlate();
+    WriteStepWithDimensions(plate, {{CylinderFaces(plate, 6, true), 1}, {CylinderFaces(plate, 6.5, true), 2},
+                                    {SideFaces(plate), 3}},
+                            path);
+    PmiFile f;
+    f.text = Text(path);
+    std::smatch m;
+    std::regex size(R"(DIMENSIONAL_SIZE\((#\d+),'diameter'\))");
+    std::vector<std::string> aspects;
+    for (auto it = std::sregex_iterator(f.text.begin(), f.text.end(), size); it != std::sregex_iterator(); ++it)
+        aspects.push_back((*it)[1]);
+    if (aspects.size() != 3) return f;
+    f.six = aspects[0], f.bigger = aspects[1], f.side = aspects[2];
+    if (std::regex_search(f.text, m, std::regex(R"((#\d+) = \( LENGTH_UNIT\(\) NAMED_UNIT\(\*\) SI_UNIT\(\.MILLI\.,\.METRE\.\) \);)")))
+        f.mm = m[1];
+    if (std::regex_search(f.text, m, std::regex(R"(SHAPE_DIMENSION_REPRESENTATION\('',\(#\d+\),(#\d+)\))")))
+        f.context = m[1];
+    f.text = std::regex_replace(
+        f.text, std::regex(R"(#\d+ = (DIMENSIONAL_SIZE|DIMENSIONAL_CHARACTERISTIC_REPRESENTATION|PLUS_MINUS_TOLERANCE)\([^;]*;\n)"),
+        "");
+    return f;
+}
+
+void WritePmi(const PmiFile& f, const std::string& entities, const std::string& path) {
+    std::string text = f.text;
+    text.insert(text.find("ENDSEC;", text.find("DATA;")), entities);
+    Save(path, text);
+}
+
+// A dimension's entities from #id on: the size (or distance), its value and
+// its tolerance as given ("" for none).
+std::string SizeEntity(int id, const std::string& aspect, const std::string& value, const std::string& unit,
+                       const std::string& context, const std::string& tolerance = "") {
+    std::string n = "#" + std::to_string(id);
+    auto at = [&](int k) { return "#" + std::to_string(id + k); };
+    std::string text = n + " = DIMENSIONAL_SIZE(" + aspect + ",'diameter');\n";
+    if (!value.empty())
+        text += at(1) + " = DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(" + n + "," + at(2) + ");\n" + at(2) +
+                " = SHAPE_DIMENSION_REPRESENTATION('',(" + at(3) + ")," + context + ");\n" + at(3) +
+                " = ( LENGTH_MEASURE_WITH_UNIT() MEASURE_REPRESENTATION_ITEM() MEASURE_WITH_UNIT(LENGTH_MEASURE(" +
+                value + ")," + unit + ") REPRESENTATION_ITEM('nominal value') );\n";
+    if (!tolerance.empty()) text += at(4) + " = PLUS_MINUS_TOLERANCE(" + at(5) + "," + n + ");\n" + tolerance;
+    return text;
+}
+
+// A tolerance value at #id+5 for SizeEntity: deviations in their units.
+std::string Deviations(int id, const std::string& lower, const std::string& lower_unit, const std::string& upper,
+                       const std::string& upper_unit) {
+    auto at = [&](int k) { return "#" + std::to_string(id + k); };
+    return at(5) + " = TOLERANCE_VALUE(" + at(6) + "," + at(7) + ");\n" + at(6) +
+           " = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(" + lower + ")," + lower_unit + ");\n" + at(7) +
+           " = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(" + upper + ")," + upper_unit + ");\n";
+}
+
+const char* const kInch =
+    "#99001 = ( CONVERSION_BASED_UNIT('INCH',#99002) LENGTH_UNIT() NAMED_UNIT(#99003) );\n"
+    "#99003 = DIMENSIONAL_EXPONENTS(1.,0.,0.,0.,0.,0.,0.);\n";
+
+std::string InchUnit(const PmiFile& f) {
+    return kInch + std::string("#99002 = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(25.4),") + f.mm + ");\n";
+}
+
+const SizeDimension* ById(const hostsim::Part& part, int id) {
+    for (const SizeDimension& d : part.dimensions)
+        if (d.id == id) return &d;
+    return nullptr;
+}
+
+std::set<int> FacesOf(const SizeDimension& d, int side = 0) {
+    std::set<int> faces;
+    for (const SizeDimension::Face& f : d.faces)
+        if (f.side == side) faces.insert(f.index);
+    return faces;
+}
+
+}  // namespace
+
+// Each dimension by its own entity, whatever the order of the file: a
+// distance between two sizes, the sizes in falling entity numbers, one of
+// them without any value. Each keeps its number, its value and its faces.
+TEST(PmiStepText, EachDimensionByItsOwnEntity) {
+    std::string path = Path("pmi_order.stp");
+    PmiFile f = PlateForPmi(path);
+    ASSERT_FALSE(f.six.empty() || f.mm.empty() || f.context.empty());
+    // The distance: from the side face at X 0 to the Ø6.5 hole's axis, 90.
+    std::string entities =
+        SizeEntity(90300, f.bigger, "6.5", f.mm, f.context, Deviations(90300, "-0.1", f.mm, "0.1", f.mm)) +
+        "#90200 = DIMENSIONAL_LOCATION('linear distance',''," + f.side + "," + f.bigger + ");\n" +
+        "#90203 = DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(#90200,#90204);\n" +
+        "#90204 = SHAPE_DIMENSION_REPRESENTATION('',(#90205)," + f.context + ");\n" +
+        "#90205 = ( LENGTH_MEASURE_WITH_UNIT() MEASURE_REPRESENTATION_ITEM() MEASURE_WITH_UNIT(LENGTH_MEASURE(90.)," +
+        f.mm + ") REPRESENTATION_ITEM('nominal value') );\n" +
+        SizeEntity(90100, f.six, "6.", f.mm, f.context, Deviations(90100, "-0.05", f.mm, "0.15", f.mm)) +
+        SizeEntity(90000, f.six, "", f.mm, f.context);
+    WritePmi(f, entities, path);
+    hostsim::ImportStats stats;
+    hostsim::Part part = Import(path, &stats);
+    EXPECT_TRUE(stats.warnings.empty()) << stats.warnings.front();
+    TopoDS_Shape plate = PmiPlate();
+    std::vector<int> six = CylinderFaces(plate, 6, true), bigger = CylinderFaces(plate, 6.5, true);
+    ASSERT_EQ(part.dimensions.size(), 4u);
+    const SizeDimension *wide = ById(part, 90300), *four = ById(part, 90100), *none = ById(part, 90000),
+                        *distance = ById(part, 90200);
+    ASSERT_TRUE(wide && four && none && distance);
+    EXPECT_DOUBLE_EQ(wide->nominal, 6.5);
+    EXPECT_DOUBLE_EQ(wide->upper, 0.1);
+    EXPECT_EQ(FacesOf(*wide), std::set<int>(bigger.begin(), bigger.end()));
+    EXPECT_DOUBLE_EQ(four->nominal, 6);
+    EXPECT_DOUBLE_EQ(four->upper, 0.15);
+    EXPECT_DOUBLE_EQ(four->lower, -0.05);
+    EXPECT_EQ(FacesOf(*four), std::set<int>(six.begin(), six.end()));
+    EXPECT_FALSE(none->has_value);
+    EXPECT_EQ(none->tolerance, Form::None);
+    EXPECT_EQ(FacesOf(*none), std::set<int>(six.begin(), six.end()));
+    EXPECT_EQ(distance->kind, SizeDimension::Kind::Distance);
+    EXPECT_DOUBLE_EQ(distance->nominal, 90);
+    EXPECT_EQ(FacesOf(*distance, 1), std::set<int>(bigger.begin(), bigger.end()));
+    ASSERT_EQ(FacesOf(*distance, 0).size(), 1u);
+    for (const SizeDimension::Face& face : distance->faces) EXPECT_TRUE(face.placed);
+}
+
+// Two length units in one file: a nominal in inch with its deviations in
+// inch, and a nominal in mm with deviations written in inch. Each value is
+// read in the unit its measure names, and the deviations end in the
+// nominal's unit.
+TEST(PmiStepText, EachValueInTheUnitItsMeasureNames) {
+    std::string path = Path("pmi_units.stp");
+    PmiFile f = PlateForPmi(path);
+    ASSERT_FALSE(f.mm.empty());
+    WritePmi(f,
+             InchUnit(f) +
+                 SizeEntity(90000, f.bigger, "0.256", "#99001", f.context,
+                            Deviations(90000, "-0.001", "#99001", "0.002", "#99001")) +
+                 SizeEntity(90100, f.bigger, "6.5", f.mm, f.context,
+                            Deviations(90100, "-0.001", "#99001", "0.004", "#99001")),
+             path);
+    hostsim::Part part = Import(path);
+    const SizeDimension *inch = ById(part, 90000), *mixed = ById(part, 90100);
+    ASSERT_TRUE(inch && mixed);
+    EXPECT_EQ(inch->unit, "inch");
+    EXPECT_DOUBLE_EQ(inch->nominal, 0.256);
+    EXPECT_DOUBLE_EQ(inch->upper, 0.002);
+    EXPECT_DOUBLE_EQ(inch->lower, -0.001);
+    EXPECT_EQ(mixed->unit, "mm");
+    EXPECT_DOUBLE_EQ(mixed->nominal, 6.5);
+    EXPECT_DOUBLE_EQ(mixed->upper, 0.1016);
+    EXPECT_DOUBLE_EQ(mixed->lower, -0.0254);
+}
+
+// A fit class, split as exporters split it (the deviation, the zone, the
+// grade), and a count stated in the dimension's property text ("4X").
+TEST(PmiStepText, FitClassAndStatedCount) {
+    std::string path = Path("pmi_fit.stp");
+    PmiFile f = PlateForPmi(path);
+    ASSERT_FALSE(f.mm.empty());
+    std::string fit = "#90105 = LIMITS_AND_FITS('h','hole','7','ISO 286');\n";
+    std::string count =
+        "#90020 = DESCRIPTIVE_REPRESENTATION_ITEM('equivalent unicode string','DIM\\\\w4X\\X2\\2300\\X0\\6.5 \\\\n+.1');\n"
+        "#90021 = REPRESENTATION('',(#90020)," + f.context + ");\n"
+        "#90022 = PROPERTY_DEFINITION('pmi validation property','',#90000);\n"
+        "#90023 = PROPERTY_DEFINITION_REPRESENTATION(#90022,#90021);\n";
+    WritePmi(f,
+             SizeEntity(90000, f.six, "6.", f.mm, f.context, Deviations(90000, "-0.1", f.mm, "0.1", f.mm)) + count +
+                 SizeEntity(90100, f.bigger, "6.5", f.mm, f.context, fit),
+             path);
+    hostsim::Part part = Import(path);
+    const SizeDimension *four = ById(part, 90000), *h7 = ById(part, 90100);
+    ASSERT_TRUE(four && h7);
+    EXPECT_EQ(four->count, 4);
+    EXPECT_EQ(h7->count, 0);
+    EXPECT_EQ(h7->tolerance, Form::FitClass);
+    EXPECT_EQ(h7->fit, "H7");
 }
