@@ -47,6 +47,7 @@
 #include <STEPControl_Reader.hxx>
 
 #include "model/import_model.h"
+#include "model/model_shape.h"
 #include "model_fixtures.h"
 
 extern char** environ;
@@ -64,6 +65,7 @@ std::string DataFile(const char* name) { return std::string(ORVELT_MODEL_DATA) +
 std::string PlateFile(const char* ext) {
     return std::string(MODEL_BENCH_DIR) + "/plate_2000_holes." + ext;
 }
+std::string PmiPlateFile() { return std::string(MODEL_BENCH_DIR) + "/plate_400_dimensions.stp"; }
 
 const std::vector<Model>& Models() {
     static const std::vector<Model> models = {
@@ -75,12 +77,27 @@ const std::vector<Model>& Models() {
         {"ftc_08_ap242", DataFile("nist_ftc_08_asme1_ap242-e1.stp")},
         {"plate_2000_step", PlateFile("step")},
         {"plate_2000_brep", PlateFile("brep")},
+        {"plate_400_ap242", PmiPlateFile()},
     };
     return models;
 }
 
 // 40 x 50 through holes Ø5 on a 10 mm grid in a 510 x 410 x 10 mm plate.
+// A plate of 400 holes, each with a diameter dimension of its own (the PMI's
+// cost grows with its dimensions, and a file with many is where it shows).
+void MakePmiPlate() {
+    if (fs::exists(PmiPlateFile())) return;
+    fs::create_directories(MODEL_BENCH_DIR);
+    TopoDS_Shape plate = model_fixtures::GridPlate(20, 20, 10, 5, 10);
+    std::vector<int> walls = model_fixtures::CylinderFaces(plate, 5, true);
+    std::vector<model_fixtures::Dimension> dimensions;
+    for (int face : walls) dimensions.push_back({{face}, 5, false, 0.1, -0.1});
+    model_fixtures::WriteStepWithDimensions(plate, dimensions, PmiPlateFile() + ".part");
+    fs::rename(PmiPlateFile() + ".part", PmiPlateFile());
+}
+
 void MakePlates() {
+    MakePmiPlate();
     if (fs::exists(PlateFile("step")) && fs::exists(PlateFile("brep"))) return;
     std::fprintf(stderr, "model_bench: making the 2,000-hole plate in %s ...\n", MODEL_BENCH_DIR);
     fs::create_directories(MODEL_BENCH_DIR);
@@ -151,6 +168,30 @@ void BM_Import(benchmark::State& state, const Model* model, bool read_pmi) {
     state.counters["edges"] = stats.edges;
     state.counters["circular"] = stats.circular_edges;
     state.counters["joined"] = stats.arcs_joined;
+}
+
+// The PMI read alone: the file read and its shape transferred once, then
+// its dimensions read from the entities and the transfer's record, as the
+// importer does after the transfer.
+void BM_PmiRead(benchmark::State& state, const Model* model) {
+    if (!fs::exists(model->path)) {
+        state.SkipWithError(("missing " + model->path).c_str());
+        return;
+    }
+    STEPControl_Reader reader;
+    if (reader.ReadFile(model->path.c_str()) != IFSelect_RetDone) {
+        state.SkipWithError("unreadable");
+        return;
+    }
+    reader.TransferRoots();
+    size_t dimensions = 0;
+    for (auto _ : state) {
+        std::vector<hostsim::import_detail::ShapeDimension> read =
+            hostsim::import_detail::ReadStepDimensions(reader, {"mm", 1.0});
+        dimensions = read.size();
+        benchmark::DoNotOptimize(read.data());
+    }
+    state.counters["dimensions"] = static_cast<double>(dimensions);
 }
 
 void BM_OrveltCount(benchmark::State& state, const Model* model, std::vector<std::string> options) {
@@ -296,7 +337,12 @@ int main(int argc, char** argv) {
         auto* b = benchmark::RegisterBenchmark(("BM_Import/" + std::string(m.name)).c_str(), BM_Import, &m, true);
         b->Unit(benchmark::kMillisecond)->UseRealTime();
         if (plate) b->Iterations(1);
-        // What reading the PMI costs: the same files read for their shape alone.
+        // What reading the PMI costs: the same files read for their shape
+        // alone, and the PMI read by itself.
+        if (std::strstr(m.name, "ap242"))
+            benchmark::RegisterBenchmark(("BM_PmiRead/" + std::string(m.name)).c_str(), BM_PmiRead, &m)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         if (std::strstr(m.name, "ap242"))
             benchmark::RegisterBenchmark(("BM_Import/" + std::string(m.name) + "/shape_only").c_str(), BM_Import, &m,
                                          false)
