@@ -344,3 +344,20 @@ TEST(IsoFits, LimitsOfFitClasses) {
     EXPECT_FALSE(orvelt::FitDeviations("H7", 501, &lower, &upper));
     EXPECT_FALSE(orvelt::FitDeviations("H7", 0, &lower, &upper));
 }
+
+// With the part's drilling chart, the check names holes by the chart's rows:
+// a dimension's holes by the tags of the rows they are walls of, the rows no
+// size dimension names as undimensioned; every row in one list or the other.
+TEST(PmiCheck, HolesNamedByTheChart) {
+    hostsim::Part part = Plate();
+    part.dimensions = {Dimension(160, 6, {Wall(12), Wall(13)})};
+    orvelt::PmiCheck check = orvelt::CheckPmi(part, orvelt::PmiHoles(part), CountOf(part));
+    orvelt::DrillChart chart = orvelt::ChartOf(part, orvelt::ChartRequest());
+    ASSERT_EQ(chart.rows.size(), 5u);
+    orvelt::NameByChart(&check, chart);
+    std::vector<std::string> named, rest;
+    for (const orvelt::ChartRow& row : chart.rows)
+        (row.holes == std::vector<int>{2} || row.holes == std::vector<int>{3} ? named : rest).push_back(row.tag);
+    EXPECT_EQ(check.dimensions[0].tags, named);
+    EXPECT_EQ(check.undimensioned_tags, rest);
+}

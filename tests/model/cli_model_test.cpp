@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -450,4 +451,54 @@ TEST(CliManyFiles, CountsEachFileAndJoinsTheirTables) {
         EXPECT_EQ(refused.status, 2) << option;
         EXPECT_EQ(refused.out, "") << option;
     }
+}
+
+// The PMI check of the public AP242 files as `orvelt count --json` gives
+// it: every diameter dimension with its own id, nominal, unit, tolerance
+// and holes by tag; none of these good parts out of tolerance; no hole both
+// dimensioned and undimensioned. --ascii reaches the section; an AP203 file
+// of the same part says nothing of PMI.
+TEST(CliModelPmi, EveryDiameterDimensionOfTheAp242Files) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> ids;  // the diameter dimensions with a value
+    } cases[] = {
+        {"nist_ctc_01_asme1_ap242-e1.stp", {"#120", "#121", "#122", "#123", "#124", "#125", "#128"}},
+        {"nist_ftc_08_asme1_ap242-e1.stp",
+         {"#12424", "#12470", "#12516", "#12562", "#12608", "#12654", "#12699", "#12744", "#12789"}},
+    };
+    for (const Case& c : cases) {
+        std::string model = std::string(ORVELT_MODEL_DATA) + "/" + c.file, json = Path("pmi_record.json");
+        Result r = Orvelt("count --no-cache '" + model + "' --quiet --json '" + json + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        nlohmann::json pmi = nlohmann::json::parse(Slurp(json))["pmi"];
+        std::vector<std::string> ids;
+        std::set<std::string> dimensioned;
+        for (const auto& d : pmi["dimensions"]) {
+            EXPECT_NE(d["status"], "out of tolerance") << c.file << " " << d["id"];
+            EXPECT_NE(d["status"], "off nominal") << c.file << " " << d["id"];
+            if (d["kind"] != "diameter") continue;
+            for (const auto& tag : d["tags"]) dimensioned.insert(tag.get<std::string>());
+            if (d["nominal"].is_null()) continue;
+            ids.push_back(d["id"]);
+            EXPECT_EQ(d["status"], "agrees") << c.file << " " << d["id"];
+            EXPECT_TRUE(d["unit"] == "mm" || d["unit"] == "inch") << d["id"];
+            EXPECT_NE(d["tolerance"], "none") << d["id"];
+            EXPECT_FALSE(d["tags"].empty()) << d["id"];
+            EXPECT_EQ(d["tags"].size(), d["holes"].size()) << d["id"];
+        }
+        EXPECT_EQ(ids, c.ids) << c.file;
+        for (const auto& tag : pmi["undimensioned_tags"])
+            EXPECT_FALSE(dimensioned.count(tag.get<std::string>())) << c.file << ": " << tag << " in both lists";
+
+        Result ascii = Orvelt("count --no-cache '" + model + "' --quiet --ascii");
+        ASSERT_EQ(ascii.status, 0) << ascii.err;
+        size_t section = ascii.out.find("PMI check:");
+        ASSERT_NE(section, std::string::npos) << ascii.out;
+        for (const char* symbol : {"Ø", "±"})
+            EXPECT_EQ(ascii.out.find(symbol, section), std::string::npos) << c.file << ": " << symbol;
+    }
+    Result ap203 = Orvelt("count --no-cache '" + std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_rd.stp'");
+    ASSERT_EQ(ap203.status, 0) << ap203.err;
+    EXPECT_FALSE(Has(ap203.out + ap203.err, "PMI")) << ap203.out << ap203.err;
 }
