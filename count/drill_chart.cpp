@@ -4,6 +4,7 @@
 #include "count/drill_chart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -30,6 +31,14 @@ void Cross(const double a[3], const double b[3], double out[3]) {
 }
 
 double Length(const double v[3]) { return std::sqrt(Dot(v, v)); }
+
+// The side that reads best when either will do: the largest component positive.
+bool ReadsPositive(const double n[3]) {
+    int largest = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(n[i]) > std::fabs(n[largest]) + 1e-12) largest = i;
+    return n[largest] > 0;
+}
 
 // Axes closer than this in angle are one direction: the model reader joins
 // the faces of one hole at the same angle.
@@ -80,27 +89,88 @@ bool SameLine(const Bore& a, const Bore& b) {
 
 bool SameDrill(double a, double b) { return std::fabs(a - b) <= kSameLine * std::max(a, b); }
 
+// Where a bore's axis line crosses the plane through the origin across it,
+// the line's sense made to read positive: coaxial bores share it.
+void FootOf(const Bore& b, double out[3]) {
+    double u[3] = {b.stack.axis[0], b.stack.axis[1], b.stack.axis[2]};
+    if (!ReadsPositive(u))
+        for (double& v : u) v = -v;
+    double along = Dot(b.stack.entry, u);
+    for (int i = 0; i < 3; ++i) out[i] = b.stack.entry[i] - along * u[i];
+}
+
+// The bores that may share a line with each, found through a grid of their
+// feet whose cells are as wide as the widest line tolerance: a bore's
+// partners lie in its cell or the next ones, so a plate of thousands of
+// holes is not compared pair by pair.
+class LineGrid {
+public:
+    LineGrid(const std::vector<Bore>& bores, const std::vector<bool>& joinable) {
+        double widest = 0;
+        for (std::size_t i = 0; i < bores.size(); ++i)
+            if (joinable[i]) widest = std::max(widest, kSameLine * bores[i].drill);
+        cell_ = widest > 0 ? widest : 1;
+        for (std::size_t i = 0; i < bores.size(); ++i) {
+            if (!joinable[i]) continue;
+            double foot[3];
+            FootOf(bores[i], foot);
+            cells_[CellOf(foot)].push_back(i);
+        }
+    }
+
+    // The bores after `i` in its cell and the cells around it, in order.
+    std::vector<std::size_t> Near(const Bore& b, std::size_t i) const {
+        double foot[3];
+        FootOf(b, foot);
+        Cell at = CellOf(foot);
+        std::vector<std::size_t> found;
+        for (long dx = -1; dx <= 1; ++dx)
+            for (long dy = -1; dy <= 1; ++dy)
+                for (long dz = -1; dz <= 1; ++dz) {
+                    auto it = cells_.find(Cell{at[0] + dx, at[1] + dy, at[2] + dz});
+                    if (it == cells_.end()) continue;
+                    for (std::size_t k : it->second)
+                        if (k > i) found.push_back(k);
+                }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    using Cell = std::array<long, 3>;
+    Cell CellOf(const double p[3]) const {
+        return {static_cast<long>(std::floor(p[0] / cell_)), static_cast<long>(std::floor(p[1] / cell_)),
+                static_cast<long>(std::floor(p[2] / cell_))};
+    }
+    double cell_ = 1;
+    std::map<Cell, std::vector<std::size_t>> cells_;
+};
+
 // Through holes of one body on one axis line with one drill are one pass,
 // a wall each, whatever lies between them (the cavity of a tube, the inside
 // of a channel): the drill goes on through the next wall. Holes of bodies
 // not known are never joined.
 std::vector<Bore> JoinWalls(std::vector<Bore> bores) {
     std::vector<Bore> joined;
-    std::vector<bool> taken(bores.size(), false);
+    std::vector<bool> taken(bores.size(), false), joinable(bores.size());
+    for (std::size_t i = 0; i < bores.size(); ++i)
+        joinable[i] = bores[i].stack.end == hostsim::Hole::End::Through && bores[i].stack.body > 0;
+    const LineGrid grid(bores, joinable);
     for (std::size_t i = 0; i < bores.size(); ++i) {
         if (taken[i]) continue;
         taken[i] = true;
         const Bore& first = bores[i];
-        bool can_join = first.stack.end == hostsim::Hole::End::Through && first.stack.body > 0;
         std::vector<Bore> line = {first};
-        for (std::size_t k = i + 1; can_join && k < bores.size(); ++k) {
-            const Bore& b = bores[k];
-            if (taken[k] || b.stack.end != hostsim::Hole::End::Through || b.stack.body != first.stack.body ||
-                !SameDrill(first.drill, b.drill) || !SameLine(first, b))
-                continue;
-            taken[k] = true;
-            line.push_back(Dot(b.stack.axis, first.stack.axis) < 0 ? Bore{Reversed(b.stack), b.ids, 1, b.drill} : b);
-        }
+        if (joinable[i])
+            for (std::size_t k : grid.Near(first, i)) {
+                const Bore& b = bores[k];
+                if (taken[k] || b.stack.body != first.stack.body || !SameDrill(first.drill, b.drill) ||
+                    !SameLine(first, b))
+                    continue;
+                taken[k] = true;
+                line.push_back(Dot(b.stack.axis, first.stack.axis) < 0 ? Bore{Reversed(b.stack), b.ids, 1, b.drill}
+                                                                         : b);
+            }
         if (line.size() == 1) {
             joined.push_back(first);
             continue;
@@ -186,13 +256,6 @@ bool SameNormal(const double a[3], const double b[3]) {
     return Dot(a, b) > 0 && Length(cross) <= kSameAxis;
 }
 
-// The side that reads best when either will do: the largest component positive.
-bool ReadsPositive(const double n[3]) {
-    int largest = 0;
-    for (int i = 1; i < 3; ++i)
-        if (std::fabs(n[i]) > std::fabs(n[largest]) + 1e-12) largest = i;
-    return n[largest] > 0;
-}
 
 // A coordinate axis the normal is within 1e-9 of, exactly; else the normal.
 void Snapped(const double n[3], double out[3]) {
