@@ -255,6 +255,8 @@ void CheckCounts(PmiCheck* check, const std::vector<PmiHole>& holes, const std::
                 if (!std::count(c.holes.begin(), c.holes.end(), id)) of_size.erase(id);
         }
         c.holes_of_size = of_size.size();
+        for (int id : of_size)
+            if (!std::count(c.holes.begin(), c.holes.end(), id)) c.others_of_size.push_back(id);
         size_t stated = static_cast<size_t>(c.dimension.count);
         bool differs = stated != c.holes.size() || stated != c.holes_of_size;
         if (differs && (c.status == Status::Agrees || c.status == Status::NotChecked || c.status == Status::NoValue))
@@ -402,7 +404,15 @@ PmiCheck CheckPmi(const hostsim::Part& part, const std::vector<PmiHole>& holes,
     }
     CheckCounts(&check, holes, part.unit);
     std::map<int, CountedHole> counted = CountedHoles(check, counts);
-    for (DimensionCheck& c : check.dimensions) AsCounted(c.holes, counted, &c);
+    for (DimensionCheck& c : check.dimensions) {
+        AsCounted(c.holes, counted, &c);
+        for (int id : c.others_of_size) {
+            auto found = counted.find(id);
+            if (found != counted.end())
+                c.others_of_size_tags.push_back(found->second.tag.empty() ? std::to_string(found->second.number)
+                                                                          : found->second.tag);
+        }
+    }
     Undimensioned(&check, sized, counts);
     return check;
 }
@@ -419,8 +429,11 @@ void NameByChart(PmiCheck* check, const DrillChart& chart) {
     };
     for (DimensionCheck& c : check->dimensions) {
         c.tags.clear();
-        for (const ChartRow& row : chart.rows)
+        c.others_of_size_tags.clear();
+        for (const ChartRow& row : chart.rows) {
             if (names(row, c.holes)) c.tags.push_back(row.tag);
+            else if (names(row, c.others_of_size)) c.others_of_size_tags.push_back(row.tag);
+        }
     }
     check->undimensioned_tags.clear();
     std::vector<int> named(sized.begin(), sized.end());

@@ -69,6 +69,8 @@ struct DimensionCheck {
     // A stated count against the holes: those it names and the recognised
     // holes of its size that no other dimension of a hole's size names.
     size_t holes_of_size = 0;
+    std::vector<int> others_of_size;          // of those, the ids of the holes it does not name
+    std::vector<std::string> others_of_size_tags;  // and their tags
 };
 
 // A group of one count whose holes only some dimensions name.

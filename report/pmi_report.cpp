@@ -106,9 +106,10 @@ std::string Finding(const DimensionCheck& c, bool ascii) {
         case Status::NoValue:
             return "no value in the file" + (c.has_measured ? " (" + Measured(c, ascii) + ")" : std::string());
         case Status::CountDiffers:
-            return "count differs: the callout states " + std::to_string(d.count) + "X, it names " +
-                   Plural(c.holes.size(), "hole", "holes") + ", the model has " + std::to_string(c.holes_of_size) +
-                   " of its size (" + Measured(c, ascii) + ")";
+            return "count differs: the callout states " + std::to_string(d.count) + "X and names " +
+                   Plural(c.holes.size(), "hole", "holes") + " (" + Measured(c, ascii) + "); the model has " +
+                   std::to_string(c.holes_of_size) + " of its size" +
+                   (c.others_of_size_tags.empty() ? "" : " (" + TagList(c.others_of_size_tags) + " too)");
     }
     return "";
 }
@@ -193,7 +194,10 @@ Json PmiJson(const PmiCheck& check) {
         r["holes"] = c.counted;
         r["tags"] = c.tags;
         r["holes_not_counted"] = c.not_counted;
-        if (d.count > 0 && c.has_measured) r["holes_of_size"] = c.holes_of_size;
+        if (d.count > 0 && c.has_measured) {
+            r["holes_of_size"] = c.holes_of_size;
+            r["other_tags_of_size"] = c.others_of_size_tags;
+        }
         if (c.status == Status::NotAHole) r["on"] = OnWhat(c.on);
         r["measured"] = c.has_measured ? Json(c.measured) : Json(nullptr);
         if (c.status == Status::DifferentSizes) r["sizes"] = c.sizes;

@@ -138,12 +138,12 @@ TEST(PmiCheck, EachFindingOfOneDimension) {
          "#13 4X Ø6 ±0.1 mm: A1-A4: agrees (the model's Ø6)"},
         {"4X with a fifth hole of its size", stated(PlusMinus(Dimension(14, 6.2, four), 0.5, -0.5), 4),
          Status::CountDiffers, {1, 2, 3, 4}, 6,
-         "#14 4X Ø6.2 ±0.5 mm: A1-A4: count differs: the callout states 4X, it names 4 holes, the model has 5 of "
-         "its size (the model's Ø6)"},
+         "#14 4X Ø6.2 ±0.5 mm: A1-A4: count differs: the callout states 4X and names 4 holes (the model's Ø6); the "
+         "model has 5 of its size (B1 too)"},
         {"5X on four holes", stated(PlusMinus(Dimension(15, 6, four), 0.1, -0.1), 5), Status::CountDiffers,
          {1, 2, 3, 4}, 6,
-         "#15 5X Ø6 ±0.1 mm: A1-A4: count differs: the callout states 5X, it names 4 holes, the model has 4 of its "
-         "size (the model's Ø6)"},
+         "#15 5X Ø6 ±0.1 mm: A1-A4: count differs: the callout states 5X and names 4 holes (the model's Ø6); the "
+         "model has 4 of its size"},
     };
     for (const Case& c : cases) {
         DimensionCheck got = CheckOne(c.dimension);
