@@ -80,6 +80,86 @@ void ExpectSameParts(const hostsim::Part& a, const hostsim::Part& b) {
     EXPECT_EQ(a.holes[0].faces, b.holes[0].faces);
 }
 
+// Every member of a hole, a dimension, an unmeasured item and the box,
+// each set to something other than its default, arrives as it was sent.
+TEST(PartBytes, EveryMemberOfTheRecordsArrives) {
+    hostsim::Part part = SomePart(1);
+    hostsim::Hole& h = part.holes[0];
+    h.axis[1] = -1;
+    h.entry[2] = 7.5;
+    h.segments.resize(2);
+    h.segments[1].end_diameter = 11;
+    h.end = hostsim::Hole::End::DrillPoint;
+    h.point_angle = 118;
+    h.rims = {11};
+    h.thread_diameter = 6;
+    h.thread_depth = 9.5;
+    hostsim::SizeDimension d;
+    d.kind = hostsim::SizeDimension::Kind::Radius;
+    d.tolerance = hostsim::SizeDimension::Tolerance::FitClass;
+    d.id = 12424;
+    d.nominal = 3.3;
+    d.unit = "inch";
+    d.upper = 0.005;
+    d.lower = -0.001;
+    d.fit = "H7";
+    d.has_value = false;
+    d.count = 4;
+    d.faces.resize(1);
+    d.faces[0].index = 4;
+    d.faces[0].cone = true;
+    d.faces[0].diameter = 6.6;
+    d.faces[0].side = 1;
+    d.faces[0].placed = true;
+    d.faces[0].point[1] = 2.5;
+    part.dimensions = {d, hostsim::SizeDimension()};
+    part.box.known = true;
+    part.box.min[0] = -2;
+    part.box.max[2] = 40;
+    part.model_unit = "m";
+
+    hostsim::Part got;
+    hostsim::ImportStats stats;
+    ASSERT_TRUE(orvelt::DecodeImportedPart(orvelt::EncodeImportedPart(part, SomeStats()), &got, &stats));
+    const hostsim::Hole& g = got.holes.at(0);
+    EXPECT_EQ(g.id, 1);
+    EXPECT_EQ(g.axis[1], -1);
+    EXPECT_EQ(g.entry[2], 7.5);
+    ASSERT_EQ(g.segments.size(), 2u);
+    EXPECT_EQ(g.segments[1].end_diameter, 11);
+    EXPECT_EQ(g.end, hostsim::Hole::End::DrillPoint);
+    EXPECT_EQ(g.point_angle, 118);
+    EXPECT_EQ(g.rims, std::vector<int>{11});
+    EXPECT_EQ(g.faces, (std::vector<int>{4, 5}));
+    EXPECT_EQ(g.body, 3);
+    EXPECT_EQ(g.thread_diameter, 6);
+    EXPECT_EQ(g.thread_depth, 9.5);
+    ASSERT_EQ(got.dimensions.size(), 2u);
+    const hostsim::SizeDimension& e = got.dimensions[0];
+    EXPECT_EQ(e.kind, d.kind);
+    EXPECT_EQ(e.tolerance, d.tolerance);
+    EXPECT_EQ(e.id, 12424);
+    EXPECT_EQ(e.nominal, 3.3);
+    EXPECT_EQ(e.unit, "inch");
+    EXPECT_EQ(e.upper, 0.005);
+    EXPECT_EQ(e.lower, -0.001);
+    EXPECT_EQ(e.fit, "H7");
+    EXPECT_FALSE(e.has_value);
+    EXPECT_EQ(e.count, 4);
+    ASSERT_EQ(e.faces.size(), 1u);
+    EXPECT_TRUE(e.faces[0].cone);
+    EXPECT_EQ(e.faces[0].diameter, 6.6);
+    EXPECT_EQ(e.faces[0].side, 1);
+    EXPECT_TRUE(e.faces[0].placed);
+    EXPECT_EQ(e.faces[0].point[1], 2.5);
+    EXPECT_EQ(got.dimensions[1].fit, "");
+    EXPECT_TRUE(got.box.known);
+    EXPECT_EQ(got.box.min[0], -2);
+    EXPECT_EQ(got.box.max[2], 40);
+    EXPECT_EQ(got.model_unit, "m");
+    EXPECT_EQ(got.unmeasured.at(0).message, "no surface");
+}
+
 TEST(PartBytes, RoundTripAndNothingShortOfWhole) {
     std::string bytes = orvelt::EncodeImportedPart(SomePart(3), SomeStats());
     hostsim::Part part;
