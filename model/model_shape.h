@@ -162,6 +162,12 @@ void AttachModelledThreads(const FreeSurfaces& free, double scale, std::vector<H
 // here. Throws Standard_Failure where OpenCASCADE does.
 std::vector<ShapeDimension> ReadStepDimensions(STEPControl_Reader& reader, const LengthUnit& file_unit);
 
+// The hole features of AP242's later editions a file carries (round,
+// counterbore, countersink, counterdrill holes and spotfaces, their
+// definitions and occurrences), which this reader does not read: a
+// sentence saying so, "" for a file with none.
+std::string HoleFeaturesNote(const STEPControl_Reader& reader);
+
 // The part's records of `dimensions`: each face as its index in the face
 // map of `shape` (the shape counted) and what it is, diameters times `scale`.
 std::vector<SizeDimension> DimensionsOnShape(const std::vector<ShapeDimension>& dimensions,

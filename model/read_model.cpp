@@ -355,6 +355,8 @@ void TransferShape(const std::string& path, const ImportOptions& options, std::u
 void ReadPmi(STEPControl_Reader& reader, ModelShape* model) {
     try {
         model->dimensions = ReadStepDimensions(reader, model->unit);
+        std::string features = HoleFeaturesNote(reader);
+        if (!features.empty()) model->warnings.push_back(features);
     } catch (const Standard_OutOfMemory&) {
         throw std::bad_alloc();
     } catch (const Standard_Failure& e) {

@@ -36,6 +36,7 @@
 #include <StepBasic_NamedUnit.hxx>
 #include <StepBasic_SiUnit.hxx>
 #include <StepData_StepModel.hxx>
+#include <StepData_UndefinedEntity.hxx>
 #include <StepRepr_DescriptiveRepresentationItem.hxx>
 #include <StepRepr_MeasureRepresentationItem.hxx>
 #include <StepRepr_PropertyDefinition.hxx>
@@ -439,7 +440,45 @@ void PlaceFace(const TopoDS_Face& face, const RoundFace& examined, double scale,
     f->planar = f->placed = true;
 }
 
+// ---- hole features ----
+
+bool EndsWith(const std::string& text, const char* end) {
+    std::string e(end);
+    return text.size() >= e.size() && text.compare(text.size() - e.size(), e.size(), e) == 0;
+}
+
+// Whether a STEP type names a hole feature of AP242's later editions: a
+// round hole, a counterbore, countersink or counterdrill hole or a spotface,
+// its definition or an occurrence of one.
+bool IsHoleFeatureType(const std::string& type) {
+    return type == "BASIC_ROUND_HOLE" || EndsWith(type, "_HOLE_DEFINITION") || EndsWith(type, "_HOLE_OCCURRENCE") ||
+           EndsWith(type, "SPOTFACE_DEFINITION") || EndsWith(type, "SPOTFACE_OCCURRENCE") ||
+           type == "BASIC_ROUND_HOLE_OCCURRENCE";
+}
+
 }  // namespace
+
+std::string HoleFeaturesNote(const STEPControl_Reader& reader) {
+    Handle(StepData_StepModel) model = reader.StepModel();
+    if (model.IsNull()) return "";
+    std::set<std::string> types;
+    int count = 0;
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        Handle(StepData_UndefinedEntity) e = Handle(StepData_UndefinedEntity)::DownCast(model->Value(i));
+        for (; !e.IsNull(); e = e->IsComplex() ? e->Next() : nullptr) {
+            std::string type = e->StepType() ? e->StepType() : "";
+            if (!IsHoleFeatureType(type)) continue;
+            types.insert(AsciiLower(type));
+            ++count;
+            break;
+        }
+    }
+    if (count == 0) return "";
+    std::string names;
+    for (const std::string& t : types) names += (names.empty() ? "" : ", ") + t;
+    return "the file's " + std::to_string(count) + (count == 1 ? " hole feature entity (" : " hole feature entities (") +
+           names + ") are not read: its holes are counted and checked from the geometry and the dimensions";
+}
 
 std::vector<ShapeDimension> ReadStepDimensions(STEPControl_Reader& reader, const LengthUnit& file_unit) {
     std::vector<ShapeDimension> out;

@@ -514,3 +514,25 @@ TEST(PmiStepText, FitClassAndStatedCount) {
     EXPECT_EQ(h7->tolerance, Form::FitClass);
     EXPECT_EQ(h7->fit, "H7");
 }
+
+// Hole features of AP242's later editions (a definition and its
+// occurrence) are not read: one warning says so, and the dimensions beside
+// them are read as before.
+TEST(PmiStepText, HoleFeaturesAreNamedAsNotRead) {
+    std::string path = Path("pmi_features.stp");
+    PmiFile f = PlateForPmi(path);
+    ASSERT_FALSE(f.mm.empty());
+    WritePmi(f,
+             SizeEntity(90000, f.six, "6.", f.mm, f.context) +
+                 "#90600 = SIMPLIFIED_COUNTERBORE_HOLE_DEFINITION('cb','',#90000);\n"
+                 "#90601 = COUNTERBORE_HOLE_OCCURRENCE('cb 1','',#4,.T.,#90600);\n",
+             path);
+    hostsim::ImportStats stats;
+    hostsim::Part part = Import(path, &stats);
+    ASSERT_TRUE(ById(part, 90000));
+    ASSERT_EQ(stats.warnings.size(), 1u);
+    EXPECT_NE(stats.warnings[0].find("2 hole feature entities (counterbore_hole_occurrence, "
+                                     "simplified_counterbore_hole_definition) are not read"),
+              std::string::npos)
+        << stats.warnings[0];
+}
