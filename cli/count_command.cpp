@@ -73,9 +73,10 @@ void WriteCountOutputs(OutputFiles& files, const Options& o, const ResolvedCount
     WriteOutputs(files, o, made);
 }
 
-// What the tool said and the audit found, on stderr; the exit status.
-int CountStatus(const CountJob& job, const CountReport& report, const hostsim::Part& part) {
-    bool failed = !report.agreed;
+// What the tool said and the audit found in every run, on stderr; true when
+// the tool reported an error or the audit found anything.
+bool PrintWhatTheToolSaid(const CountReport& report) {
+    bool failed = false;
     for (const PluginRun& run : report.runs) {
         const hostsim::Record& r = run.result.record;
         for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << TerminalText(m) << "\n";
@@ -83,6 +84,12 @@ int CountStatus(const CountJob& job, const CountReport& report, const hostsim::P
         PrintAudit(r);
         failed = failed || !r.audit.empty() || !r.syslog.empty();
     }
+    return failed;
+}
+
+// What the tool said and the audit found, on stderr; the exit status.
+int CountStatus(const CountJob& job, const CountReport& report, const hostsim::Part& part) {
+    bool failed = PrintWhatTheToolSaid(report) || !report.agreed;
     if (failed) return kExitAudit;
     if (report.Counted() == 0) {
         std::cerr << "orvelt: nothing counted: "
@@ -101,14 +108,7 @@ CountedPart CountForChart(const Options& o, Plugin& plugin, Progress& progress, 
     counted.part = session.part;
     session.faults.clear();
     const CountReport report = PlayThePart(o, count.job, plugin, session, counted.part, progress);
-    bool failed = false;
-    for (const PluginRun& run : report.runs) {
-        const hostsim::Record& r = run.result.record;
-        for (const auto& m : r.messages) std::cerr << "orvelt: the tool says: " << TerminalText(m) << "\n";
-        if (!r.syslog.empty()) std::cerr << "orvelt: the tool reported an error:\n" << TerminalText(r.syslog, true);
-        PrintAudit(r);
-        failed = failed || !r.audit.empty() || !r.syslog.empty();
-    }
+    bool failed = PrintWhatTheToolSaid(report);
     if (!report.agreed || failed)
         throw InputError(o.input + ": its count failed (" +
                          (report.agreed ? "the tool reported an error or the host's audit found violations"

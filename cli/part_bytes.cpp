@@ -37,23 +37,15 @@ int hostsim::ImportStats::* const kImportCountMembers[] = {
     &hostsim::ImportStats::derived_rims,
 };
 
-// Every member of a record of the part, in the order of the bytes.
-template <typename Visit>
-void Members(const hostsim::Hole& h, Visit& v) { hostsim::VisitHoleMembers(h, v); }
-template <typename Visit>
-void Members(hostsim::Hole& h, Visit& v) { hostsim::VisitHoleMembers(h, v); }
-template <typename Visit>
-void Members(const hostsim::SizeDimension& d, Visit& v) { hostsim::VisitDimensionMembers(d, v); }
-template <typename Visit>
-void Members(hostsim::SizeDimension& d, Visit& v) { hostsim::VisitDimensionMembers(d, v); }
-template <typename Visit>
-void Members(const hostsim::UnmeasuredItem& item, Visit& v) { hostsim::VisitUnmeasuredMembers(item, v); }
-template <typename Visit>
-void Members(hostsim::UnmeasuredItem& item, Visit& v) { hostsim::VisitUnmeasuredMembers(item, v); }
-template <typename Visit>
-void Members(const hostsim::Box& box, Visit& v) { hostsim::VisitBoxMembers(box, v); }
-template <typename Visit>
-void Members(hostsim::Box& box, Visit& v) { hostsim::VisitBoxMembers(box, v); }
+// Every member of a record of the part (const or not), in the order of the bytes.
+template <typename R, typename Visit>
+void Members(R& record, Visit& v) {
+    using Record = std::remove_const_t<R>;
+    if constexpr (std::is_same_v<Record, hostsim::Hole>) hostsim::VisitHoleMembers(record, v);
+    else if constexpr (std::is_same_v<Record, hostsim::SizeDimension>) hostsim::VisitDimensionMembers(record, v);
+    else if constexpr (std::is_same_v<Record, hostsim::UnmeasuredItem>) hostsim::VisitUnmeasuredMembers(record, v);
+    else hostsim::VisitBoxMembers(record, v);
+}
 
 class Writer {
 public:
