@@ -232,6 +232,11 @@ class Models(unittest.TestCase):
         self.assertEqual((len(dashed_red), len(bold)), (1, 1))
         self.assertEqual(len(svg.findall(f".//{SVG}line[@marker-end]")), 1)
 
+    def test_ascii_callouts(self):
+        rows = {r["change"]: r for r in table_of(self.a, self.b, "--ascii")}
+        self.assertEqual(rows["machining"]["new callout"], "DIA 6.6 THRU CBORE DIA 11 DEPTH 8")
+        self.assertIn("resized DIA 8.000 to DIA 10.000", diff(self.a, self.b, "--ascii", status=1).stdout)
+
     def test_units_and_a_model_against_itself(self):
         for old, new in [(self.a, self.inch), (self.inch, self.a), (self.a, self.a)]:
             with self.subTest(old=old, new=new):
