@@ -43,7 +43,7 @@ std::vector<RevisionHole> CountRevision(const Options& o, const std::string& inp
     if (!session.has_part) throw InputError(input + ": no part to compare (the file's part is null)");
     *unit = session.part.unit;
     DrillChart chart = ChartOf(session.part, ChartRequest());
-    if (!chart.empty()) return ChartHoles(session.part, chart);
+    if (!chart.empty()) return ChartHoles(chart);
     CountedPart counted = CountForChart(one, plugin, progress, std::move(session));
     return RevisionHoles(counted.part, counted.results);
 }

@@ -364,11 +364,11 @@ std::vector<ChartSetup> AssignSetups(const std::vector<Placed>& placed, std::vec
 // ---- letters and numbers ----
 
 // What makes two holes of a setup one machining: everything a callout
-// prints, and the walls the drill passes.
+// prints, the walls the drill passes, and the thread with its depth.
 using MachiningKey = std::tuple<double, bool, std::optional<double>, std::optional<double>, std::optional<double>,
                                 std::optional<double>, std::optional<double>, std::optional<double>,
                                 std::optional<double>, std::optional<double>, std::optional<double>,
-                                std::optional<double>, double, int>;
+                                std::optional<double>, double, int, std::string, std::optional<double>>;
 
 MachiningKey KeyOf(const ChartRow& r) {
     const HoleFeatures& f = r.machining;
@@ -376,7 +376,7 @@ MachiningKey KeyOf(const ChartRow& r) {
     return MachiningKey(f.diameter, f.through, f.depth, f.point_angle, f.counterbore_diameter,
                         f.counterbore_depth, f.countersink_diameter, f.countersink_angle, f.far_counterbore_diameter,
                         f.far_counterbore_depth, f.far_countersink_diameter, f.far_countersink_angle,
-                        r.thread_diameter, r.walls);
+                        r.thread_diameter, r.walls, r.standard.thread, r.standard.thread_depth);
 }
 
 void NameRows(DrillChart* chart) {
@@ -401,9 +401,21 @@ void NameRows(DrillChart* chart) {
     }
 }
 
+// The thread the model draws for a bore (its first wall's), if any. Its
+// depth runs from the hole's own entry: a hole the chart enters from its
+// other end keeps it only where it runs the whole length.
+std::optional<standards::KnownThread> KnownThreadOf(const hostsim::Hole& hole, bool turned) {
+    if (!(hole.thread_diameter > 0)) return std::nullopt;
+    standards::KnownThread known{"", "modelled thread", hole.thread_diameter, std::nullopt};
+    double length = StackLength(hole);
+    if (hole.thread_depth > 0 && (!turned || std::fabs(hole.thread_depth - length) <= 1e-6 * length))
+        known.depth = hole.thread_depth;
+    return known;
+}
+
 // The row of a placed bore in its setup's view. An either-side hole set in
 // the other side's setup is entered from there.
-ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup) {
+ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup, const std::string& unit) {
     ChartRow row;
     row.setup = setup_index;
     row.either_side = p.either_side;
@@ -421,6 +433,8 @@ ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup
         row.exact = *FeaturesOf(entered);
         row.machining = Rounded(row.exact);
     }
+    row.standard = StandardOf(row.exact, unit, KnownThreadOf(p.bore.stack, turned));
+    if (row.standard.thread_depth) row.standard.thread_depth = RoundDigits(*row.standard.thread_depth, i_val_digits);
     double w[3];
     hostsim::AbsoluteToWcs(setup.view, row.entry, w);
     row.x = RoundDigits(w[0] - setup.origin.wcs[0], i_val_digits);
@@ -464,7 +478,7 @@ DrillChart ChartOf(const hostsim::Part& part, const ChartRequest& request) {
     for (const hostsim::Object& o : part.objects)
         if (o.rim == hostsim::Rim::Derived) derived.insert(o.tag);
     for (std::size_t i = 0; i < placed.size(); ++i) {
-        chart.rows.push_back(RowOf(placed[i], setup_of[i], chart.setups[setup_of[i]]));
+        chart.rows.push_back(RowOf(placed[i], setup_of[i], chart.setups[setup_of[i]], part.unit));
         for (int tag : chart.rows.back().rims)
             if (derived.count(tag)) chart.rows.back().derived_rims.push_back(tag);
     }

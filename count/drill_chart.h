@@ -32,6 +32,7 @@
 
 #include "count/count_result.h"
 #include "count/hole_chart.h"
+#include "count/hole_standards.h"
 #include "count/menu_plan.h"
 #include "hostsim/hostsim.h"
 
@@ -67,6 +68,7 @@ struct ChartRow {
     int body = 0;                          // the solid it is in (hostsim::Hole::body), 0 when not known
     HoleFeatures machining;                // lengths rounded to the count's decimals, as printed
     HoleFeatures exact;                    // as the model's record gives them
+    HoleStandard standard;                 // what its sizes are by the standards, and its thread
     std::vector<int> holes;                // the recognised holes' ids, one per wall, from the entry
     std::vector<int> rims;                 // the part's objects the holes offer (their circles)
     std::vector<int> derived_rims;         // of them, the circles the reader derived (no edge of the model)

@@ -16,8 +16,6 @@ std::optional<double> InMillimetres(const std::optional<double>& v, double mm_pe
     return *v * mm_per_unit;
 }
 
-std::string Spelled(const std::string& text, bool ascii) { return ascii ? standards::AsciiText(text) : text; }
-
 }  // namespace
 
 HoleStandard StandardOf(const HoleFeatures& hole, const std::string& unit,
@@ -35,23 +33,17 @@ HoleStandard StandardOf(const HoleFeatures& hole, const std::string& unit,
         known_mm->major *= mm;
         known_mm->depth = InMillimetres(known_mm->depth, mm);
     }
+    standards::SizeReading reading = standards::ReadHoleSize(sizes, known_mm);
     HoleStandard s;
-    s.size = standards::ReadHoleSize(sizes, known_mm);
-    if (s.size.thread) {
-        s.thread_called_out = s.size.thread->source != standards::ThreadSource::TapDrill;
-        if (s.size.thread->depth) s.thread_depth = *s.size.thread->depth / mm;
+    s.standard = reading.Text();
+    if (const auto& t = reading.thread) {
+        s.thread = t->designation;
+        s.thread_source = t->source_text;
+        s.thread_called_out = t->source != standards::ThreadSource::TapDrill;
+        s.hole_is_thread = t->source == standards::ThreadSource::MinorDiameter;
+        if (t->depth) s.thread_depth = *t->depth / mm;
     }
     return s;
-}
-
-std::string HoleStandard::StandardText(bool ascii) const { return Spelled(size.Text(), ascii); }
-
-std::string HoleStandard::ThreadText(bool ascii) const {
-    return size.thread ? Spelled(size.thread->designation, ascii) : std::string();
-}
-
-std::string HoleStandard::ThreadSourceText(bool ascii) const {
-    return size.thread ? Spelled(size.thread->source_text, ascii) : std::string();
 }
 
 namespace {

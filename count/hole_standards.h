@@ -1,6 +1,7 @@
 // What a charted hole is by the standards: the `standard` reading of its
 // sizes and the `thread` it is made for, with where that is known from. A
 // hole's lengths are in the part's unit; the tables are read in millimetres.
+// Plain texts, so that a chart read back from JSON has them as written.
 #ifndef ORVELT_COUNT_HOLE_STANDARDS_H
 #define ORVELT_COUNT_HOLE_STANDARDS_H
 
@@ -15,16 +16,21 @@
 namespace orvelt {
 
 struct HoleStandard {
-    standards::SizeReading size;
-    // The thread as a callout names it, and how sure: a thread known from the
-    // file, a modelled thread or the hole's minor diameter is called out as
-    // the thread; one read off a tap drill's size only is "likely".
+    // The readings, likelier first, joined by " or "; "no standard size".
+    // Texts carry their symbols (×, Ø); Spelled() writes them for --ascii.
+    std::string standard;
+    std::string thread;         // "M12×1.75-6H"; empty without one
+    std::string thread_source;  // "PMI #1234", "modelled thread", "minor Ø", "tap drill (likely)"
+    // A thread known from the file, the modelled thread or the minor diameter
+    // is called out as the thread; one read off a tap drill's size only is
+    // likely, and the callout stays the drill's.
     bool thread_called_out = false;
+    bool hole_is_thread = false;  // the hole is modelled at the thread's minor diameter
     std::optional<double> thread_depth;  // in the part's unit
 
-    std::string StandardText(bool ascii) const;
-    std::string ThreadText(bool ascii) const;          // empty without a thread
-    std::string ThreadSourceText(bool ascii) const;    // empty without a thread
+    static std::string Spelled(const std::string& text, bool ascii) {
+        return ascii ? standards::AsciiText(text) : text;
+    }
 };
 
 // The reading of `hole` in a part whose lengths are in `unit` ("mm", "inch").
@@ -34,9 +40,9 @@ HoleStandard StandardOf(const HoleFeatures& hole, const std::string& unit,
                         const std::optional<standards::KnownThread>& known = std::nullopt);
 
 // The diameters of `near` that lie exactly on their rounding boundary (the
-// core's rounding set to the count's, as FindNearMisses leaves it),
-// each once with the holes it is the diameter of and the standard inch size
-// or drill it is, in a part whose lengths are in `unit`.
+// core's rounding set to the count's, as FindNearMisses leaves it), each
+// once with the holes it is the diameter of and the standard inch size or
+// drill it is, in a part whose lengths are in `unit`.
 std::vector<SizeOnBoundary> SizesOnBoundary(const NearMisses& near, const std::string& unit);
 
 }  // namespace orvelt

@@ -358,18 +358,7 @@ namespace {
 // The thread a hole is made for, as a callout names it: where the file, a
 // modelled thread or the hole's minor diameter says so (a thread merely
 // likely from a tap drill's size is the drill's change, not a thread's).
-std::string ThreadOf(const ChartRow& row, const std::map<int, const hostsim::Hole*>& hole_of_id,
-                     const std::string& unit) {
-    std::optional<standards::KnownThread> known;
-    auto entered = row.holes.empty() ? hole_of_id.end() : hole_of_id.find(row.holes.front());
-    if (entered != hole_of_id.end() && entered->second->thread_diameter > 0) {
-        known = standards::KnownThread();
-        known->major = entered->second->thread_diameter;
-        if (entered->second->thread_depth > 0) known->depth = entered->second->thread_depth;
-    }
-    HoleStandard standard = StandardOf(row.exact, unit, known);
-    return standard.thread_called_out ? standard.ThreadText(false) : std::string();
-}
+std::string ThreadOf(const ChartRow& row) { return row.standard.thread_called_out ? row.standard.thread : ""; }
 
 // The diameters a hole shows from its setup: the drill and what widens it.
 std::vector<double> SizesOf(const HoleFeatures& f) {
@@ -383,9 +372,7 @@ std::vector<double> SizesOf(const HoleFeatures& f) {
 
 }  // namespace
 
-std::vector<RevisionHole> ChartHoles(const hostsim::Part& part, const DrillChart& chart) {
-    std::map<int, const hostsim::Hole*> hole_of_id;
-    for (const hostsim::Hole& h : part.holes) hole_of_id.emplace(h.id, &h);
+std::vector<RevisionHole> ChartHoles(const DrillChart& chart) {
     std::vector<RevisionHole> rows;
     for (const ChartRow& r : chart.rows) {
         const ChartSetup& setup = chart.setups.at(r.setup);
@@ -402,7 +389,7 @@ std::vector<RevisionHole> ChartHoles(const hostsim::Part& part, const DrillChart
         row.features = r.exact;
         row.diameter = r.exact.diameter;
         row.sizes = SizesOf(r.exact);
-        row.thread = ThreadOf(r, hole_of_id, part.unit);
+        row.thread = ThreadOf(r);
         if (r.body > 0) row.body = std::to_string(r.body);
         rows.push_back(row);
     }

@@ -99,7 +99,7 @@ RevisionDiff DiffRevisions(const std::vector<RevisionHole>& old_holes, const std
 
 // The rows of a model's drilling chart: tags, setups, entries, axes,
 // machining, bodies and threads as the chart and the standards read them.
-std::vector<RevisionHole> ChartHoles(const hostsim::Part& part, const DrillChart& chart);
+std::vector<RevisionHole> ChartHoles(const DrillChart& chart);
 
 // For a part the chart has no rows of (no recognised holes: a part file
 // written by hand), the holes the plug-in counted, from its results (every

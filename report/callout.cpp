@@ -88,4 +88,20 @@ std::string Callout(int digits, const HoleFeatures& hole, bool ascii) {
     return CalloutIn({digits, kNoUnit}, hole, ascii);
 }
 
+std::string Callout(int digits, const std::string& unit, const HoleFeatures& hole, const HoleStandard& standard,
+                    bool ascii) {
+    std::string drill = Callout(digits, unit, hole, ascii);
+    if (!standard.thread_called_out) return drill;
+    const Symbols& s = ascii ? kAscii : kDrawn;
+    std::string thread = HoleStandard::Spelled(standard.thread, ascii);
+    // The hole modelled at the thread's minor diameter is the thread itself.
+    const std::string diameter = s.diameter + CalloutLength(hole.diameter, digits, unit);
+    if (standard.hole_is_thread && drill.rfind(diameter, 0) == 0) return thread + drill.substr(diameter.size());
+    if (standard.thread_depth)
+        thread += std::string(" ") + s.depth + CalloutLength(*standard.thread_depth, digits, unit);
+    else if (hole.through)
+        thread += " THRU";
+    return thread + "; " + drill;
+}
+
 }  // namespace orvelt

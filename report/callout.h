@@ -16,6 +16,7 @@
 #include <string>
 
 #include "count/count_result.h"
+#include "count/hole_standards.h"
 
 namespace orvelt {
 
@@ -27,6 +28,14 @@ std::string Callout(const CountResult& count, const HoleFeatures& hole, bool asc
 std::string Callout(int digits, const std::string& unit, const HoleFeatures& hole, bool ascii);
 // In no stated unit (without trailing zeros, as in millimetres).
 std::string Callout(int digits, const HoleFeatures& hole, bool ascii);
+
+// A threaded hole as a drawing calls it out: the thread first (with its
+// depth where known), then the drill: "M12×1.75-6H ↧ 24; Ø10.2 ↧ 30 118°";
+// a hole modelled at the thread's minor diameter as the thread itself:
+// "M3×0.5 ↧ 12 118°". A thread read off a tap drill's size alone is only
+// likely: the callout is the drill's.
+std::string Callout(int digits, const std::string& unit, const HoleFeatures& hole, const HoleStandard& standard,
+                    bool ascii);
 
 // A length as the count's callouts write it: "11.000" -> "11" in
 // millimetres, "0.250" -> ".250" in inch.

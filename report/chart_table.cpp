@@ -108,7 +108,8 @@ const char* const kMachiningKeys[] = {"type",
                                       "far_counterbore_depth",
                                       "far_countersink_diameter",
                                       "far_countersink_angle",
-                                      "callout"};
+                                      "callout",
+                                      "standard"};
 
 std::vector<std::string> MachiningFields(const DrillChart& chart, const ChartRow& r, bool ascii) {
     const HoleFeatures& f = r.machining;
@@ -124,7 +125,13 @@ std::vector<std::string> MachiningFields(const DrillChart& chart, const ChartRow
             Length(chart, f.far_counterbore_depth),
             Length(chart, f.far_countersink_diameter),
             Angle(f.far_countersink_angle),
-            Callout(chart.digits, chart.unit, f, ascii)};
+            Callout(chart.digits, chart.unit, f, r.standard, ascii),
+            HoleStandard::Spelled(r.standard.standard, ascii)};
+}
+
+// The thread's columns: its designation and where it is known from.
+std::vector<std::string> ThreadFields(const ChartRow& r, bool ascii) {
+    return {HoleStandard::Spelled(r.standard.thread, ascii), HoleStandard::Spelled(r.standard.thread_source, ascii)};
 }
 
 }  // namespace
@@ -137,6 +144,7 @@ std::vector<std::string> ChartColumns(const std::string& unit_name, bool pmi) {
                                         "countersink diameter" + unit, "countersink angle",
                                         "far counterbore diameter" + unit, "far counterbore depth" + unit,
                                         "far countersink diameter" + unit, "far countersink angle", "callout",
+                                        "standard", "thread", "thread source",
                                         "body", "direction", "group", "diameters" + unit, "objects", "axis", "absolute x" + unit,
                                         "absolute y" + unit, "absolute z" + unit, "origin" + unit, "derived rims",
                                         "recognised holes"};
@@ -160,6 +168,8 @@ std::vector<std::vector<std::string>> ChartFields(const DrillChart& chart, bool 
                                         std::to_string(r.walls)};
         std::vector<std::string> machining = MachiningFields(chart, r, ascii);
         row.insert(row.end(), machining.begin(), machining.end());
+        std::vector<std::string> thread = ThreadFields(r, ascii);
+        row.insert(row.end(), thread.begin(), thread.end());
         std::vector<std::string> counted = CountedFields(chart, r);
         std::vector<std::string> rest = {r.body > 0 ? std::to_string(r.body) : std::string(),
                                          counted[0],
@@ -250,7 +260,17 @@ Json RowJson(const DrillChart& chart, const ChartRow& r, bool ascii, const PmiCh
     row["recognised_holes"] = r.holes;
     row["axis"] = PointJson(r.axis);
     row["entry"] = PointJson(r.entry);
-    if (r.thread_diameter > 0) row["thread"] = {{"diameter", r.thread_diameter}, {"depth", r.thread_depth}};
+    if (r.standard.thread.empty()) {
+        row["thread"] = nullptr;
+    } else {
+        row["thread"] = {{"designation", HoleStandard::Spelled(r.standard.thread, ascii)},
+                         {"source", HoleStandard::Spelled(r.standard.thread_source, ascii)},
+                         {"called_out", r.standard.thread_called_out},
+                         {"modelled_at_minor_diameter", r.standard.hole_is_thread},
+                         {"depth", OptionalJson(r.standard.thread_depth)}};
+    }
+    if (r.thread_diameter > 0)
+        row["modelled_thread"] = {{"diameter", r.thread_diameter}, {"depth", r.thread_depth}};
     row["exact"] = FeaturesJson(r.exact);
     row["rounded"] = FeaturesJson(r.machining);
     if (HasPmi(pmi)) {
@@ -394,9 +414,24 @@ ChartRow RowOfJson(const Json& j, const DrillChart& chart, const std::string& wh
     r.holes = IntegersOf(Member(j, "recognised_holes", where), where + ".recognised_holes");
     PointOf(Member(j, "axis", where), r.axis, where + ".axis");
     PointOf(Member(j, "entry", where), r.entry, where + ".entry");
-    if (j.contains("thread")) {
-        r.thread_diameter = NumberOf(Member(j["thread"], "diameter", where + ".thread"), where + ".thread.diameter");
-        r.thread_depth = NumberOf(Member(j["thread"], "depth", where + ".thread"), where + ".thread.depth");
+    if (j.contains("modelled_thread")) {
+        const Json& m = j["modelled_thread"];
+        r.thread_diameter = NumberOf(Member(m, "diameter", where + ".modelled_thread"), where + ".modelled_thread.diameter");
+        r.thread_depth = NumberOf(Member(m, "depth", where + ".modelled_thread"), where + ".modelled_thread.depth");
+    }
+    r.standard.standard = TextOf(Member(j, "standard", where), where + ".standard");
+    const Json& thread = Member(j, "thread", where);
+    if (!thread.is_null()) {
+        const std::string at = where + ".thread";
+        r.standard.thread = TextOf(Member(thread, "designation", at), at + ".designation");
+        r.standard.thread_source = TextOf(Member(thread, "source", at), at + ".source");
+        const Json& called = Member(thread, "called_out", at);
+        const Json& minor = Member(thread, "modelled_at_minor_diameter", at);
+        if (!called.is_boolean() || !minor.is_boolean())
+            throw std::runtime_error(at + ": called_out and modelled_at_minor_diameter are true or false");
+        r.standard.thread_called_out = called.get<bool>();
+        r.standard.hole_is_thread = minor.get<bool>();
+        r.standard.thread_depth = OptionalOf(thread, "depth", at);
     }
     r.exact = FeaturesOfJson(Member(j, "exact", where), where + ".exact");
     r.machining = FeaturesOfJson(Member(j, "rounded", where), where + ".rounded");
@@ -501,7 +536,7 @@ std::vector<std::string> LetterLines(const DrillChart& chart, const ChartSetup& 
         if (rows.empty()) continue;
         const ChartRow& first = *rows.front();
         std::string line = letters + ": " + std::to_string(rows.size()) + (ascii ? " x " : " \u00d7 ") +
-                           Callout(chart.digits, chart.unit, first.machining, ascii);
+                           Callout(chart.digits, chart.unit, first.machining, first.standard, ascii);
         if (first.walls > 1) line += ", through " + std::to_string(first.walls) + " walls";
         size_t either = 0;
         for (const ChartRow* r : rows) either += r->either_side ? 1 : 0;
@@ -515,6 +550,8 @@ std::vector<std::string> LetterLines(const DrillChart& chart, const ChartSetup& 
             }
             line += in.size() == 1 ? ", body " + in[0] : ", bodies " + Joined(in, ", ");
         }
+        if (first.standard.standard != standards::kNoStandardSize)
+            line += (ascii ? " - " : " \u2014 ") + HoleStandard::Spelled(first.standard.standard, ascii);
         lines.push_back(line);
     }
     return lines;

@@ -44,21 +44,22 @@ std::string DrillPrefix(const HoleSizes& hole, System system, double tolerance) 
     return drill ? drill->name + ": " : "";
 }
 
-// " with the counterbore of its socket-head cap screw (ISO 4762)" where the
-// hole's counterbore takes that screw's head: wider than the head, by at most
-// a third of it.
+// ", socket-head counterbore (ISO 4762)" where the hole's counterbore takes
+// that screw's head: wider than the head (a bore no wider leaves it no
+// clearance), by at most a third of it; ", flat-head countersink (ISO 10642)"
+// where its countersink fits that screw's head.
 std::string HeadFit(const HoleSizes& hole, const std::string& screw, System system, double tolerance) {
     if (hole.counterbore_diameter) {
         for (const SocketHead& h : SocketHeads())
-            if (h.system == system && h.screw == screw && *hole.counterbore_diameter > h.head_diameter - tolerance &&
+            if (h.system == system && h.screw == screw && *hole.counterbore_diameter > h.head_diameter + tolerance &&
                 *hole.counterbore_diameter <= h.head_diameter * 1.35 + tolerance)
-                return std::string(" with the counterbore of its socket-head cap screw (") + h.standard + ")";
+                return std::string(", socket-head counterbore (") + h.standard + ")";
     }
     if (hole.countersink_diameter && hole.countersink_angle) {
         for (const FlatHead& h : FlatHeads())
             if (h.system == system && h.screw == screw && std::fabs(*hole.countersink_angle - h.angle) <= 1 &&
                 *hole.countersink_diameter >= h.head_diameter * 0.9 && *hole.countersink_diameter <= h.head_diameter * 1.15)
-                return std::string(" with the countersink of its flat-head screw (") + h.standard + ")";
+                return std::string(", flat-head countersink (") + h.standard + ")";
     }
     return "";
 }
@@ -72,7 +73,10 @@ std::string DrillText(const Drill& d) {
     return d.series == Drill::Series::Letter ? "letter " + d.name + " drill" : d.name + " drill";
 }
 
-// The readings of a hole in one system of units, and the thread its size alone suggests.
+// The readings of a hole in one system of units, and the thread its size
+// alone suggests: a thread modelled at its minor diameter, or the thread of a
+// tap drill that is the likeliest reading of a hole with no counterbore (a
+// screw's head sits in a counterbore; a tapped hole may have a countersink).
 std::vector<Ranked> ReadingsIn(System system, const HoleSizes& hole, std::optional<ThreadReading>* thread) {
     const double tolerance = Tolerance(hole.model);
     const bool headed = hole.counterbore_diameter || hole.countersink_diameter;
@@ -111,7 +115,7 @@ std::vector<Ranked> ReadingsIn(System system, const HoleSizes& hole, std::option
         }
     }
     if (minor) *thread = ThreadReading{minor, ThreadSource::MinorDiameter, minor->designation, "minor \u00d8", {}};
-    else if (tap && !found.empty() && found.front().rank == tap_rank)
+    else if (tap && !hole.counterbore_diameter && !found.empty() && found.front().rank == tap_rank)
         *thread = ThreadReading{tap, ThreadSource::TapDrill, tap->designation, "tap drill (likely)", {}};
     return found;
 }
@@ -149,7 +153,7 @@ std::optional<ThreadReading> KnownReading(const HoleSizes& hole, const KnownThre
 }  // namespace
 
 std::string SizeReading::Text() const {
-    if (readings.empty()) return "no standard size";
+    if (readings.empty()) return kNoStandardSize;
     std::string text;
     for (size_t i = 0; i < readings.size(); ++i) text += (i ? " or " : "") + readings[i];
     return text;

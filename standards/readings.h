@@ -43,6 +43,9 @@ struct ThreadReading {
     std::optional<double> depth;    // the thread's depth where known, mm
 };
 
+// What a hole of no standard size reads as.
+constexpr const char* kNoStandardSize = "no standard size";
+
 struct SizeReading {
     std::vector<std::string> readings;  // likelier first; empty: no standard size
     std::optional<ThreadReading> thread;

@@ -155,7 +155,7 @@ class SidesEndsAndBodies(unittest.TestCase):
         cross = [r for r in rows if r["diameter"] == "5.000"]
         self.assertEqual(machining(cross), [("+X", "yes", "2", "1", "Ø5 THRU")])
         self.assertEqual(len(cross[0]["recognised holes"].split()), 2)
-        self.assertIn("A: 1 × Ø5 THRU, through 2 walls, either side\n", out)
+        self.assertIn("A: 1 × Ø5 THRU, through 2 walls, either side — tap drill for M6×1 (ISO 2306)\n", out)
 
     def test_holes_of_several_bodies_are_rows_of_their_own(self):
         # Two solids stacked, one hole through both: two rows, one per body,
@@ -165,7 +165,7 @@ class SidesEndsAndBodies(unittest.TestCase):
         self.assertEqual({r["group"] for r in rows}, {"1"})
         self.assertIn("the count's hole 1 along +Z is 2 holes of the chart, A1 and A2 (holes of 2 bodies on one axis)",
                       out)
-        self.assertIn("A: 2 × Ø5 THRU, either side, bodies 1, 2\n", out)
+        self.assertIn("A: 2 × Ø5 THRU, either side, bodies 1, 2 — tap drill for M6×1 (ISO 2306)\n", out)
         # Side by side, and one part placed twice in an assembly: a body each.
         for name, apart in (("side_by_side", 1000), ("assembly", 100)):
             rows, _ = chart_of(name)

@@ -134,7 +134,9 @@ class HoleTable(unittest.TestCase):
              "11.000 6.600"],
         ])
         self.assertTrue(out.startswith("Drilling chart\n  3 holes in 1 setup: from +Z 3 (A, B)\n"), out)
-        self.assertIn("    A: 1 × Ø5 ↧ 10 118°\n    B: 2 × Ø6.6 THRU ⌴ Ø11 ↧ 6.4\n", out)
+        self.assertIn("    A: 1 × Ø5 ↧ 10 118° — tap drill for M6×1 (ISO 2306)\n"
+                      "    B: 2 × Ø6.6 THRU ⌴ Ø11 ↧ 6.4 — clearance for M6, medium (ISO 273), socket-head counterbore "
+                      "(ISO 4762)\n", out)
         # The plug-in's groups named by the chart's letters; the fourth
         # circle is no hole of the chart, and the account says so.
         self.assertIn("  B: 2 × Ø6.6 THRU ⌴ Ø11 ↧ 6.4 (group 1, 2 circles each)\n", out)
@@ -145,7 +147,8 @@ class HoleTable(unittest.TestCase):
         # Plain symbols on request, everywhere a callout is written.
         out = run("count", path, "--table", table, "--ascii", "-q")
         self.assertIn("  B: 2 x DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4 (group 1, 2 circles each)\n", out)
-        self.assertIn("    B: 2 x DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4\n", out)
+        self.assertIn("    B: 2 x DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4 - clearance for M6, medium (ISO 273), socket-head "
+                      "counterbore (ISO 4762)\n", out)
         _, rows = read_csv(table)
         self.assertEqual(rows[0]["callout"], "DIA 5 DEPTH 10 118 DEG")
         # The JSON table: the printed values, the exact ones beside, null where nothing is known.
