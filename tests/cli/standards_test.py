@@ -73,7 +73,7 @@ class Standards(unittest.TestCase):
             r = rows[x]
             self.assertEqual((r["standard"], r["thread"], r["thread source"]), (standard, thread, source), x)
         # A thread modelled at its minor diameter is called out as the thread.
-        self.assertEqual(rows["2.500"]["callout"], "1/4-20 UNC ↧ 0.5 118°")
+        self.assertEqual(rows["2.500"]["callout"], "1/4-20 UNC ↧ .500 118°")
 
     def test_ascii_and_json(self):
         table = scratch_path(SCRATCH, "metric.json")
