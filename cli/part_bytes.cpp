@@ -25,7 +25,8 @@ struct IsVector<std::vector<T>> : std::true_type {};
 // bytes, so the same record is always the same bytes).
 template <typename T>
 constexpr bool kByMembers = std::is_same_v<T, hostsim::Hole> || std::is_same_v<T, hostsim::SizeDimension> ||
-                            std::is_same_v<T, hostsim::UnmeasuredItem> || std::is_same_v<T, hostsim::Box>;
+                            std::is_same_v<T, hostsim::UnmeasuredItem> || std::is_same_v<T, hostsim::Box> ||
+                            std::is_same_v<T, hostsim::OpenWall>;
 
 // The counts of ImportStats in the order they are written.
 int hostsim::ImportStats::* const kImportCountMembers[] = {
@@ -44,6 +45,7 @@ void Members(R& record, Visit& v) {
     if constexpr (std::is_same_v<Record, hostsim::Hole>) hostsim::VisitHoleMembers(record, v);
     else if constexpr (std::is_same_v<Record, hostsim::SizeDimension>) hostsim::VisitDimensionMembers(record, v);
     else if constexpr (std::is_same_v<Record, hostsim::UnmeasuredItem>) hostsim::VisitUnmeasuredMembers(record, v);
+    else if constexpr (std::is_same_v<Record, hostsim::OpenWall>) hostsim::VisitOpenWallMembers(record, v);
     else hostsim::VisitBoxMembers(record, v);
 }
 

@@ -16,6 +16,7 @@ const char* WhyName(NotCounted::Why why) {
         case NotCounted::Why::PartialArc: return "partial arc";
         case NotCounted::Why::RimNotCircular: return "rim not circular";
         case NotCounted::Why::Unmeasured: return "could not be measured";
+        case NotCounted::Why::OpenWall: return "too little round";
     }
     return "";
 }
@@ -76,6 +77,20 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
             m.axis[k] = h.axis[k];
             m.at[k] = h.at[k];
         }
+        out.push_back(m);
+    }
+    for (const hostsim::OpenWall& w : part.open_walls) {
+        NotCounted m;
+        m.why = NotCounted::Why::OpenWall;
+        m.bounds = hostsim::Bounds::Hole;
+        m.diameter = w.diameter;
+        for (int k = 0; k < 3; ++k) {
+            m.axis[k] = w.axis[k];
+            m.at[k] = w.at[k];
+        }
+        m.turn = w.turn;
+        m.cone = w.cone;
+        m.faces = w.faces;
         out.push_back(m);
     }
     for (const hostsim::UnmeasuredItem& item : part.unmeasured) {

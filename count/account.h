@@ -22,6 +22,7 @@ struct NotCounted {
         PartialArc,      // a hole whose circular edges make no whole circle
         RimNotCircular,  // a hole none of whose edges is circular
         Unmeasured,      // an edge or face of the model that could not be measured
+        OpenWall,        // a hole's wall half way round or more, too little round for a hole
     } why = Why::NotAHole;
     int tag = 0;                  // circles; 0 for a hole without a rim
     // Unmeasured: which item (its number in `tag`: an edge's is its tag) and what failed.
@@ -35,12 +36,16 @@ struct NotCounted {
     // A rim of a recognised hole none of whose rims was counted: the hole's
     // number and its faces (in the model's face map).
     int hole = 0;
-    std::vector<int> faces;
+    std::vector<int> faces;           // also an open wall's
+    // OpenWall: how far round its axis it goes (degrees), and whether it is a cone.
+    double turn = 0;
+    bool cone = false;
 };
 
 // Every full circle of the part that no run counted, the holes the part
-// lists as having no full circular rim, and the edges and faces of its model
-// that could not be measured. A rim of a recognised hole is listed only when
+// lists as having no full circular rim, the walls of holes too little round
+// to be one (open walls), and the edges and faces of its model that could
+// not be measured. A rim of a recognised hole is listed only when
 // none of the hole's rims was counted (one hole, one account), and names the
 // hole and its faces. `angle_tolerance` tells circles along
 // a run's WCS Z from those off it.

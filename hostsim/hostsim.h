@@ -120,6 +120,20 @@ struct Hole {
     double thread_depth = 0;
 };
 
+// A concave cylinder or cone of an imported model (material outside, as a
+// hole's wall) that goes half way round its axis or more, yet too little
+// round to be part of a hole: the end of a slot, a notch at an edge, an
+// arc of a bore cut away. Listed so that the count's account names every
+// such wall it did not count. One per stretch of one surface along its axis.
+struct OpenWall {
+    bool cone = false;                // a conical surface (else cylindrical)
+    double diameter = 0;              // a cone's at the middle of its stretch
+    double axis[3] = {0, 0, 1};       // absolute, unit length
+    double at[3] = {0, 0, 0};         // point on the axis level with the middle of its stretch
+    double turn = 0;                  // how far round its axis it goes, in degrees (180 to 270)
+    std::vector<int> faces;           // its faces, 1-based in the face map of the shape counted
+};
+
 // A hole of an imported model that no full circular edge bounds, so that no
 // circle of it can be selected: a cross hole in a tube, a hole into a curved
 // wall, a hole cut through by a slot. One per hole surface (all the faces
@@ -227,6 +241,7 @@ struct Part {
     std::vector<RimlessHole> rimless_holes;  // imported parts only
     std::vector<UnmeasuredItem> unmeasured;  // imported parts only
     std::vector<Hole> holes;          // imported parts only: the holes recognised from faces
+    std::vector<OpenWall> open_walls; // imported parts only: hole walls too little round for a hole
     Box box;                          // imported parts only: the box around the model
     std::vector<SizeDimension> dimensions;   // imported parts only: the model's own size dimensions
 };
@@ -256,6 +271,11 @@ void VisitUnmeasuredMembers(R& item, Visit&& visit) {
 }
 
 template <class R, class Visit>
+void VisitOpenWallMembers(R& w, Visit&& visit) {
+    visit(w.cone), visit(w.diameter), visit(w.axis), visit(w.at), visit(w.turn), visit(w.faces);
+}
+
+template <class R, class Visit>
 void VisitBoxMembers(R& box, Visit&& visit) {
     visit(box.known), visit(box.min), visit(box.max);
 }
@@ -264,6 +284,7 @@ template <class R, class Visit>
 void VisitPartMembers(R& part, Visit&& visit) {
     visit(part.name), visit(part.unit), visit(part.model_unit), visit(part.wcs), visit(part.objects);
     visit(part.rimless_holes), visit(part.unmeasured), visit(part.holes), visit(part.box), visit(part.dimensions);
+    visit(part.open_walls);
 }
 
 // ---- session ----

@@ -15,13 +15,16 @@
 // the segment's diameter on the hole's axis there.
 //
 //   CollectHole       the faces of one hole, from a seed face
+//   PiecesOfWall      the other pieces of a wall a slit cuts apart (no shared edge)
 //   SegmentsOf        the faces of a hole as segments along its axis
 //   BoundaryOf        the chains of edges at each end of a segment
 //   ClosedBy          whether the faces at an end close the hole
 //   ChooseRim         the circle a boundary offers: real or derived
-//   Recogniser        one hole from its seed: entry, segments, rims, end
+//   Recogniser        one hole from its seed: entry, segments, rims, end; the
+//                     walls too little round for a hole (open walls)
 //   RecogniseHoles    the whole pass
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -54,8 +57,13 @@ namespace import_detail {
 namespace {
 
 // How far round its axis a segment goes at least to be part of a hole (a
-// corner fillet, a slot end or a notch goes less; a keyhole more).
+// corner fillet, a slot end or a notch goes less; a keyhole more), and how
+// far an open wall that the account names (a slot end, a notch).
 constexpr double kHoleTurn = 0.75 * kTwoPi;
+constexpr double kOpenWallTurn = 0.5 * kTwoPi;
+// The most those turns are allowed to miss by: the model's precision at the
+// segment's radius, but never more than this (radians).
+constexpr double kMostTurnTolerance = 1e-4;
 // Two faces share an axis when their axes are this close in angle (and in
 // position, to the length tolerance).
 constexpr double kAxisAngle = 1e-4;
@@ -86,6 +94,10 @@ struct Shared {
     std::map<int, PlaneFacts> planes;                      // face number -> whether it is a plane
     double widest_hole = 0;                                // largest distance of a hole face's edge from its axis
     double tolerance;
+    // Hole faces by where their axis line passes nearest the origin (in
+    // cells a little larger than the tolerance), made when first asked for.
+    std::map<std::array<long long, 3>, std::vector<const HoleFace*>> by_axis;
+    bool by_axis_made = false;
 };
 
 const std::vector<gp_Pnt>& SamplesOf(Shared& s, int edge_index) {
@@ -206,6 +218,33 @@ double HeightOf(const gp_Ax1& axis, const gp_Pnt& p) {
     return gp_Vec(axis.Location(), p).Dot(gp_Vec(axis.Direction()));
 }
 
+// ---- faces of one wall that share no edge ----
+
+// The cell of the point where `axis` passes nearest the origin.
+std::array<long long, 3> AxisCell(const gp_Ax1& axis, double cell) {
+    gp_XYZ d = axis.Direction().XYZ(), p = axis.Location().XYZ();
+    gp_XYZ foot = p - d * p.Dot(d);
+    return {static_cast<long long>(std::floor(foot.X() / cell)), static_cast<long long>(std::floor(foot.Y() / cell)),
+            static_cast<long long>(std::floor(foot.Z() / cell))};
+}
+
+double AxisCellSize(const Shared& s) { return 4 * std::max(s.tolerance, 1e-7); }
+
+void MakeAxisIndex(Shared& s) {
+    if (s.by_axis_made) return;
+    s.by_axis_made = true;
+    for (const auto& f : s.hole_face) s.by_axis[AxisCell(f.second->surface.axis, AxisCellSize(s))].push_back(f.second);
+}
+
+// The hole faces not yet taken that lie on the surface of `f` (coaxial, of
+// its radius or cone) and overlap it along the axis: the other pieces of a
+// wall that a slit or a slot cuts apart, which share no edge with it.
+std::vector<const HoleFace*> PiecesOfWall(Shared& s, const HoleFace& f, const gp_Ax1& axis, double low, double high,
+                                          const std::set<int>& used);
+
+// Extent of a face's edges along the axis.
+void ExtentOf(Shared& s, const HoleFace& f, const gp_Ax1& axis, double* low, double* high);
+
 // The radius at height `h` of a segment's surface.
 double RadiusAt(const RoundFace& f, const gp_Ax1& axis, double h) {
     if (!f.cone) return f.radius;
@@ -243,6 +282,28 @@ void ExtentOf(Shared& s, const HoleFace& f, const gp_Ax1& axis, double* low, dou
         else if (RadiusAt(f.surface, axis, *high) < 1e-3 * f.surface.radius)
             *high = apex;
     }
+}
+
+std::vector<const HoleFace*> PiecesOfWall(Shared& s, const HoleFace& f, const gp_Ax1& axis, double low, double high,
+                                          const std::set<int>& used) {
+    MakeAxisIndex(s);
+    std::vector<const HoleFace*> pieces;
+    std::array<long long, 3> at = AxisCell(f.surface.axis, AxisCellSize(s));
+    for (long long i = -1; i <= 1; ++i)
+        for (long long j = -1; j <= 1; ++j)
+            for (long long k = -1; k <= 1; ++k) {
+                auto cell = s.by_axis.find({at[0] + i, at[1] + j, at[2] + k});
+                if (cell == s.by_axis.end()) continue;
+                for (const HoleFace* other : cell->second) {
+                    if (used.count(other->number)) continue;
+                    double tol = std::max(s.tolerance, 2 * BRep_Tool::Tolerance(TopoDS::Face(other->face)));
+                    if (!SameSurface(f.surface, other->surface, tol)) continue;
+                    double lo, hi;
+                    ExtentOf(s, *other, axis, &lo, &hi);
+                    if (lo < high - tol && hi > low + tol) pieces.push_back(other);
+                }
+            }
+    return pieces;
 }
 
 // Faces of one surface whose extents overlap are one segment; segments in
@@ -471,9 +532,14 @@ public:
         std::vector<int> floors;
         CollectHole(s_, seed, used, &members, &floors);
         line_ = seed.surface.axis;
+        std::vector<Segment> all = SegmentsOf(s_, members, line_);
+        while (JoinPiecesOfWalls(all, used, &members, &floors)) all = SegmentsOf(s_, members, line_);
         std::vector<Segment> segments;
-        for (Segment& g : SegmentsOf(s_, members, line_))
-            if (g.turn >= kHoleTurn) segments.push_back(g);
+        for (Segment& g : all) {
+            double tol = TurnTolerance(g);
+            if (g.turn >= kHoleTurn - tol) segments.push_back(g);
+            else if (g.turn >= kOpenWallTurn - tol) AddOpenWall(g);
+        }
         if (segments.empty()) return;
         std::set<int> round_faces;
         for (const Segment& g : segments)
@@ -513,6 +579,53 @@ public:
     }
 
 private:
+    // How far a segment's turn may miss the rules by: the model's precision
+    // where the segment is (a keyhole designed exactly three quarters round
+    // comes out a hair short in floating point).
+    double TurnTolerance(const Segment& g) const {
+        double tol = s_.tolerance;
+        for (const HoleFace* f : g.faces) tol = std::max(tol, 2 * BRep_Tool::Tolerance(TopoDS::Face(f->face)));
+        return g.surface.radius > 0 ? std::min(tol / g.surface.radius, kMostTurnTolerance) : 0;
+    }
+
+    // Joins to the hole the other pieces of each wall that goes too little
+    // round (a wall a slit or slot cuts apart shares no edge with its other
+    // pieces), with what they reach in turn. True when it found any.
+    bool JoinPiecesOfWalls(const std::vector<Segment>& segments, std::set<int>& used,
+                           std::vector<const HoleFace*>* members, std::vector<int>* floors) {
+        bool joined = false;
+        for (const Segment& g : segments) {
+            if (g.turn >= kHoleTurn - TurnTolerance(g)) continue;
+            for (const HoleFace* f : g.faces)
+                for (const HoleFace* piece : PiecesOfWall(s_, *f, line_, g.low, g.high, used)) {
+                    if (used.count(piece->number)) continue;  // taken with an earlier piece
+                    CollectHole(s_, *piece, used, members, floors);
+                    joined = true;
+                }
+        }
+        return joined;
+    }
+
+    // A segment half way round or more that is too little round for a hole.
+    void AddOpenWall(const Segment& g) {
+        OpenWall w;
+        w.cone = g.surface.cone;
+        double h = (g.low + g.high) / 2;
+        w.diameter = 2 * RadiusAt(g.surface, line_, h) * scale_;
+        gp_Dir up = HigherEnd(line_.Direction()) ? line_.Direction() : line_.Direction().Reversed();
+        gp_Pnt at = line_.Location().Translated(gp_Vec(line_.Direction()) * h);
+        w.axis[0] = up.X();
+        w.axis[1] = up.Y();
+        w.axis[2] = up.Z();
+        w.at[0] = at.X() * scale_;
+        w.at[1] = at.Y() * scale_;
+        w.at[2] = at.Z() * scale_;
+        w.turn = g.turn * 180 / M_PI;
+        for (const HoleFace* f : g.faces) w.faces.push_back(f->number);
+        std::sort(w.faces.begin(), w.faces.end());
+        part_->open_walls.push_back(w);
+    }
+
     // An end of the hole (0 low, 1 high) is closed by the tip of a drill
     // point or a face there that faces back into the hole.
     bool ClosedAt(const std::vector<Segment>& segments, int end, const std::set<int>& round_faces) {
@@ -633,10 +746,12 @@ int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& 
         if (used.count(seed.number)) continue;
         // A hole OpenCASCADE fails to measure is left out, its seed face
         // named, and the rest of the model recognised.
-        std::size_t objects_before = part->objects.size();
+        std::size_t objects_before = part->objects.size(), walls_before = part->open_walls.size();
         if (!MeasureItem(UnmeasuredItem::Kind::Face, seed.number, &part->unmeasured,
-                         [&] { recogniser.FromSeed(seed, used); }))
+                         [&] { recogniser.FromSeed(seed, used); })) {
             part->objects.resize(objects_before);
+            part->open_walls.resize(walls_before);
+        }
     }
     return recogniser.derived();
 }

@@ -241,7 +241,8 @@ struct EdgeItem;
 // object re-placed on the axis). Lengths times `scale`; positions compared to
 // `tolerance` (model units) or the faces' own tolerance. Without
 // `derive_rims` (edges kept as the file stores them) a hole offers only its
-// full circular edges. Returns the number of derived rims.
+// full circular edges. Walls half way round or more but too little round for
+// a hole go to part->open_walls. Returns the number of derived rims.
 int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
                    const std::vector<EdgeItem>& items, const EdgeBounds& bounds, double scale, double tolerance,
                    bool derive_rims, Part* part);

@@ -90,7 +90,7 @@ struct ByReason {
     std::map<std::string, std::vector<const NotCounted*>> turned_away;  // by run
     std::map<std::string, std::map<std::string, size_t>> off;          // by run, then direction
     std::map<std::string, std::map<int, const NotCounted*>> off_holes; // by run, then hole: one of its rims
-    std::vector<const NotCounted*> partial, not_circular;
+    std::vector<const NotCounted*> partial, not_circular, open_walls;
     std::map<std::pair<hostsim::UnmeasuredItem::Kind, std::string>, std::vector<int>> unmeasured;
 };
 
@@ -107,6 +107,7 @@ ByReason SortByReason(const std::vector<NotCounted>& missed) {
             case NotCounted::Why::PartialArc: r.partial.push_back(&m); break;
             case NotCounted::Why::RimNotCircular: r.not_circular.push_back(&m); break;
             case NotCounted::Why::Unmeasured: r.unmeasured[{m.item, m.message}].push_back(m.tag); break;
+            case NotCounted::Why::OpenWall: r.open_walls.push_back(&m); break;
         }
     }
     return r;
@@ -150,6 +151,25 @@ void WriteHolesWithoutRim(std::ostream& out, const ByReason& r) {
     }
 }
 
+// How far round an open wall goes, never rounded up to a whole turn it misses.
+std::string TurnText(double degrees) { return AtMostDecimals(std::floor(degrees * 10) / 10, 1) + "°"; }
+
+// "Ø20 cylinder along +Z at (50, 0, 5), 184° round (faces #12, #13)".
+std::string DescribeWall(const NotCounted& m) {
+    return "Ø" + AtMostDecimals(m.diameter, 3) + (m.cone ? " cone " : " cylinder ") + DirectionName(m.axis) + " at " +
+           PointText(m.at) + ", " + TurnText(m.turn) + " round" + FacesText(m.faces);
+}
+
+void WriteOpenWalls(std::ostream& out, const ByReason& r) {
+    if (r.open_walls.empty()) return;
+    out << "  " << Plural(r.open_walls.size(), "wall of a hole goes", "walls of holes go")
+        << " half way round or more, but less than three quarters (too little round):\n";
+    for (size_t i = 0; i < r.open_walls.size() && i < kListed; ++i)
+        out << "    " << DescribeWall(*r.open_walls[i]) << "\n";
+    if (r.open_walls.size() > kListed)
+        out << "    and " << r.open_walls.size() - kListed << " more (--json lists every one)\n";
+}
+
 void WriteTurnedAway(std::ostream& out, const ByReason& r) {
     for (const auto& t : r.turned_away) {
         bool direction = t.first.rfind("along ", 0) == 0;
@@ -187,6 +207,7 @@ void WriteAccount(std::ostream& out, const std::vector<PluginRun>& runs, const s
     ByReason by_reason = SortByReason(missed);
     WriteNotHoles(out, by_reason);
     WriteHolesWithoutRim(out, by_reason);
+    WriteOpenWalls(out, by_reason);
     WriteTurnedAway(out, by_reason);
     WriteOffDirection(out, by_reason);
     for (const auto& u : by_reason.unmeasured) WriteUnmeasured(out, u.first.first, u.first.second, u.second);
@@ -219,6 +240,17 @@ Json NotCountedJson(const std::vector<NotCounted>& missed) {
             j["kind"] = m.item == hostsim::UnmeasuredItem::Kind::Edge ? "edge" : "face";
             j["number"] = m.tag;
             j["message"] = m.message;
+            items.push_back(j);
+            continue;
+        }
+        if (m.why == NotCounted::Why::OpenWall) {
+            j["kind"] = "wall";
+            j["surface"] = m.cone ? "cone" : "cylinder";
+            j["diameter"] = m.diameter;
+            j["axis"] = {m.axis[0], m.axis[1], m.axis[2]};
+            j["at"] = {m.at[0], m.at[1], m.at[2]};
+            j["turn"] = m.turn;
+            j["faces"] = m.faces;
             items.push_back(j);
             continue;
         }

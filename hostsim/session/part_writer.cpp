@@ -245,6 +245,20 @@ std::string PartToJson(const Part& part) {
         w.out += "]";
     });
     WriteList(w, "holes", part.holes, [&w](const Hole& h, const std::string& where) { WriteHole(w, h, where); });
+    WriteList(w, "open_walls", part.open_walls, [&w](const OpenWall& o, const std::string& where) {
+        w.out += o.cone ? "\"surface\": \"cone\"" : "\"surface\": \"cylinder\"";
+        w.out += ", \"diameter\": ";
+        w.Number(o.diameter, where + ".diameter");
+        w.out += ", \"axis\": ";
+        w.Numbers(o.axis, 3, where + ".axis");
+        w.out += ", \"at\": ";
+        w.Numbers(o.at, 3, where + ".at");
+        w.out += ", \"turn\": ";
+        w.Number(o.turn, where + ".turn");
+        w.out += ", \"faces\": [";
+        for (std::size_t k = 0; k < o.faces.size(); ++k) w.out += (k ? ", " : "") + std::to_string(o.faces[k]);
+        w.out += "]";
+    });
     w.out += "\n  }\n}\n";
     return w.out;
 }

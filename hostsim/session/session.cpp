@@ -360,6 +360,25 @@ void ReadThread(const Reader& r, const json& j, const std::string& path, Hole& h
     }
 }
 
+void ReadOpenWall(const Reader& r, const json& j, const std::string& path, OpenWall& o) {
+    enum Member { kSurface, kDiameter, kWallAxis, kAt, kTurn, kFaces, kWallMembers };
+    static const char* const kNames[kWallMembers] = {"surface", "diameter", "axis", "at", "turn", "faces"};
+    const json* m[kWallMembers];
+    r.Members(j, path, kNames, kWallMembers, m);
+    for (int k : {kSurface, kDiameter, kWallAxis, kAt, kTurn})
+        if (!m[k]) r.Fail(path, std::string("missing member \"") + kNames[k] + "\"");
+    std::string surface = r.String(*m[kSurface], Child(path, "surface"));
+    if (surface != "cylinder" && surface != "cone")
+        r.Fail(Child(path, "surface"), "expected \"cylinder\" or \"cone\", got " + Describe(*m[kSurface]));
+    o.cone = surface == "cone";
+    o.diameter = r.Number(*m[kDiameter], Child(path, "diameter"));
+    r.Numbers(*m[kWallAxis], Child(path, "axis"), o.axis, 3);
+    r.Numbers(*m[kAt], Child(path, "at"), o.at, 3);
+    o.turn = r.Number(*m[kTurn], Child(path, "turn"));
+    if (!(o.turn > 0 && o.turn <= 360)) r.Fail(Child(path, "turn"), "expected degrees above 0, up to 360");
+    if (m[kFaces]) ReadIntegers(r, *m[kFaces], Child(path, "faces"), "faces", nullptr, o.faces);
+}
+
 void ReadHole(const Reader& r, const json& j, const std::string& path, const std::unordered_set<int>& tags, Hole& h) {
     enum Member { kId, kHoleAxis, kEntry, kSegments, kHoleEnd, kPointAngle, kRims, kFaces, kBody, kThread, kHoleMembers };
     static const char* const kNames[kHoleMembers] = {"id",          "axis",  "entry", "segments", "end",
@@ -425,12 +444,15 @@ void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& pa
 
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
-    r.Members(j, path, {"name", "unit", "model_unit", "wcs", "box", "objects", "rimless_holes", "unmeasured", "holes", "dimensions"});
+    r.Members(j, path, {"name", "unit", "model_unit", "wcs", "box", "objects", "rimless_holes", "unmeasured", "holes",
+                        "dimensions", "open_walls"});
     if (const json* items = Find(j, "unmeasured"))
         ReadItems(r, *items, Child(path, "unmeasured"), "unmeasured items", ReadUnmeasuredItem, part.unmeasured);
     if (const json* dimensions = Find(j, "dimensions"))
         ReadItems(r, *dimensions, Child(path, "dimensions"), "dimensions", ReadDimension, part.dimensions);
     if (const json* holes = Find(j, "holes")) ReadHoles(r, *holes, Child(path, "holes"), part);
+    if (const json* walls = Find(j, "open_walls"))
+        ReadItems(r, *walls, Child(path, "open_walls"), "open walls", ReadOpenWall, part.open_walls);
     if (const json* holes = Find(j, "rimless_holes"))
         ReadItems(r, *holes, Child(path, "rimless_holes"), "rimless holes", ReadRimlessHole, part.rimless_holes);
     if (const json* name = Find(j, "name")) part.name = r.String(*name, Child(path, "name"));

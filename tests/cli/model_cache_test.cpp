@@ -46,6 +46,11 @@ hostsim::Part SomePart(int circles) {
     hole.body = 3;
     hole.faces = {4, 5};
     part.holes.push_back(hole);
+    part.open_walls.resize(1);
+    part.open_walls[0].cone = true;
+    part.open_walls[0].turn = 184.5;
+    part.open_walls[0].at[2] = -3;
+    part.open_walls[0].faces = {4, 9};
     return part;
 }
 
@@ -78,6 +83,11 @@ void ExpectSameParts(const hostsim::Part& a, const hostsim::Part& b) {
     ASSERT_EQ(a.holes.size(), b.holes.size());
     EXPECT_EQ(a.holes[0].body, b.holes[0].body);
     EXPECT_EQ(a.holes[0].faces, b.holes[0].faces);
+    ASSERT_EQ(a.open_walls.size(), b.open_walls.size());
+    EXPECT_EQ(a.open_walls[0].cone, b.open_walls[0].cone);
+    EXPECT_EQ(a.open_walls[0].turn, b.open_walls[0].turn);
+    EXPECT_EQ(a.open_walls[0].at[2], b.open_walls[0].at[2]);
+    EXPECT_EQ(a.open_walls[0].faces, b.open_walls[0].faces);
 }
 
 // Every member of a hole, a dimension, an unmeasured item and the box,

@@ -2,7 +2,9 @@
 // small models made here: holes along a tilted axis stored with noise, axes
 // a hair apart, what is no hole, holes without a circle, the summary and the
 // exit status.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -162,6 +164,51 @@ TEST(HoleCount, TheSummaryAccountsForWhatIsNoHoleAndHolesWithoutACircle) {
     EXPECT_TRUE(Has(none.err, "nothing counted: " + boss + " has no full circle that bounds a hole (--select all offers every circle)"))
         << none.err;
     EXPECT_TRUE(Has(none.out, "In all: 0 circles counted\n")) << none.out;
+}
+
+// Every concave wall half way round or more that is no hole is named in the
+// account, with how far round it goes, and "every hole counted" is said only
+// when it is so: a hole whose wall a slit cuts in two is a hole, counted.
+TEST(HoleCount, TheAccountNamesEveryWallTooLittleRoundForAHole) {
+    using model_fixtures::Cut;
+    using model_fixtures::Rod;
+    auto z_rod = [](double x, double y, double d) { return Rod(gp_Ax2(gp_Pnt(x, y, -1), gp::DZ()), d, 7); };
+    // A Ø4 hole, a U-notch at the edge (its end a half turn of Ø6), a round
+    // recess open to the other edge for 100° (260° of Ø5).
+    double half_width = 2.5 * std::sin(50 * M_PI / 180);
+    TopoDS_Shape walls = Cut(BRepPrimAPI_MakeBox(40, 30, 5).Shape(),
+                             {z_rod(10, 15, 4), z_rod(34, 15, 6), BRepPrimAPI_MakeBox(gp_Pnt(34, 12, -1), gp_Pnt(41, 18, 6)).Shape(),
+                              z_rod(20, 25, 5), BRepPrimAPI_MakeBox(gp_Pnt(20 - half_width, 25, -1), gp_Pnt(20 + half_width, 31, 6)).Shape()});
+    std::string json = Path("walls.json");
+    Result r = Orvelt("count '" + Brep(walls, "walls") + "' --json '" + json + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "1 同形数 1 重複数 1 同心数 1 直径 4.000 \n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "  2 walls of holes go half way round or more, but less than three quarters (too little round):\n"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "    Ø6 cylinder along +Z at (34, 15, 2.5), 180° round (faces #")) << r.out;
+    EXPECT_TRUE(Has(r.out, "    Ø5 cylinder along +Z at (20, 25, 2.5), 260° round (faces #")) << r.out;
+    EXPECT_FALSE(Has(r.out, "every hole of the part is counted")) << r.out;
+    nlohmann::json j = nlohmann::json::parse(Slurp(json));
+    std::vector<double> turns;
+    for (const auto& item : j["not_counted"]) {
+        EXPECT_EQ(item["reason"], "too little round") << item;
+        EXPECT_EQ(item["kind"], "wall") << item;
+        EXPECT_EQ(item["surface"], "cylinder") << item;
+        EXPECT_FALSE(item["faces"].empty()) << item;
+        turns.push_back(item["turn"].get<double>());
+    }
+    std::sort(turns.begin(), turns.end());
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_NEAR(turns[0], 180, 1e-6);
+    EXPECT_NEAR(turns[1], 260, 1e-6);
+
+    // A slit across the hole and the plate's edge: one hole, nothing left out.
+    TopoDS_Shape slit = Cut(BRepPrimAPI_MakeBox(40, 30, 5).Shape(),
+                            {z_rod(10, 15, 4), BRepPrimAPI_MakeBox(gp_Pnt(-1, 14.7, -1), gp_Pnt(20, 15.3, 6)).Shape()});
+    Result whole = Orvelt("count '" + Brep(slit, "slit") + "'");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_TRUE(Has(whole.out, "1 同形数 1 重複数 1 同心数 1 直径 4.000 \n")) << whole.out;
+    EXPECT_TRUE(Has(whole.out, "Not counted: none; every full circle and every hole of the part is counted\n")) << whole.out;
 }
 
 // A hole drilled at 30° through a plate counts by its derived rims along its

@@ -128,6 +128,20 @@ TopoDS_Shape DraftedWall() {
 
 gp_Dir Tilted(double degrees) { return gp_Dir(0, std::sin(degrees * M_PI / 180), std::cos(degrees * M_PI / 180)); }
 
+// A slit 0.6 wide through the plate along X from `x0` to `x1`, centred on `y`.
+TopoDS_Shape SlitAlongX(double x0, double x1, double y) {
+    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y - 0.3, -1), gp_Pnt(x1, y + 0.3, 11)).Shape();
+}
+
+// A Ø6 hole at (30, 20) with a slot along +X from its centre, its sides at
+// `half_angle` from the slot's line where they meet the hole: its round end
+// goes 2π - 2 half_angle round.
+TopoDS_Shape Keyhole(double half_angle) {
+    double half_width = 3 * std::sin(half_angle);
+    return Cut(Plate(), {Rod(AlongZ(30, 20, -1), 6, 12),
+                         BRepPrimAPI_MakeBox(gp_Pnt(30, 20 - half_width, -1), gp_Pnt(40, 20 + half_width, 11)).Shape()});
+}
+
 struct Case {
     const char* name;
     TopoDS_Shape shape;
@@ -174,6 +188,23 @@ TEST(HoleFeatures, EachHoleIsItsSegmentsFromTheEntryAndItsRims) {
          {"cyl 30 0-80; through; rims 2", "cyl 8 0-5.07; through; rims 2 (derived: not circular, not circular)",
           "cyl 8 0-5.07; through; rims 2 (derived: not circular, not circular)"},
          {-1, 0, 0}},
+        // A slit across the hole and the plate's edge cuts its wall in two
+        // faces that share no edge (169° each): one wall, one hole. Off the
+        // centre (106° and 227°), and three slits from the centre (79°, 79°,
+        // 169°), alike.
+        {"slit wall", Cut(Plate(), {Rod(AlongZ(30, 20, -1), 6, 12), SlitAlongX(0, 36, 20)}),
+         {"cyl 6 0-10; through; rims 2 (derived: cut open, cut open)"}, {0, 0, -1}},
+        {"slit off the centre", Cut(Plate(), {Rod(AlongZ(30, 20, -1), 6, 12), SlitAlongX(0, 36, 21.5)}),
+         {"cyl 6 0-10; through; rims 2 (derived: cut open, cut open)"}, {0, 0, -1}},
+        {"three slits",
+         Cut(Plate(), {Rod(AlongZ(30, 20, -1), 6, 12), SlitAlongX(30, 36, 20),
+                       BRepPrimAPI_MakeBox(gp_Pnt(29.7, 20, -1), gp_Pnt(30.3, 26, 11)).Shape(),
+                       BRepPrimAPI_MakeBox(gp_Pnt(29.7, 14, -1), gp_Pnt(30.3, 20, 11)).Shape()}),
+         {"cyl 6 0-10; through; rims 2 (derived: cut open, cut open)"}, {0, 0, -1}},
+        // A keyhole whose round end is three quarters round by design, and
+        // 2e-7 rad short of it as floating point leaves it: a hole.
+        {"keyhole at three quarters", Keyhole(M_PI / 4 + 1e-7), {"cyl 6 0-10; through; rims 2 (derived: cut open, cut open)"},
+         {0, 0, -1}},
         // Slot ends (half turns), a notch at the edge (200°): no holes.
         {"slot and notch",
          Cut(Plate(), {BRepPrimAPI_MakeBox(gp_Pnt(20, 16, -1), gp_Pnt(40, 24, 11)).Shape(), Rod(AlongZ(20, 20, -1), 8, 12),
@@ -192,6 +223,42 @@ TEST(HoleFeatures, EachHoleIsItsSegmentsFromTheEntryAndItsRims) {
         if (part.holes.empty()) continue;
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(part.holes[0].axis[k], c.axis[k], 1e-6) << k;
         for (std::size_t i = 0; i < part.holes.size(); ++i) EXPECT_EQ(part.holes[i].id, static_cast<int>(i) + 1);
+    }
+}
+
+// Hole walls half way round or more that are too little round to be a hole:
+// each stretch of one surface an open wall, with its diameter, axis and how
+// far round it goes; quarter turns (corner fillets) are none.
+TEST(HoleFeatures, WallsHalfWayRoundButTooLittleForAHoleAreOpenWalls) {
+    struct WallCase {
+        const char* name;
+        TopoDS_Shape shape;
+        std::vector<std::string> walls;   // "cylinder 8 180 at 20 20 5", sorted
+    };
+    std::vector<WallCase> cases = {
+        {"slot and notch",
+         Cut(Plate(), {BRepPrimAPI_MakeBox(gp_Pnt(20, 16, -1), gp_Pnt(40, 24, 11)).Shape(), Rod(AlongZ(20, 20, -1), 8, 12),
+                       Rod(AlongZ(40, 20, -1), 8, 12), Rod(AlongZ(50, 40 - 3 * std::sin(M_PI / 18), -1), 6, 12)}),
+         {"cylinder 6 200 at 50 39.479 5", "cylinder 8 180 at 20 20 5", "cylinder 8 180 at 40 20 5"}},
+        {"keyhole at 260 degrees", Keyhole(50 * M_PI / 180), {"cylinder 6 260 at 30 20 5"}},
+        // A slot end just short of half a turn in floating point still is one.
+        {"slot end a hair short", Keyhole(M_PI / 2 - 1e-7), {"cylinder 6 180 at 30 20 5"}},
+        {"quarter round at a corner", Cut(Plate(), {Rod(AlongZ(60, 40, -1), 6, 12)}), {}},
+    };
+    for (const WallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Part part = ImportBrep(c.shape, c.name);
+        EXPECT_TRUE(part.holes.empty());
+        std::vector<std::string> got;
+        for (const hostsim::OpenWall& w : part.open_walls) {
+            EXPECT_NEAR(std::fabs(w.axis[2]), 1, 1e-9);
+            EXPECT_FALSE(w.faces.empty());
+            got.push_back(std::string(w.cone ? "cone " : "cylinder ") + Number(w.diameter) + " " +
+                          Number(std::round(w.turn * 1000) / 1000) + " at " + Number(w.at[0]) + " " + Number(w.at[1]) +
+                          " " + Number(w.at[2]));
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.walls);
     }
 }
 
@@ -301,6 +368,27 @@ TEST(HoleFeatures, APartFileKeepsTheHolesAndTheirDerivedRims) {
                            "kept");
     Part back = hostsim::ParseSession(hostsim::PartToJson(part), "kept.json").part;
     EXPECT_EQ(Holes(back), Holes(part));
+}
+
+TEST(HoleFeatures, APartFileKeepsTheOpenWalls) {
+    Part part = ImportBrep(Keyhole(50 * M_PI / 180), "open");
+    ASSERT_EQ(part.open_walls.size(), 1u);
+    std::string json = hostsim::PartToJson(part);
+    Part back = hostsim::ParseSession(json, "open.json").part;
+    ASSERT_EQ(back.open_walls.size(), 1u);
+    const hostsim::OpenWall &a = part.open_walls[0], &b = back.open_walls[0];
+    EXPECT_EQ(b.cone, a.cone);
+    EXPECT_EQ(b.diameter, a.diameter);
+    EXPECT_EQ(b.turn, a.turn);
+    EXPECT_EQ(b.faces, a.faces);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(b.axis[k], a.axis[k]);
+        EXPECT_EQ(b.at[k], a.at[k]);
+    }
+    // How far round is in degrees, more than nothing and at most a turn.
+    std::string bad = json;
+    bad.replace(bad.find("\"turn\": ") + 8, 3, "400");
+    EXPECT_THROW(hostsim::ParseSession(bad, "open.json"), std::exception);
 }
 
 }  // namespace

@@ -273,28 +273,30 @@ struct DefaultCase {
 
 const DefaultCase kDefaultCases[] = {
     // Exactly the drawings' holes, each set once in its direction; the Ø100
-    // wireframe circle bounds no face.
+    // wireframe circle bounds no face; the two slot ends (half turns) and the
+    // 184° notch are walls too little round for a hole.
     {"ctc01", "nist_ctc_01_asme1_rd.stp",
      {{"along +Z", {{{35}, 4}, {{25}, 4}}}, {"along +Y", {{{20}, 2}}}},
-     {{"not a hole", 1}}},
+     {{"not a hole", 1}, {"too little round", 3}}},
     // The counterbored sets and the two blind holes; the cones, the Ø1.75
-    // bosses and the spheres' and fillets' circles bound no hole.
+    // bosses and the spheres' and fillets' circles bound no hole; the notch.
     {"ftc06", "nist_ftc_06_asme1_rd.stp",
      {{"along +Z", {{{0.563, 0.813}, 2}, {{0.281, 0.400}, 4}}}, {"along +Y", {{{0.415, 0.625}, 4}, {{0.250}, 2}}}},
-     {{"not a hole", 25}}},
+     {{"not a hole", 25}, {"too little round", 1}}},
     // The five documented sets, and the Ø1.2031 opening whose wall is cut
-    // open for 23° (three faces, 337° round), by its derived rims.
+    // open for 23° (three faces, 337° round), by its derived rims; six slot
+    // ends and the notch.
     {"ftc08", "nist_ftc_08_asme1_rc.stp",
      {{"along +Z", {{{0.242}, 2}, {{0.228}, 2}, {{0.250}, 2}, {{0.213}, 10}, {{0.238}, 4}, {{1.203}, 1}}}},
-     {}},
+     {{"too little round", 7}}},
     // The AP242 exports of the same parts: the same holes. CTC-01's has no
-    // wireframe circle.
+    // wireframe circle, nor the notch.
     {"ctc01_ap242", "nist_ctc_01_asme1_ap242-e1.stp",
      {{"along +Z", {{{35}, 4}, {{25}, 4}}}, {"along +Y", {{{20}, 2}}}},
-     {}},
+     {{"too little round", 2}}},
     {"ftc08_ap242", "nist_ftc_08_asme1_ap242-e1.stp",
      {{"along +Z", {{{0.242}, 2}, {{0.228}, 2}, {{0.250}, 2}, {{0.213}, 10}, {{0.238}, 4}, {{1.203}, 1}}}},
-     {}},
+     {{"too little round", 7}}},
     // The bore; the outside diameter and the toroidal faces' circles are no holes.
     {"ftc11", "nist_ftc_11_asme1_rb.stp", {{"along +Z", {{{32}, 1}}}}, {{"not a hole", 4}}},
 };
