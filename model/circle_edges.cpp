@@ -54,6 +54,17 @@ int SamplesOf(const BRepAdaptor_Curve& curve) {
     return std::min(std::max(4 * spans * std::max(curve.Degree(), 1), 32), 1024);
 }
 
+// A circle fitted through three points, its centre, axis and radius to the
+// precision of the fit.
+gp_Circ RoundedFit(const gp_Circ& c) {
+    const gp_Pnt& o = c.Location();
+    const gp_Dir& z = c.Axis().Direction();
+    double r = c.Radius(), size = std::max(r, o.XYZ().Modulus());
+    gp_Pnt centre(FitRounded(o.X(), size), FitRounded(o.Y(), size), FitRounded(o.Z(), size));
+    gp_Dir axis(FitRounded(z.X(), 1), FitRounded(z.Y(), 1), FitRounded(z.Z(), 1));
+    return gp_Circ(gp_Ax2(centre, axis, c.XAxis().Direction()), FitRounded(r, r));
+}
+
 // The circle the curve of `curve` lies on within `tol`, turning one way
 // round it (its axis set so that the curve runs counter-clockwise), with the
 // angles of the curve's ends on it. False when the curve lies on no circle.
@@ -86,6 +97,7 @@ bool CircleOfCurve(const BRepAdaptor_Curve& curve, double tol, gp_Circ* circ, do
     gp_Vec turn = gp_Vec(a, p2).Crossed(gp_Vec(p2, p3));
     if (turn.Dot(gp_Vec(c.Axis().Direction())) < 0)
         c = gp_Circ(gp_Ax2(c.Location(), c.Axis().Direction().Reversed(), c.XAxis().Direction()), c.Radius());
+    c = RoundedFit(c);
     // Every sample on the circle, each a step further round it.
     const int n = SamplesOf(curve);
     const double start = ElCLib::Parameter(c, a);

@@ -123,6 +123,19 @@ double TurnAbout(const BRepAdaptor_Surface& surface, const gp_Ax1& axis, double 
     return std::fabs(turn);
 }
 
+// A fitted point, direction and angle to the precision of the fit (a
+// point's at its distance from the origin or `radius`, the larger; an angle
+// in degrees, as it is designed).
+gp_Pnt RoundedPoint(const gp_Pnt& p, double radius) {
+    double size = std::max(radius, p.XYZ().Modulus());
+    return gp_Pnt(FitRounded(p.X(), size), FitRounded(p.Y(), size), FitRounded(p.Z(), size));
+}
+gp_Dir RoundedDirection(const gp_Dir& d) { return gp_Dir(FitRounded(d.X(), 1), FitRounded(d.Y(), 1), FitRounded(d.Z(), 1)); }
+double RoundedAngle(double radians) {
+    double degrees = radians * 180 / M_PI;
+    return FitRounded(degrees, degrees) * M_PI / 180;
+}
+
 // `circle`: one of the face's circular edges, or null.
 RoundFace Examine(const TopoDS_Face& face, const gp_Circ* circle) {
     RoundFace f;
@@ -153,10 +166,13 @@ RoundFace Examine(const TopoDS_Face& face, const gp_Circ* circle) {
             double tol = std::max(BRep_Tool::Tolerance(face), 1e-6 * c.Radius());
             if (!FitsRoundSurface(surface, c.Axis(), u0, u1, v0, v1, tol, &fit)) continue;
             type = fit.cone ? GeomAbs_Cone : GeomAbs_Cylinder;
+            f.fitted = true;
+            gp_Dir axis = RoundedDirection(fit.axis.Direction());
             if (fit.cone)
-                cone = gp_Cone(gp_Ax3(fit.apex, fit.axis.Direction()), fit.semi_angle, 0);
+                cone = gp_Cone(gp_Ax3(RoundedPoint(fit.apex, c.Radius()), axis), RoundedAngle(fit.semi_angle), 0);
             else
-                cylinder = gp_Cylinder(gp_Ax3(fit.axis.Location(), fit.axis.Direction()), c.Radius());
+                cylinder = gp_Cylinder(gp_Ax3(RoundedPoint(fit.axis.Location(), c.Radius()), axis),
+                                       FitRounded(c.Radius(), c.Radius()));
             break;
         }
     }
@@ -190,7 +206,9 @@ RoundFace Examine(const TopoDS_Face& face, const gp_Circ* circle) {
     gp_Vec from_axis(f.axis.Location(), p);
     double height = from_axis.Dot(along);
     gp_Vec radial = from_axis - along * height;
-    f.radius = radial.Magnitude();
+    // A cylinder's own radius: exact as the file gives it (and as fitted).
+    f.radius = f.cone ? radial.Magnitude() : cylinder.Radius();
+    if (f.cone && f.fitted) f.radius = FitRounded(f.radius, f.radius);
     f.middle_on_axis = f.axis.Location().Translated(along * height);
     f.material_outside = normal.Dot(radial) < 0;
     return f;

@@ -648,6 +648,18 @@ private:
 
     double Distance(double h) const { return from_high_ ? entry_height_ - h : h - entry_height_; }
 
+    // The radius of a segment at height `h`; one of a fitted surface to the
+    // precision of the fit.
+    double RadiusOf(const Segment& g, double h) const {
+        double r = RadiusAt(g.surface, line_, h);
+        return g.surface.fitted ? FitRounded(r, r) : r;
+    }
+
+    static gp_Pnt FittedPoint(const gp_Pnt& p, double radius) {
+        double size = std::max(radius, p.XYZ().Modulus());
+        return gp_Pnt(FitRounded(p.X(), size), FitRounded(p.Y(), size), FitRounded(p.Z(), size));
+    }
+
     // One segment from the entry's side, and the rims at its two ends.
     void AddSegment(const Segment& g, Hole* hole, std::set<int>* offered) {
         int near_end = from_high_ ? 1 : 0;
@@ -656,8 +668,8 @@ private:
         out.kind = g.surface.cone ? HoleSegment::Kind::Cone : HoleSegment::Kind::Cylinder;
         out.start = Distance(h[0]) * scale_;
         out.end = Distance(h[1]) * scale_;
-        out.start_diameter = 2 * RadiusAt(g.surface, line_, h[0]) * scale_;
-        out.end_diameter = 2 * RadiusAt(g.surface, line_, h[1]) * scale_;
+        out.start_diameter = 2 * RadiusOf(g, h[0]) * scale_;
+        out.end_diameter = 2 * RadiusOf(g, h[1]) * scale_;
         hole->segments.push_back(out);
         for (int k = 0; k < 2; ++k) {
             const Chain& chain = g.ends[k == 0 ? near_end : 1 - near_end];
@@ -665,7 +677,7 @@ private:
             for (int e : chain.edges) done = done || offered->count(e);
             if (done) continue;
             offered->insert(chain.edges.begin(), chain.edges.end());
-            int tag = OfferRim(chain, RadiusAt(g.surface, line_, h[k]), h[k]);
+            int tag = OfferRim(chain, RadiusOf(g, h[k]), h[k], g.surface.fitted);
             if (tag) hole->rims.push_back(tag);
         }
     }
@@ -673,7 +685,7 @@ private:
     // The tag of the circle offered for a boundary at height `h`: its real
     // rim, or a derived one (the edge's object re-placed, or a new object); 0
     // when none is offered.
-    int OfferRim(const Chain& chain, double radius, double h) {
+    int OfferRim(const Chain& chain, double radius, double h, bool fitted) {
         double tol = std::max(std::max(s_.tolerance, 1e-9),
                               2 * BRep_Tool::Tolerance(TopoDS::Edge((*s_.edges)(chain.edges.front()))));
         RimChoice rim = ChooseRim(s_, chain, line_, radius, tol);
@@ -689,7 +701,9 @@ private:
             part_->objects.push_back(made);
             o = &part_->objects.back();
         }
-        PlaceCircle(o, axis_, line_.Location().Translated(gp_Vec(up_) * h), radius, scale_);
+        gp_Pnt centre = line_.Location().Translated(gp_Vec(up_) * h);
+        if (fitted) centre = FittedPoint(centre, radius);
+        PlaceCircle(o, axis_, centre, radius, scale_);
         o->rim = Rim::Derived;
         o->rim_reason = rim.reason;
         ++derived_;

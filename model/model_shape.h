@@ -52,6 +52,29 @@ inline double WrappedAngle(double a) {
     return a;
 }
 
+// A value obtained by fitting (a circle through points of a B-spline, a
+// cylinder or cone fitted to a free-form face) to the precision the fit
+// has: twelve significant digits of `size`, the magnitude it was measured
+// at (a radius; a point's distance from the origin; 1 for a direction). The
+// fit's noise (1e-13 of a radius) would otherwise put a size designed on a
+// rounding boundary of the count's decimals on either side of it; exact
+// curves and surfaces never pass through here.
+inline double FitRounded(double value, double size) {
+    if (!(size > 0) || !std::isfinite(size) || !std::isfinite(value)) return value;
+    // Twelve significant digits of `size`: a whole number of steps of
+    // 10^(digits - 12). A power of ten above one is exact in a double, so
+    // dividing by it gives the double nearest the decimal, as the same
+    // value read from a file would be.
+    int step = static_cast<int>(std::floor(std::log10(size))) - 11;
+    if (step < 0) {
+        if (step < -300) return value;
+        double scale = std::pow(10.0, -step);
+        return std::round(value * scale) / scale;
+    }
+    double unit = std::pow(10.0, step);
+    return std::round(value / unit) * unit;
+}
+
 // A size dimension as the file gives it, with the faces it is attached to
 // as shapes of the model read (the shape's own faces, after healing).
 struct ShapeDimension {
@@ -198,6 +221,7 @@ struct RoundFace {
     double semi_angle = 0;            // cones
     gp_Pnt apex;                      // cones
     double turn = 0;                  // angle the face covers about its axis
+    bool fitted = false;              // a free-form face fitted to the surface (its values rounded by FitRounded)
 };
 
 // A face that bounds a hole (a cylinder or cone with material outside), the

@@ -12,7 +12,9 @@
 #include "cli/runner.h"
 #include "core/texts.h"
 #include "count/menu_plan.h"
+#include "hostsim/part_geometry.h"
 #include "model/import_model.h"
+#include "model/model_shape.h"
 #include "model_fixtures.h"
 
 namespace {
@@ -75,6 +77,61 @@ TEST(OwnModelCount, APartOfNurbsCurvesCountsAsTheOriginalInEveryFormat) {
     model_fixtures::WriteIges(plate, Path("faces.igs"), "MM", true);
     for (const char* file : {"nurbs.step", "nurbs.igs", "nurbs.brep", "faces.igs"})
         EXPECT_EQ(CountListing(Path(file)), original) << file;
+}
+
+// 5/16 in (Ø7.9375 mm) holes counterbored 9/16 in (Ø14.2875 mm), sizes that
+// sit exactly on a rounding boundary of three decimals, at positions of no
+// pattern: a circle fitted to a NURBS copy carries noise (3e-13 of its
+// radius) that would print it on either side of the boundary. The fitted
+// values are rounded to the fit's precision, so the NURBS copy counts as
+// the exact part, in millimetres and in inches; the exact part's own values
+// are the file's.
+TEST(OwnModelCount, ANurbsCopyAtARoundingBoundaryCountsAsTheExactPart) {
+    std::vector<Hole> holes;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 4; ++j) holes.push_back(At(13.7 + 21.3 * i, 11.1 + 17.9 * j, 7.9375, 14.2875, 3.3));
+    TopoDS_Shape plate = model_fixtures::Plate(130, 80, 10, holes);
+    for (const char* unit : {"MM", "INCH"}) {
+        SCOPED_TRACE(unit);
+        std::string exact = Path(std::string("boundary_") + unit + ".step");
+        std::string nurbs = Path(std::string("boundary_nurbs_") + unit + ".step");
+        model_fixtures::WriteStep(plate, exact, unit);
+        model_fixtures::WriteStep(model_fixtures::AsNurbs(plate), nurbs, unit);
+        std::string listing = CountListing(exact);
+        EXPECT_EQ(CountListing(nurbs), listing);
+        // The exact part's rims: the sizes as designed, no rounding of ours.
+        double mm = std::string(unit) == "MM" ? 1 : 25.4;
+        hostsim::Part part = hostsim::ImportModel(exact, ImportOptions(), nullptr);
+        for (const hostsim::Object& o : part.objects)
+            if (o.has_arc && hostsim::IsFullCircle(o))
+                EXPECT_TRUE(o.radius == 3.96875 / mm || o.radius == 7.14375 / mm) << o.radius;
+    }
+    // One group of 20, at the exact part's sizes (the listing is Shift-JIS).
+    std::string mm = CountListing(Path("boundary_MM.step"));
+    EXPECT_NE(mm.find(" 20 "), std::string::npos) << mm;
+    EXPECT_NE(mm.find(" 14.288 "), std::string::npos) << mm;
+    EXPECT_NE(mm.find(" 7.938 \n"), std::string::npos) << mm;
+}
+
+// A value fitted to twelve significant digits of its size: a value
+// designed in decimals comes back as the double the file would give, the
+// noise below the twelfth digit is gone, and what lies beyond the digits a
+// double has is left as it is.
+TEST(FitRounded, KeepsTwelveSignificantDigitsOfTheSize) {
+    using hostsim::import_detail::FitRounded;
+    struct Case {
+        double value, size, want;
+    } cases[] = {
+        {3.9687499999997118, 3.9687499999997118, 3.96875},
+        {7.1437499999999448, 7.1437499999999448, 7.14375},
+        {0.31249999999998, 0.31249999999998, 0.3125},
+        {14287.500000000004, 14287.5, 14287.5},          // above one: whole steps of 1e-8
+        {1e-17, 1, 0},                                   // a direction's noise
+        {-0.70710678118654746, 1, -0.70710678119},
+        {123.456, 0, 123.456},                           // no size: untouched
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitRounded(c.value, c.size), c.want) << c.value;
+    EXPECT_EQ(FitRounded(1.0 / 3, 1.0 / 3), 0.333333333333);
 }
 
 TEST(OwnModelCount, TiltedHolesCountInAWcsAlongTheirAxis) {
