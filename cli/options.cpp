@@ -1,7 +1,6 @@
 #include "cli/options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -31,12 +30,13 @@ constexpr unsigned kCount = Bit(Command::Count), kRun = Bit(Command::Run), kImpo
 // A whole number; one too large for an int is out of `range` and says so.
 int ParseIntIn(const std::string& option, const std::string& text, const SettingRange& range) {
     int value = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    bool whole = res.ptr == text.data() + text.size();
-    if (whole && res.ec == std::errc::result_out_of_range)
-        throw UsageError(option + " must be from " + std::to_string(range.low) + " to " + std::to_string(range.high) +
-                         ", not " + text + " (out of range)");
-    if (res.ec != std::errc() || !whole) throw UsageError(option + " expects a whole number, not '" + text + "'");
+    bool out_of_range = false;
+    if (!hostsim::ReadWhole(text, &value, &out_of_range)) {
+        if (out_of_range)
+            throw UsageError(option + " must be from " + std::to_string(range.low) + " to " +
+                             std::to_string(range.high) + ", not " + text + " (out of range)");
+        throw UsageError(option + " expects a whole number, not '" + text + "'");
+    }
     std::string wrong = OutOfRange(option, value, range);
     if (!wrong.empty()) throw UsageError(wrong);
     return value;
@@ -46,21 +46,38 @@ std::string RangeHelp(const SettingRange& range) {
     return std::to_string(range.low) + " to " + std::to_string(range.high);
 }
 
-// "4096", "64K", "500M", "2G": bytes, or with a suffix K, M, G or T (powers of 1024).
-std::uint64_t ParseSize(const std::string& option, const std::string& text) {
-    std::uint64_t value = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    std::string suffix(res.ptr, text.data() + text.size());
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool AsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// `text` split into its number and a unit suffix of letters ("500M": "500"
+// and "M"), for sizes and times.
+std::pair<std::string, std::string> NumberAndSuffix(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && AsciiLetter(text[end - 1])) --end;
+    return {text.substr(0, end), text.substr(end)};
+}
+
+// "4096", "64K", "500M", "2G": bytes, or with a suffix K, M, G or T (powers
+// of 1024). `zero_means` says what 0 would be, for the message refusing it.
+std::uint64_t ParseSize(const std::string& option, const std::string& text, const char* zero_means = nullptr) {
+    auto [number, suffix] = NumberAndSuffix(text);
     int shift = -1;
     if (suffix.empty()) shift = 0;
     else if (suffix.size() == 1) {
         const std::string units = "KMGT";
-        std::size_t k = units.find(static_cast<char>(std::toupper(static_cast<unsigned char>(suffix[0]))));
+        std::size_t k = units.find(AsciiUpper(suffix[0]));
         if (k != std::string::npos) shift = 10 * static_cast<int>(k + 1);
     }
-    if (res.ec != std::errc() || res.ptr == text.data() || shift < 0 || value == 0)
+    std::uint64_t value = 0;
+    bool out_of_range = false;
+    bool read = hostsim::ReadWhole(number, &value, &out_of_range) && number[0] != '-';
+    if (shift >= 0 && (out_of_range || (read && value > (UINT64_MAX >> shift))))
+        throw UsageError(option + " " + text + " is beyond any size");
+    if (!read || shift < 0)
         throw UsageError(option + " expects a size such as 4096, 64K, 500M or 2G, not '" + text + "'");
-    if (value > (UINT64_MAX >> shift)) throw UsageError(option + " " + text + " is beyond any size");
+    if (value == 0)
+        throw UsageError(option + " must be above 0" + (zero_means ? std::string(" (") + zero_means + ")" : "") +
+                         ", not '" + text + "'");
     return value << shift;
 }
 
@@ -69,12 +86,10 @@ std::uint64_t ParseSize(const std::string& option, const std::string& text) {
 // many times over).
 double ParseDuration(const std::string& option, const std::string& text) {
     const double kWeek = 7 * 24 * 3600;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    std::string suffix = end ? std::string(end) : std::string();
+    auto [number, suffix] = NumberAndSuffix(text);
     double unit = suffix.empty() || suffix == "s" ? 1 : suffix == "m" ? 60 : suffix == "h" ? 3600 : 0;
-    if (end == text.c_str() || unit == 0 || !(value > 0) || !std::isfinite(value * unit) || text[0] == '+' ||
-        std::isspace(static_cast<unsigned char>(text[0])))
+    double value = 0;
+    if (!hostsim::ReadDecimal(number, &value) || unit == 0 || !(value > 0) || !std::isfinite(value * unit))
         throw UsageError(option + " expects a time such as 600, 90s, 10m or 1h, not '" + text + "'");
     if (value * unit > kWeek) throw UsageError(option + " " + text + " is more than a week (168h), the longest it takes");
     return value * unit;
@@ -85,24 +100,31 @@ using hostsim::AsciiLower;
 // "0.5", "0.5mm", "0.02inch" (or "in"): a length above 0, in the old
 // revision's unit or in one of the part units named after it.
 void ParseTolerance(const std::string& option, const std::string& text, Options* o) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    std::string unit = AsciiLower(std::string(end ? end : ""));
+    auto [number, suffix] = NumberAndSuffix(text);
+    double value = 0;
+    std::string unit = AsciiLower(suffix);
     if (unit == "in") unit = "inch";
     std::string units;
     for (const char* u : hostsim::kLengthUnits) units += std::string(units.empty() ? "" : ", ") + u;
-    if (end == text.c_str() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+')
+    if (!hostsim::ReadDecimal(number, &value))
         throw UsageError(option + " expects a length such as 0.2 or 0.5mm, not '" + text + "'");
     if (!unit.empty() && !hostsim::IsLengthUnit(unit))
-        throw UsageError(option + " " + text + ": '" + std::string(end) + "' is no unit (" + units + ")");
+        throw UsageError(option + " " + text + ": '" + suffix + "' is no unit (" + units + ")");
     if (!(value > 0) || !std::isfinite(value))
         throw UsageError(option + " must be a length above 0, not '" + text + "'");
     o->tolerance = value;
     o->tolerance_unit = unit;
 }
 
+// The candidate `word` begins, when only one does ("in" for "inch"), else
+// the closest by ClosestMatch.
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
     std::string match = ClosestMatch(word, candidates);
+    std::string lower = AsciiLower(word);
+    std::vector<std::string> extended;
+    for (const std::string& c : candidates)
+        if (!lower.empty() && AsciiLower(c).rfind(lower, 0) == 0 && AsciiLower(c) != lower) extended.push_back(c);
+    if (match.empty() && extended.size() == 1) match = extended[0];
     return match.empty() ? std::string() : " (did you mean " + match + "?)";
 }
 
@@ -133,7 +155,7 @@ WcsChoice ParseWcsChoice(const std::string& text) {
         return choice;
     }
     // A word that is no view is a misspelt view, not a malformed matrix.
-    bool word = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); });
+    bool word = !text.empty() && std::all_of(text.begin(), text.end(), AsciiLetter);
     if (word)
         throw UsageError("--wcs must be all, one of " + std::string(WcsViewNames()) + " or numbers, not '" + text +
                          "'" + DidYouMean(text, WcsViewNameList()));
@@ -184,9 +206,8 @@ const OptionSpec kOptions[] = {
      "--wcs all: axes less than RAD radians apart are one direction\n"
      "(default " + ShortestPlain(kDefaultAngleTolerance) + ")",
      [](Options& o, const std::string& n, const std::string& v) {
-         char* end = nullptr;
-         double t = std::strtod(v.c_str(), &end);
-         if (v.empty() || *end != '\0' || !(t > 0) || !(t < kAngleToleranceBelow))
+         double t = 0;
+         if (!hostsim::ReadDecimal(v, &t) || !(t > 0) || !(t < kAngleToleranceBelow))
              throw UsageError(n + " must be a number of radians above 0 and below " +
                               ShortestPlain(kAngleToleranceBelow) + ", not '" + v + "'");
          o.angle_tolerance = t;
@@ -274,18 +295,19 @@ const OptionSpec kOptions[] = {
     {"--jobs", "-j", "N", kCount,
      "with several files or a folder: count N files at a time (default:\none per core)",
      [](Options& o, const std::string& n, const std::string& v) {
-         char* end = nullptr;
-         long jobs = std::strtol(v.c_str(), &end, 10);
-         if (v.empty() || *end != '\0' || jobs < 1 || jobs > 1024)
+         int jobs = 0;
+         if (!hostsim::ReadWhole(v, &jobs) || jobs < 1 || jobs > 1024)
              throw UsageError(n + " must be a number of files from 1 to 1024, not '" + v + "'");
-         o.jobs = static_cast<int>(jobs);
+         o.jobs = jobs;
      }},
     {"--no-cache", nullptr, nullptr, kCount | kImport | kDiff,
      "read the model file again, neither using nor keeping the part in\nthe cache of parts read before",
      [](Options& o, const std::string&, const std::string&) { o.cache.use = false; }},
     {"--cache-size", nullptr, "SIZE", kCount | kImport | kDiff,
      "keep at most SIZE of parts read from models (default 500M), in\n$XDG_CACHE_HOME/orvelt or ~/.cache/orvelt; the least used go first",
-     [](Options& o, const std::string& n, const std::string& v) { o.cache.max_bytes = ParseSize(n, v); }},
+     [](Options& o, const std::string& n, const std::string& v) {
+         o.cache.max_bytes = ParseSize(n, v, "--no-cache keeps nothing");
+     }},
 };
 
 // The row of `name` for `command`; a name no row of the command has gives
@@ -598,7 +620,9 @@ std::string GeneralHelp() {
             "exit status: 0 done, 1 count: no circle counted, 2 bad command line or\n"
             "input, 3 audit violations (count: or the tool reported a host error,\n"
             "or its labels or listing disagree with the count), 4 the plug-in could\n"
-            "not be loaded; diff: 0 the same, 1 changed, 2 any error\n";
+            "not be loaded, 70 a fault of orvelt itself (with several files: or a\n"
+            "file's count was ended by a signal); diff: 0 the same, 1 changed, 2 any\n"
+            "error\n";
     return text;
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/round_digits.h"
 #include "core/settings.h"
+#include "hostsim/number_text.h"
 
 namespace orvelt {
 
@@ -46,8 +47,7 @@ void AddTag(std::vector<int>* tags, int tag) {
 
 bool ParseNearFraction(const std::string& text, NearFraction* out, std::string* error) {
     double v = 0;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !(v >= 0.0 && v <= kMaxNearFraction)) {
+    if (!hostsim::ReadDecimal(text, &v) || !(v >= 0.0 && v <= kMaxNearFraction)) {
         *error = "--near expects a fraction of one unit of the last decimal from 0 to 0.5 (0.05 is 5 %), not '" +
                  text + "'";
         return false;

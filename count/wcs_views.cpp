@@ -1,5 +1,6 @@
 #include "count/wcs_views.h"
 
+#include "hostsim/number_text.h"
 #include "hostsim/part_geometry.h"
 
 #include <cmath>
@@ -52,9 +53,8 @@ bool ParseNumberList(const std::string& text, std::vector<double>* numbers, std:
     while (true) {
         size_t comma = text.find(',', at);
         std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        char* end = nullptr;
-        double d = std::strtod(item.c_str(), &end);
-        if (item.empty() || end == item.c_str() || *end != '\0' || !std::isfinite(d)) {
+        double d = 0;
+        if (!hostsim::ReadDecimal(item, &d)) {
             *bad_item = item;
             return false;
         }

@@ -40,7 +40,8 @@ std::vector<std::string> WcsViewNameList();
 // right-handed (to 1e-6). False with a message saying what is wrong.
 bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error);
 
-// Comma-separated finite numbers, as --wcs and --origin take them. False with
+// Comma-separated finite decimal numbers (hostsim::ReadDecimal: no spaces,
+// no hexadecimal), as --wcs and --origin take them. False with
 // the first item that is no such number in `bad_item`.
 bool ParseNumberList(const std::string& text, std::vector<double>* numbers, std::string* bad_item);
 

@@ -3,13 +3,13 @@
 #ifndef ORVELT_HOSTSIM_ASCII_CASE_H
 #define ORVELT_HOSTSIM_ASCII_CASE_H
 
-#include <cctype>
 #include <string>
 
 namespace hostsim {
 
 inline std::string AsciiLower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 

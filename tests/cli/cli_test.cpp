@@ -215,7 +215,7 @@ TEST(Cli, ExitStatuses) {
         {"count " + kExample + " --max-input-size 10x", 2,
          "--max-input-size expects a size such as 4096, 64K, 500M or 2G, not '10x'"},
         {"count " + kExample + " --max-input-size 10", 2, "bytes is more than the input size limit of 10 bytes"},
-        {"run " + kExample + " --max-input-size 0", 2, "--max-input-size expects a size"},
+        {"run " + kExample + " --max-input-size 0", 2, "--max-input-size must be above 0"},
         {"count " + kExample + " --reader-time -1", 2, "--reader-time expects a time such as 600, 90s, 10m or 1h"},
         {"count " + kExample + " --reader-memory 8X", 2, "--reader-memory expects a size"},
         {"count " + kExample + " --reader-time 1e10", 2, "--reader-time 1e10 is more than a week (168h)"},

@@ -160,3 +160,40 @@ TEST(Options, ClosestMatchIsOnlyAPlausibleTypo) {
     EXPECT_EQ(orvelt::ClosestMatch("up", views), "");
     EXPECT_EQ(orvelt::ClosestMatch("x", views), "");
 }
+
+// Every number an option takes is read one way: the whole value in decimal,
+// with nothing around it. What is refused in one option is refused in all.
+TEST(Options, NumbersAreReadOneWay) {
+    auto refusal = [](std::vector<std::string> args) {
+        try {
+            ParseCommandLine(args);
+        } catch (const UsageError& e) {
+            return std::string(e.what());
+        }
+        return std::string("(accepted)");
+    };
+    const std::pair<const char*, const char*> values[] = {
+        {"--origin", "1,2,3"}, {"--wcs", "0,0,0,1,0,0,0,1,0,0,0,1"}, {"--angle-tolerance", "0.001"},
+        {"--near", "0.05"},    {"--jobs", "4"},                       {"--digits", "2"},
+        {"--reader-time", "90s"}, {"--cache-size", "64K"},
+    };
+    for (const auto& v : values) {
+        const std::string value = v.second;
+        EXPECT_EQ(refusal({"count", "a.step", v.first, value}), "(accepted)") << v.first;
+        for (const std::string& spoilt : {" " + value, value + " ", "+" + value, "0x10" + value.substr(1)})
+            EXPECT_NE(refusal({"count", "a.step", v.first, spoilt}), "(accepted)") << v.first << " '" << spoilt << "'";
+    }
+    for (const char* odd : {"inf", "nan", "1e999"})
+        EXPECT_NE(refusal({"count", "a.step", "--origin", std::string(odd) + ",0,0"}), "(accepted)") << odd;
+}
+
+// Refusals that say what would have been meant or why.
+TEST(Options, RefusalsSayWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"count a.step --units in", "--units must be mm or inch, not 'in' (did you mean inch?)"},
+        {"count a.step --cache-size 0", "--cache-size must be above 0 (--no-cache keeps nothing), not '0'"},
+        {"count a.step --reader-memory 99999999999999999999", "--reader-memory 99999999999999999999 is beyond any size"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Refusal(c.first), c.second) << c.first;
+    EXPECT_NE(orvelt::GeneralHelp().find("70 a fault of orvelt"), std::string::npos);
+}
