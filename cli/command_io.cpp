@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/dynamic_library.h"
@@ -27,19 +28,43 @@ hostsim::Session LoadSession(const std::string& path, std::uint64_t max_size) {
 
 namespace {
 
-// The part of the model o.input: from the cache when it was read before with
-// the same reader and options, else read and kept there.
-hostsim::Part ReadOrRecall(const Options& o, const hostsim::ImportOptions& options, hostsim::ImportStats* stats) {
+void Warn(const Options& o, const std::string& what) {
+    std::cerr << "orvelt: warning: " << hostsim::EscapeControls(o.input + ": " + what, false) << "\n";
+}
+
+// The cache to use, if any: none with --no-cache, without a cache folder or
+// model reader, or when the folder is not this user's alone (said once).
+std::optional<ModelCache> UsableCache(const Options& o, std::string* reader) {
     std::string directory = o.cache.use ? ModelCacheDirectory() : "";
-    std::string reader = directory.empty() ? "" : ModelReaderIdentity();
-    std::string key = reader.empty() ? "" : ModelCache::KeyOf(o.input, reader, options);
-    if (key.empty()) return ImportModelFile(o.input, options, stats, o.reader);
+    *reader = directory.empty() ? "" : ModelReaderIdentity();
+    if (reader->empty()) return std::nullopt;
     ModelCache cache(directory, o.cache.max_bytes);
+    std::string unsafe = cache.Unsafe();
+    if (unsafe.empty()) return cache;
+    std::cerr << "orvelt: warning: the cache folder " << hostsim::EscapeControls(directory, false)
+              << " is not used: " << unsafe << "; the model is read again each time\n";
+    return std::nullopt;
+}
+
+// The part of the model o.input: from the cache when the same bytes were
+// read before with the same reader and options, else read and kept there.
+// The file is opened once: its bytes are hashed and then read through the
+// same open file, so the entry kept is of the bytes its key names, even when
+// the path is replaced during the read.
+hostsim::Part ReadOrRecall(const Options& o, hostsim::ImportOptions options, hostsim::ImportStats* stats) {
+    std::string reader;
+    std::optional<ModelCache> cache = UsableCache(o, &reader);
+    if (!cache) return ImportModelFile(o.input, options, stats, o.reader);
+    HashedFile file(o.input);
+    if (file.digest().empty()) return ImportModelFile(o.input, options, stats, o.reader);
+    std::string key = ModelCache::KeyOf(file.digest(), o.input, reader, options);
     hostsim::Part part;
-    switch (cache.Load(key, &part, stats)) {
+    switch (cache->Load(key, &part, stats)) {
     case ModelCache::Found::Entry:
         std::cerr << "orvelt: " << hostsim::EscapeControls(o.input, false)
-                  << ": the part read from this file before, from the cache (--no-cache reads it again)\n";
+                  << ": read from the cache; --no-cache reads the file again\n";
+        // The same bytes under another name: the part is named by the file counted.
+        part.name = std::filesystem::path(o.input).stem().string();
         return part;
     case ModelCache::Found::Damaged:
         std::cerr << "orvelt: " << hostsim::EscapeControls(o.input, false)
@@ -48,8 +73,12 @@ hostsim::Part ReadOrRecall(const Options& o, const hostsim::ImportOptions& optio
     case ModelCache::Found::None:
         break;
     }
+    options.read_from = file.ReadFrom();
     part = ImportModelFile(o.input, options, stats, o.reader);
-    cache.Store(key, part, *stats);
+    if (file.Changed())
+        Warn(o, "the file changed while it was read; what was read is not kept in the cache");
+    else
+        cache->Store(key, part, *stats);
     return part;
 }
 
@@ -67,8 +96,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
         if (std::filesystem::exists(o.input, ec)) hostsim::CheckInputFile(o.input, o.max_input_size);
         hostsim::Part part = ReadOrRecall(o, options, stats);
         progress.Done();
-        for (const std::string& w : stats->warnings)
-            std::cerr << "orvelt: warning: " << hostsim::EscapeControls(o.input + ": " + w, false) << "\n";
+        for (const std::string& w : stats->warnings) Warn(o, w);
         return part;
     } catch (const std::runtime_error& e) {  // ImportError, SessionError
         progress.Done();

@@ -1,92 +1,100 @@
 #include "cli/sha256.h"
 
-#include <cstring>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(_WIN32)
+#  include <windows.h>
+#  include <bcrypt.h>
+#  ifndef BCRYPT_SUCCESS
+#    define BCRYPT_SUCCESS(status) (static_cast<LONG>(status) >= 0)
+#  endif
+#else
+#  include <openssl/evp.h>
+#endif
 
 namespace orvelt {
 
 namespace {
 
-const std::uint32_t kRound[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+const std::size_t kDigestBytes = 32;
 
-inline std::uint32_t Rotate(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+std::string Hex(const unsigned char* digest) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < kDigestBytes; ++i) {
+        hex += kDigits[digest[i] >> 4];
+        hex += kDigits[digest[i] & 15];
+    }
+    return hex;
+}
+
+// The library failing to set up a digest (no memory, a broken install) is
+// no state a digest can go on from: as out of memory.
+[[noreturn]] void NoDigest() { throw std::bad_alloc(); }
 
 }  // namespace
 
-Sha256::Sha256()
-    : h_{{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}} {}
+#if defined(_WIN32)
 
-void Sha256::Block(const unsigned char* block) {
-    std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = std::uint32_t(block[4 * i]) << 24 | std::uint32_t(block[4 * i + 1]) << 16 |
-               std::uint32_t(block[4 * i + 2]) << 8 | std::uint32_t(block[4 * i + 3]);
-    for (int i = 16; i < 64; ++i) {
-        std::uint32_t s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        std::uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+struct Sha256::State {
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    ~State() {
+        if (hash) BCryptDestroyHash(hash);
+        if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
     }
-    std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
-    for (int i = 0; i < 64; ++i) {
-        std::uint32_t t1 = h + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-        std::uint32_t t2 = (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
-    h_[0] += a;
-    h_[1] += b;
-    h_[2] += c;
-    h_[3] += d;
-    h_[4] += e;
-    h_[5] += f;
-    h_[6] += g;
-    h_[7] += h;
+};
+
+Sha256::Sha256() : state_(new State) {
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&state_->algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) ||
+        !BCRYPT_SUCCESS(BCryptCreateHash(state_->algorithm, &state_->hash, nullptr, 0, nullptr, 0, 0)))
+        NoDigest();
 }
+
+Sha256::~Sha256() = default;
 
 void Sha256::Add(const void* data, std::size_t n) {
     const unsigned char* p = static_cast<const unsigned char*>(data);
-    length_ += n;
-    if (buffered_ > 0) {
-        std::size_t take = n < 64 - buffered_ ? n : 64 - buffered_;
-        std::memcpy(buffer_ + buffered_, p, take);
-        buffered_ += take;
-        p += take;
-        n -= take;
-        if (buffered_ < 64) return;
-        Block(buffer_);
-        buffered_ = 0;
+    while (n > 0) {  // the call takes at most 4 GiB at a time
+        ULONG piece = n > 0x40000000 ? 0x40000000 : static_cast<ULONG>(n);
+        if (!BCRYPT_SUCCESS(BCryptHashData(state_->hash, const_cast<PUCHAR>(p), piece, 0))) NoDigest();
+        p += piece;
+        n -= piece;
     }
-    for (; n >= 64; p += 64, n -= 64) Block(p);
-    std::memcpy(buffer_, p, n);
-    buffered_ = n;
 }
 
 std::string Sha256::HexDigest() {
-    std::uint64_t bits = length_ * 8;
-    unsigned char pad[72] = {0x80};
-    std::size_t pad_length = (buffered_ < 56 ? 56 : 120) - buffered_;
-    unsigned char length[8];
-    for (int i = 0; i < 8; ++i) length[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
-    Add(pad, pad_length);
-    Add(length, 8);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (std::uint32_t word : h_)
-        for (int shift = 28; shift >= 0; shift -= 4) hex += kHex[(word >> shift) & 0xf];
-    return hex;
+    unsigned char digest[kDigestBytes];
+    if (!BCRYPT_SUCCESS(BCryptFinishHash(state_->hash, digest, kDigestBytes, 0))) NoDigest();
+    return Hex(digest);
 }
+
+#else
+
+struct Sha256::State {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    ~State() { EVP_MD_CTX_free(context); }
+};
+
+Sha256::Sha256() : state_(new State) {
+    if (!state_->context || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1) NoDigest();
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::Add(const void* data, std::size_t n) {
+    if (n > 0 && EVP_DigestUpdate(state_->context, data, n) != 1) NoDigest();
+}
+
+std::string Sha256::HexDigest() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(state_->context, digest, &length) != 1 || length != kDigestBytes) NoDigest();
+    return Hex(digest);
+}
+
+#endif
 
 }  // namespace orvelt

@@ -1,11 +1,13 @@
 // SHA-256 (FIPS 180-4), for keys and checks that must not collide by chance
 // or by design: the model cache keys a part by its file's content with it.
+// The digest is the system's cryptographic library's: OpenSSL's libcrypto
+// (with the processor's SHA instructions where it has them), or on Windows
+// the system's own (CNG, bcrypt.dll).
 #ifndef ORVELT_CLI_SHA256_H
 #define ORVELT_CLI_SHA256_H
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace orvelt {
@@ -13,17 +15,18 @@ namespace orvelt {
 class Sha256 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
     void Add(const void* data, std::size_t n);
     void Add(const std::string& text) { Add(text.data(), text.size()); }
     // The digest as 64 lower-case hex digits; the object is spent after it.
     std::string HexDigest();
 
+    struct State;
+
 private:
-    void Block(const unsigned char* block);
-    std::array<std::uint32_t, 8> h_;
-    unsigned char buffer_[64];
-    std::size_t buffered_ = 0;
-    std::uint64_t length_ = 0;  // bytes added
+    std::unique_ptr<State> state_;
 };
 
 inline std::string Sha256Hex(const std::string& bytes) {

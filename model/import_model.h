@@ -29,6 +29,12 @@ struct ImportOptions {
     // the end of the process, unfreed: for a process that ends right after
     // the import (orvelt's model reader).
     bool keep_reader_memory = false;
+    // The name to open the file by when it is not the path given: the same
+    // file opened already (/proc/self/fd/N of a descriptor whose bytes the
+    // caller has hashed), so that what is read is what was hashed even when
+    // the path is replaced meanwhile. The path given still picks the reader
+    // by its extension, names the part and is the name in every message.
+    std::string read_from;
     // A private directory (mode 0700) for the readers' scratch files, which
     // are removed when the read ends; empty: each read makes its own.
     std::string scratch_dir;

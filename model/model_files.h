@@ -45,11 +45,12 @@ inline bool BeginsAsStep(const std::string& path) {
 
 // By the extension, or, for a file whose extension names no kind (not a
 // part file's .json either), by its first line: a STEP file exported as
-// .dat or with no extension at all.
-inline ModelFormat ModelFormatOfFile(const std::string& path) {
+// .dat or with no extension at all; `contents_of`, when given, is the name
+// to look into (the same file opened already, ImportOptions::read_from).
+inline ModelFormat ModelFormatOfFile(const std::string& path, const std::string& contents_of = std::string()) {
     ModelFormat format = ModelFormatOf(path);
     if (format != ModelFormat::None || LowerExtension(path) == ".json") return format;
-    return BeginsAsStep(path) ? ModelFormat::Step : ModelFormat::None;
+    return BeginsAsStep(contents_of.empty() ? path : contents_of) ? ModelFormat::Step : ModelFormat::None;
 }
 
 inline bool IsModelFile(const std::string& path) { return ModelFormatOfFile(path) != ModelFormat::None; }

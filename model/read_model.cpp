@@ -77,16 +77,23 @@ struct FileEnds {
     std::string head, tail;
 };
 
-FileEnds CheckFile(const std::string& path) {
+// The name to open `path` by: the file opened already, when the caller gave
+// one (ImportOptions::read_from), else the path itself.
+const std::string& FileToOpen(const std::string& path, const ImportOptions& options) {
+    return options.read_from.empty() ? path : options.read_from;
+}
+
+// The file at `path`, opened as `source` (FileToOpen).
+FileEnds CheckFile(const std::string& path, const std::string& source) {
     std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
+    fs::file_status st = fs::status(source, ec);
     if (!fs::exists(st)) Fail(path, "no such file");
     if (fs::is_directory(st)) Fail(path, "is a directory, not a model file");
     if (!fs::is_regular_file(st)) Fail(path, "is not a regular file");
-    std::uintmax_t size = fs::file_size(path, ec);
+    std::uintmax_t size = fs::file_size(source, ec);
     if (ec) Fail(path, "cannot be read (" + ec.message() + ")");
     if (size == 0) Fail(path, "the file is empty");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(source, std::ios::binary);
     if (!in) Fail(path, "cannot be opened for reading");
     const std::uintmax_t kPeek = 4096;
     FileEnds ends;
@@ -367,8 +374,8 @@ void ReadPmi(STEPControl_Reader& reader, ModelShape* model) {
 
 // The file read, its damage checked and its unit found, before the
 // transfer; `reader` is told to transfer in the file's own unit.
-ModelShape OpenStep(const std::string& path, STEPControl_Reader& reader) {
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || reader.StepModel().IsNull())
+ModelShape OpenStep(const std::string& path, const ImportOptions& options, STEPControl_Reader& reader) {
+    if (reader.ReadFile(FileToOpen(path, options).c_str()) != IFSelect_RetDone || reader.StepModel().IsNull())
         Fail(path, "not a readable STEP file (the STEP reader rejected its contents)");
     // The reader goes on past syntax errors and unresolved references and
     // leaves the entities concerned incomplete, which the translation then
@@ -407,7 +414,7 @@ ModelShape OpenStep(const std::string& path, STEPControl_Reader& reader) {
 ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
     std::unique_ptr<STEPControl_Reader> owned(new STEPControl_Reader);
     HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
-    ModelShape model = OpenStep(path, *owned);
+    ModelShape model = OpenStep(path, options, *owned);
     if (!options.read_pmi) {
         TransferShape(path, options, owned, &model);
         return model;
@@ -426,7 +433,7 @@ ModelShape ReadIges(const std::string& path, const ImportOptions& options) {
     std::unique_ptr<IGESControl_Reader> owned(new IGESControl_Reader);
     IGESControl_Reader& reader = *owned;
     HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+    if (reader.ReadFile(FileToOpen(path, options).c_str()) != IFSelect_RetDone)
         Fail(path, "not a readable IGES file (the IGES reader rejected its contents)");
     ModelShape model;
     IGESData_GlobalSection global = reader.IGESModel()->GlobalSection();
@@ -446,10 +453,10 @@ ModelShape ReadIges(const std::string& path, const ImportOptions& options) {
 // OpenCASCADE's BREP reader loops for ever on some truncated files (it
 // keeps reading a stream that has already failed), so the stream throws at
 // its first failed read instead.
-ModelShape ReadBrep(const std::string& path) {
+ModelShape ReadBrep(const std::string& path, const ImportOptions& options) {
     ModelShape model;
     BRep_Builder builder;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FileToOpen(path, options), std::ios::binary);
     try {
         in.exceptions(std::ios::failbit | std::ios::badbit);
         BRepTools::Read(model.shape, in, builder);
@@ -542,10 +549,10 @@ std::string FailureText(const Standard_Failure& failure) {
 }
 
 ModelShape ReadModelShape(const std::string& path, const ImportOptions& options) {
-    ModelFormat format = ModelFormatOfFile(path);
+    ModelFormat format = ModelFormatOfFile(path, options.read_from);
     if (format == ModelFormat::None)
         Fail(path, std::string("not a model file (") + kModelExtensions + ", or a STEP file beginning with ISO-10303-21;)");
-    FileEnds ends = CheckFile(path);
+    FileEnds ends = CheckFile(path, FileToOpen(path, options));
     switch (format) {
         case ModelFormat::Step: CheckStepText(path, ends); break;
         case ModelFormat::Iges: CheckIgesText(path, ends); break;
@@ -557,7 +564,7 @@ ModelShape ReadModelShape(const std::string& path, const ImportOptions& options)
         switch (format) {
             case ModelFormat::Step: return ReadStep(path, options);
             case ModelFormat::Iges: return ReadIges(path, options);
-            default: return ReadBrep(path);
+            default: return ReadBrep(path, options);
         }
     });
 }

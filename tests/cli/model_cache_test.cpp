@@ -9,6 +9,10 @@
 #include <string>
 #include <thread>
 
+#if !defined(_WIN32)
+#  include <sys/stat.h>
+#endif
+
 #include "../support/command_run.h"
 #include "../support/part_objects.h"
 #include "cli/model_cache.h"
@@ -193,6 +197,9 @@ TEST(PartBytes, RoundTripAndNothingShortOfWhole) {
     EXPECT_FALSE(orvelt::DecodeImportedPart(huge, &part, &stats));
 }
 
+// A key as the cache makes them: 64 hex digits.
+std::string Key(char digit) { return std::string(64, digit); }
+
 class ModelCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -205,7 +212,8 @@ protected:
     std::string Entry(const std::string& key) { return (dir_ / "cache" / (key + ".part")).string(); }
     int Entries() {
         int n = 0;
-        for (const auto& e : fs::directory_iterator(dir_ / "cache")) n += e.path().extension() == ".part";
+        for (const auto& e : fs::directory_iterator(dir_ / "cache"))
+            n += e.path().extension() == ".part" && e.path().filename().string().size() == 64 + 5;
         return n;
     }
 
@@ -216,9 +224,9 @@ TEST_F(ModelCacheTest, KeepsAndFindsAPart) {
     orvelt::ModelCache cache((dir_ / "cache").string(), 1 << 20);
     hostsim::Part part;
     hostsim::ImportStats stats;
-    EXPECT_EQ(cache.Load("k1", &part, &stats), orvelt::ModelCache::Found::None);
-    ASSERT_TRUE(cache.Store("k1", SomePart(3), SomeStats()));
-    ASSERT_EQ(cache.Load("k1", &part, &stats), orvelt::ModelCache::Found::Entry);
+    EXPECT_EQ(cache.Load(Key('1'), &part, &stats), orvelt::ModelCache::Found::None);
+    ASSERT_TRUE(cache.Store(Key('1'), SomePart(3), SomeStats()));
+    ASSERT_EQ(cache.Load(Key('1'), &part, &stats), orvelt::ModelCache::Found::Entry);
     ExpectSameParts(part, SomePart(3));
     EXPECT_EQ(stats.warnings, SomeStats().warnings);
 #if !defined(_WIN32)  // no such permissions there
@@ -240,77 +248,166 @@ TEST_F(ModelCacheTest, DamagedEntriesAreDropped) {
         {"empty", [](std::string& b) { b.clear(); }},
         {"bytes added", [](std::string& b) { b += "more"; }},
         {"another layout", [](std::string& b) { b[19] = '9'; }},
-        {"digest changed", [](std::string& b) { b[25] = b[25] == '0' ? '1' : '0'; }},
+        {"key changed", [](std::string& b) { b[25] = b[25] == '0' ? '1' : '0'; }},
+        {"digest changed", [](std::string& b) { b[90] = b[90] == '0' ? '1' : '0'; }},
     };
     orvelt::ModelCache cache((dir_ / "cache").string(), 1 << 20);
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
-        ASSERT_TRUE(cache.Store("k", SomePart(4), SomeStats()));
-        std::string bytes = command_run::Slurp(Entry("k"));
+        ASSERT_TRUE(cache.Store(Key('2'), SomePart(4), SomeStats()));
+        std::string bytes = command_run::Slurp(Entry(Key('2')));
         d.spoil(bytes);
-        std::ofstream(Entry("k"), std::ios::binary | std::ios::trunc) << bytes;
+        std::ofstream(Entry(Key('2')), std::ios::binary | std::ios::trunc) << bytes;
         hostsim::Part part;
         hostsim::ImportStats stats;
-        EXPECT_EQ(cache.Load("k", &part, &stats), orvelt::ModelCache::Found::Damaged);
-        EXPECT_FALSE(fs::exists(Entry("k")));
-        EXPECT_EQ(cache.Load("k", &part, &stats), orvelt::ModelCache::Found::None);
+        EXPECT_EQ(cache.Load(Key('2'), &part, &stats), orvelt::ModelCache::Found::Damaged);
+        EXPECT_FALSE(fs::exists(Entry(Key('2'))));
+        EXPECT_EQ(cache.Load(Key('2'), &part, &stats), orvelt::ModelCache::Found::None);
     }
 }
 
 TEST_F(ModelCacheTest, KeptToItsSizeLeastUsedFirst) {
-    std::uintmax_t entry = orvelt::EncodeImportedPart(SomePart(20), SomeStats()).size() + 86;  // with its head
+    std::uintmax_t entry = orvelt::EncodeImportedPart(SomePart(20), SomeStats()).size() + 151;  // with its head
     orvelt::ModelCache cache((dir_ / "cache").string(), 3 * entry);
     hostsim::Part part;
     hostsim::ImportStats stats;
-    for (const char* key : {"a", "b", "c"}) {
-        ASSERT_TRUE(cache.Store(key, SomePart(20), SomeStats()));
+    for (char key : {'a', 'b', 'c'}) {
+        ASSERT_TRUE(cache.Store(Key(key), SomePart(20), SomeStats()));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // file times apart
     }
-    EXPECT_EQ(fs::file_size(Entry("a")), entry);
-    ASSERT_EQ(cache.Load("a", &part, &stats), orvelt::ModelCache::Found::Entry);  // a used again
+    EXPECT_EQ(fs::file_size(Entry(Key('a'))), entry);
+    ASSERT_EQ(cache.Load(Key('a'), &part, &stats), orvelt::ModelCache::Found::Entry);  // a used again
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(cache.Store("d", SomePart(20), SomeStats()));
+    ASSERT_TRUE(cache.Store(Key('d'), SomePart(20), SomeStats()));
     EXPECT_EQ(Entries(), 3);
-    EXPECT_FALSE(fs::exists(Entry("b")));
-    for (const char* key : {"a", "c", "d"}) EXPECT_TRUE(fs::exists(Entry(key))) << key;
+    EXPECT_FALSE(fs::exists(Entry(Key('b'))));
+    for (char key : {'a', 'c', 'd'}) EXPECT_TRUE(fs::exists(Entry(Key(key)))) << key;
 
     // A part larger than the whole cache is not kept, and takes nothing out.
-    EXPECT_FALSE(cache.Store("big", SomePart(2000), SomeStats()));
+    EXPECT_FALSE(cache.Store(Key('f'), SomePart(2000), SomeStats()));
     EXPECT_EQ(Entries(), 3);
-    // Files that are not entries are left alone.
+    // Files that are not entries are left alone, also of an entry's extension.
     std::ofstream(dir_ / "cache" / "notes.txt") << std::string(10 * entry, 'x');
-    ASSERT_TRUE(cache.Store("e", SomePart(20), SomeStats()));
+    std::ofstream(dir_ / "cache" / "my-download.part") << std::string(10 * entry, 'x');
+    ASSERT_TRUE(cache.Store(Key('e'), SomePart(20), SomeStats()));
     EXPECT_TRUE(fs::exists(dir_ / "cache" / "notes.txt"));
+    EXPECT_TRUE(fs::exists(dir_ / "cache" / "my-download.part"));
     EXPECT_EQ(Entries(), 3);
 }
 
-TEST_F(ModelCacheTest, KeyFollowsContentNameReaderAndOptions) {
+// The key is the file's bytes, the reader its extension picks, the reader's
+// build and the reading options: the same bytes under another name or in
+// another folder are one entry.
+TEST_F(ModelCacheTest, KeyFollowsContentReaderAndOptionsNotTheName) {
     fs::create_directories(dir_ / "one");
     fs::create_directories(dir_ / "two");
     auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
     write(dir_ / "one" / "part.stp", "ISO-10303-21; model");
     write(dir_ / "two" / "part.stp", "ISO-10303-21; model");
-    write(dir_ / "two" / "other.stp", "ISO-10303-21; model");
+    write(dir_ / "two" / "other.STEP", "ISO-10303-21; model");
     write(dir_ / "two" / "part.igs", "ISO-10303-21; model");
     hostsim::ImportOptions plain, inch, raw, shape_only;
     inch.units = hostsim::ImportOptions::Units::Inch;
     raw.raw_edges = true;
     shape_only.read_pmi = false;
     auto key = [&](const fs::path& p, const std::string& reader, const hostsim::ImportOptions& o) {
-        return orvelt::ModelCache::KeyOf(p.string(), reader, o);
+        orvelt::HashedFile file(p.string());
+        return file.digest().empty() ? std::string() : orvelt::ModelCache::KeyOf(file.digest(), p.string(), reader, o);
     };
     std::string base = key(dir_ / "one" / "part.stp", "r1", plain);
     ASSERT_EQ(base.size(), 64u);
-    EXPECT_EQ(key(dir_ / "two" / "part.stp", "r1", plain), base);  // the same file elsewhere
+    EXPECT_EQ(key(dir_ / "two" / "part.stp", "r1", plain), base);   // the same file elsewhere
+    EXPECT_EQ(key(dir_ / "two" / "other.STEP", "r1", plain), base); // and under another name
     for (const std::string& other :
-         {key(dir_ / "two" / "other.stp", "r1", plain), key(dir_ / "two" / "part.igs", "r1", plain),
-          key(dir_ / "one" / "part.stp", "r2", plain), key(dir_ / "one" / "part.stp", "r1", inch),
-          key(dir_ / "one" / "part.stp", "r1", raw), key(dir_ / "one" / "part.stp", "r1", shape_only)})
+         {key(dir_ / "two" / "part.igs", "r1", plain), key(dir_ / "one" / "part.stp", "r2", plain),
+          key(dir_ / "one" / "part.stp", "r1", inch), key(dir_ / "one" / "part.stp", "r1", raw),
+          key(dir_ / "one" / "part.stp", "r1", shape_only)})
         EXPECT_NE(other, base);
     write(dir_ / "two" / "part.stp", "ISO-10303-21; modem");
     EXPECT_NE(key(dir_ / "two" / "part.stp", "r1", plain), base);
     EXPECT_EQ(key(dir_ / "missing.stp", "r1", plain), "");
+    EXPECT_EQ(key(dir_ / "one", "r1", plain), "") << "a folder has no digest";
 }
+
+// An entry holds its key: one copied under another key is never served.
+TEST_F(ModelCacheTest, AnEntryUnderAnotherKeyIsDropped) {
+    orvelt::ModelCache cache((dir_ / "cache").string(), 1 << 20);
+    const std::string a = Key('a'), b = Key('b');
+    ASSERT_TRUE(cache.Store(a, SomePart(3), SomeStats()));
+    fs::copy_file(Entry(a), Entry(b));
+    hostsim::Part part;
+    hostsim::ImportStats stats;
+    EXPECT_EQ(cache.Load(b, &part, &stats), orvelt::ModelCache::Found::Damaged);
+    EXPECT_FALSE(fs::exists(Entry(b)));
+    EXPECT_EQ(cache.Load(a, &part, &stats), orvelt::ModelCache::Found::Entry);
+}
+
+// An entry larger than the whole cache may hold was not written by orvelt:
+// dropped without being read into memory.
+TEST_F(ModelCacheTest, AnEntryBeyondTheCacheSizeIsDroppedUnread) {
+    orvelt::ModelCache cache((dir_ / "cache").string(), 4096);
+    const std::string k = Key('c');
+    ASSERT_TRUE(cache.Store(k, SomePart(1), SomeStats()));
+    fs::resize_file(Entry(k), 1 << 20);
+    hostsim::Part part;
+    hostsim::ImportStats stats;
+    EXPECT_EQ(cache.Load(k, &part, &stats), orvelt::ModelCache::Found::Damaged);
+    EXPECT_FALSE(fs::exists(Entry(k)));
+}
+
+#if !defined(_WIN32)
+// The bytes hashed are the bytes read: the file replaced at its path after
+// it was hashed is still read as it was, and a write into it is seen.
+TEST_F(ModelCacheTest, AHashedFileReadsTheBytesItHashed) {
+    fs::create_directories(dir_);
+    const fs::path path = dir_ / "part.stp", other = dir_ / "other.stp";
+    std::ofstream(path, std::ios::binary) << "ISO-10303-21; first";
+    std::ofstream(other, std::ios::binary) << "ISO-10303-21; second, longer";
+    orvelt::HashedFile file(path.string());
+    ASSERT_EQ(file.digest(), orvelt::Sha256Hex("ISO-10303-21; first"));
+    fs::rename(other, path);
+    ASSERT_NE(file.ReadFrom(), "");
+    EXPECT_EQ(command_run::Slurp(file.ReadFrom()), "ISO-10303-21; first");
+
+    orvelt::HashedFile written(path.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ofstream(path, std::ios::binary | std::ios::app) << " and more";
+    EXPECT_TRUE(written.Changed());
+}
+
+// Only a folder of this user's that nobody else may write is used; folders
+// and entries are made for this user alone whatever the umask.
+TEST_F(ModelCacheTest, OnlyAPrivateFolderIsUsed) {
+    const fs::path folder = dir_ / "made" / "cache";
+    mode_t old = ::umask(0);
+    orvelt::ModelCache cache(folder.string(), 1 << 20);
+    EXPECT_EQ(cache.Unsafe(), "") << "missing: made when a part is kept";
+    const std::string k = Key('d');
+    bool stored = cache.Store(k, SomePart(2), SomeStats());
+    ::umask(old);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(fs::status(dir_ / "made").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(folder / (k + ".part")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::permissions(folder, fs::perms::all);
+    EXPECT_EQ(cache.Unsafe(), "others may write in it (mode 0777)");
+    EXPECT_FALSE(cache.Store(Key('e'), SomePart(2), SomeStats()));
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_write);
+    EXPECT_NE(cache.Unsafe(), "");
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(cache.Unsafe(), "");
+    std::ofstream(dir_ / "file") << "x";
+    EXPECT_EQ(orvelt::ModelCache((dir_ / "file").string(), 1 << 20).Unsafe(), "it is not a folder");
+
+    // An entry others may write is not served.
+    fs::permissions(folder / (k + ".part"), fs::perms::others_write, fs::perm_options::add);
+    hostsim::Part part;
+    hostsim::ImportStats stats;
+    EXPECT_EQ(cache.Load(k, &part, &stats), orvelt::ModelCache::Found::Damaged);
+}
+#endif
 
 #if !defined(_WIN32)
 TEST(ModelCacheDirectory, FromTheEnvironment) {
@@ -320,6 +417,7 @@ TEST(ModelCacheDirectory, FromTheEnvironment) {
         {"/x/cache", "/home/u", "/x/cache/orvelt"},
         {"relative/cache", "/home/u", "/home/u/.cache/orvelt"},  // not absolute: ignored
         {"", "/home/u", "/home/u/.cache/orvelt"},
+        {"", "home/u", ""},  // a relative HOME names no folder of the user's
     };
     std::string xdg = getenv("XDG_CACHE_HOME") ? getenv("XDG_CACHE_HOME") : "";
     std::string home = getenv("HOME") ? getenv("HOME") : "";

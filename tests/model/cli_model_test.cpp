@@ -29,6 +29,7 @@
 #include <gp_Circ.hxx>
 
 #include "../support/command_run.h"
+#include "model/import_model.h"
 #include "model_fixtures.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(CliModel, DamageOutsideTheShapeIsAWarning) {
     Result import = Orvelt("import '" + path + "' -o '" + Path("ctc01.json") + "'");
     ASSERT_EQ(import.status, 0) << import.err;
     EXPECT_EQ(import.err, "orvelt: " + path +
-                              ": the part read from this file before, from the cache (--no-cache reads it again)\n" +
+                              ": read from the cache; --no-cache reads the file again\n" +
                               warning);
 }
 
@@ -355,7 +356,7 @@ TEST(CliModelScratch, EveryReadLeavesTheTemporaryDirectoryAsItWas) {
 TEST(CliModelCache, CountsAgainFromTheCacheAndNeverFromADamagedEntry) {
     const std::string model = std::string(ORVELT_MODEL_DATA) + "/nist_ftc_11_asme1_rb.stp";
     const std::string cached =
-        "orvelt: " + model + ": the part read from this file before, from the cache (--no-cache reads it again)\n";
+        "orvelt: " + model + ": read from the cache; --no-cache reads the file again\n";
     const std::filesystem::path cache = Path("cache/orvelt");
     std::filesystem::remove_all(cache);
     auto entries = [&] {
@@ -395,6 +396,36 @@ TEST(CliModelCache, CountsAgainFromTheCacheAndNeverFromADamagedEntry) {
     EXPECT_EQ(spoilt.err, "orvelt: " + model + ": its entry in the cache was damaged and is dropped; reading the file again\n");
     EXPECT_EQ(spoilt.out, first.out);
     EXPECT_EQ(Orvelt("count '" + model + "'").err, cached) << "kept again, whole";
+
+    // A copy of the same bytes under another name is the same entry, and its
+    // part is named by the file counted.
+    const std::string copy = Path("copy of ftc11.step"), copied_part = Path("copy.json");
+    std::filesystem::copy_file(model, copy, std::filesystem::copy_options::overwrite_existing);
+    Result import = Orvelt("import '" + copy + "' -o '" + copied_part + "'");
+    EXPECT_EQ(import.err, "orvelt: " + copy + ": read from the cache; --no-cache reads the file again\n");
+    EXPECT_EQ(nlohmann::json::parse(Slurp(copied_part))["part"]["name"], "copy of ftc11");
+    EXPECT_EQ(entries().size(), 2u);
+}
+
+// The reader opens the file it is given to open (the descriptor whose bytes
+// the cache hashed), while the name given picks the reader, names the part
+// and every message.
+TEST(ModelReader, ReadsTheFileOpenedForIt) {
+    const std::string model = std::string(ORVELT_MODEL_DATA) + "/nist_ftc_11_asme1_rb.stp";
+    hostsim::ImportOptions options;
+    options.read_from = model;
+    hostsim::Part part = hostsim::ImportModel(Path("renamed.stp"), options, nullptr);
+    EXPECT_EQ(part.name, "renamed");
+    hostsim::Part direct = hostsim::ImportModel(model, hostsim::ImportOptions(), nullptr);
+    EXPECT_EQ(part.objects.size(), direct.objects.size());
+    EXPECT_EQ(part.holes.size(), direct.holes.size());
+    options.read_from = Path("nothing here.stp");
+    try {
+        hostsim::ImportModel(Path("renamed.stp"), options, nullptr);
+        ADD_FAILURE() << "read a missing file";
+    } catch (const hostsim::ImportError& e) {
+        EXPECT_EQ(std::string(e.what()), Path("renamed.stp") + ": no such file");
+    }
 }
 
 // Several files and a folder in one command: each file's count as its own
