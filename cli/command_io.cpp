@@ -146,6 +146,12 @@ const OutputRow kOutputs[] = {
          if (m.chart && !m.chart->empty()) return ChartTable(*o.table_format, *m.chart, *m.results, o.ascii, m.pmi);
          return HoleTable(*o.table_format, *m.results, o.ascii, m.pmi);
      }},
+    {"--table-rows", &Options::table_rows,
+     [](const Options& o, const OutputProducts& m) {
+         TableRows rows = m.chart && !m.chart->empty() ? ChartRows(*m.chart, o.ascii, m.pmi)
+                                                       : HoleTableRows(*m.results, o.ascii, m.pmi);
+         return TableRowsJson(rows).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+     }},
 };
 
 std::vector<OutputFiles::Read> LoadedLibraries() {

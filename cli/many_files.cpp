@@ -3,11 +3,16 @@
 // are read and counted in parallel, a file that fails or crashes takes no
 // other with it, and each file's count is exactly the one-file count. The
 // summaries are printed in the order given, each under its file's name; the
-// tables are joined into one with a `file` column.
+// tables are joined into one with `file` and `unit` columns, from the rows
+// each file's count hands back as data.
+//
+// The per-file counts die with this one, a signal that ends it is passed on
+// to them and waited for, and their scratch folder goes with them
+// (StartChildCommand). The table is written last, after standard output,
+// and never over a file the count reads.
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -15,11 +20,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
-#  include <fcntl.h>
-#  include <spawn.h>
 #  include <sys/wait.h>
-#  include <unistd.h>
-extern char** environ;
 #endif
 
 #include <nlohmann/json.hpp>
@@ -27,24 +28,43 @@ extern char** environ;
 #include "cli/commands.h"
 #include "cli/dynamic_library.h"
 #include "cli/output_files.h"
+#include "hostsim/ascii_case.h"
 #include "hostsim/sjis.h"
 #include "model/model_files.h"
+#include "report/table_rows.h"
 
 namespace orvelt {
 
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
 
+// A part file or a model by its name, or a STEP file by its first line.
 bool CountableFile(const fs::path& path) {
-    std::string name = path.filename().string();
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".json" || hostsim::IsModelFile(name);
+    return hostsim::LowerExtension(path.filename().string()) == ".json" || hostsim::IsModelFile(path.string());
 }
 
-// The files to count: each file as given, and the part and model files of
-// each folder given (not its subfolders), by name.
+// The files of a folder to count, by name: its part and model files, not its
+// subfolders. What has such a name but is no regular file (a link to
+// nothing or a loop of links, a FIFO, a device) is counted all the same, so
+// that its own count names it and says why it is not read, as for a file
+// given by name.
+std::vector<std::string> FilesOfFolder(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entry_ec;
+        if (it->is_directory(entry_ec) || !CountableFile(it->path())) continue;
+        found.push_back(it->path().string());
+    }
+    if (ec) throw InputError(folder + ": the folder cannot be read (" + ec.message() + ")");
+    std::sort(found.begin(), found.end());
+    if (found.empty()) std::cerr << "orvelt: " << hostsim::EscapeControls(folder, false) << ": no part or model file in this folder\n";
+    return found;
+}
+
+// The files to count: each file as given, and the files of each folder given.
 std::vector<std::string> FilesToCount(const std::vector<std::string>& inputs) {
     std::vector<std::string> files;
     for (const std::string& input : inputs) {
@@ -53,15 +73,20 @@ std::vector<std::string> FilesToCount(const std::vector<std::string>& inputs) {
             files.push_back(input);
             continue;
         }
-        std::vector<std::string> found;
-        for (fs::directory_iterator it(input, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec) && CountableFile(it->path())) found.push_back(it->path().string());
-        if (ec) throw InputError(input + ": the folder cannot be read (" + ec.message() + ")");
-        std::sort(found.begin(), found.end());
-        if (found.empty()) std::cerr << "orvelt: " << input << ": no part or model file in this folder\n";
+        std::vector<std::string> found = FilesOfFolder(input);
         files.insert(files.end(), found.begin(), found.end());
     }
     return files;
+}
+
+// The table, checked before any count starts: never one of the files to
+// count, the plug-in, the model module or a library orvelt has loaded.
+OutputFiles TableOutput(const Options& o, const std::vector<std::string>& files) {
+    std::vector<OutputFiles::Read> reads = ReadsOfTheRun(o);
+    for (const std::string& file : files) reads.push_back({"a file this count reads", file});
+    OutputFiles outputs(reads);
+    if (o.table) outputs.Add("--table", *o.table);
+    return outputs;
 }
 
 #if !defined(_WIN32)
@@ -69,9 +94,11 @@ std::vector<std::string> FilesToCount(const std::vector<std::string>& inputs) {
 // One file's count, as its command left it.
 struct FileCount {
     std::string file;
-    std::string out, err;  // what it printed
-    std::string table;     // its hole table, when one was asked for
-    int status = -1;       // its exit status; -1: it died
+    std::string out, err;   // what it printed
+    bool has_rows = false;  // its hole table's rows came back
+    TableRows rows;
+    std::string table;      // its JSON table, when that is the table asked for
+    int status = -1;        // its exit status; -1: it died
     int signal = 0;
 };
 
@@ -82,100 +109,39 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// A CSV field as the table writes one: quoted when it must be.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+// How the per-file counts are run: the command, the options they all get,
+// the folder their outputs go to, the table's format.
+struct CountSetup {
+    std::string self;
+    std::vector<std::string> options;
+    std::string scratch;
+    TableFormat format = TableFormat::Csv;
+
+    std::string Base(std::size_t index) const { return scratch + "/" + std::to_string(index); }
+};
+
+// `orvelt count OPTIONS... --table-rows N.rows [--table N.table] -- FILE`:
+// the file after `--`, so that a name beginning with a dash is a file.
+std::vector<std::string> CountCommandLine(const CountSetup& setup, const std::string& file, std::size_t index) {
+    std::vector<std::string> argv = {setup.self, "count"};
+    argv.insert(argv.end(), setup.options.begin(), setup.options.end());
+    const std::string base = setup.Base(index);
+    argv.insert(argv.end(), {"--table-rows", base + ".rows"});
+    if (setup.format == TableFormat::Json) argv.insert(argv.end(), {"--table", base + ".table", "--table-format", "json"});
+    argv.insert(argv.end(), {"--", file});
+    return argv;
 }
 
-// The records of a CSV text (a quoted field may hold line breaks), each with
-// its line end.
-std::vector<std::string> CsvRecords(const std::string& text) {
-    std::vector<std::string> records;
-    std::string record;
-    bool quoted = false;
-    for (char c : text) {
-        record += c;
-        if (c == '"') quoted = !quoted;
-        if (c == '\n' && !quoted) {
-            records.push_back(record);
-            record.clear();
-        }
-    }
-    if (!record.empty()) records.push_back(record + "\n");
-    return records;
-}
-
-// A table's header without the length unit its column names carry ("x
-// (inch)" is "x"), and that unit: the files of one table may state their
-// lengths in different units, so the unit is a column of its own.
-std::string WithoutUnits(const std::string& header, std::string* unit) {
-    std::string plain = header;
-    for (const char* u : hostsim::kLengthUnits) {
-        const std::string mark = std::string(" (") + u + ")";
-        for (std::size_t at; (at = plain.find(mark)) != std::string::npos;) {
-            *unit = u;
-            plain.erase(at, mark.size());
-        }
-    }
-    return plain;
-}
-
-// One table of every file's: CSV with the columns `file` and `unit` first,
-// or JSON as an array of {file, table}.
-std::string JoinedTable(const std::vector<FileCount>& counts, TableFormat format) {
-    if (format == TableFormat::Json) {
-        nlohmann::ordered_json files = nlohmann::ordered_json::array();
-        for (const FileCount& c : counts) {
-            if (c.table.empty()) continue;
-            nlohmann::ordered_json table = nlohmann::ordered_json::parse(c.table, nullptr, false);
-            if (table.is_discarded()) continue;
-            files.push_back({{"file", c.file}, {"table", std::move(table)}});
-        }
-        return files.dump(2) + "\n";
-    }
-    std::string joined;
-    bool header = false;
-    for (const FileCount& c : counts) {
-        std::vector<std::string> records = CsvRecords(c.table);
-        if (records.empty()) continue;
-        std::string unit;
-        std::string columns = WithoutUnits(records[0], &unit);
-        if (!header) joined += "file,unit," + columns;
-        header = true;
-        for (std::size_t i = 1; i < records.size(); ++i) joined += CsvField(c.file) + "," + unit + "," + records[i];
-    }
-    return joined;
-}
-
-// Holes a file's CSV table lists: its rows.
-std::size_t TableRows(const std::string& csv) {
-    std::size_t n = CsvRecords(csv).size();
-    return n > 0 ? n - 1 : 0;
-}
-
-// Starts `orvelt count FILE ARGS...` with its output in `scratch`.
-pid_t StartCount(const std::string& self, const std::string& file, const std::vector<std::string>& args,
-                 const std::string& scratch, std::size_t index) {
-    std::vector<std::string> all = {self, "count", file};
-    all.insert(all.end(), args.begin(), args.end());
-    std::string base = scratch + "/" + std::to_string(index);
-    all.push_back("--table");
-    all.push_back(base + ".table");
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+// What the count of file `index` left, once it ended with `status`.
+void CollectCount(const CountSetup& setup, std::size_t index, int status, FileCount* c) {
+    const std::string base = setup.Base(index);
+    c->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    c->signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    c->out = ReadFile(base + ".out");
+    c->err = ReadFile(base + ".err");
+    Json rows = Json::parse(ReadFile(base + ".rows"), nullptr, false);
+    c->has_rows = !rows.is_discarded() && TableRowsFromJson(rows, &c->rows);
+    if (setup.format == TableFormat::Json) c->table = ReadFile(base + ".table");
 }
 
 // A progress line on a terminal: files done and holes found so far.
@@ -183,6 +149,104 @@ void ShowProgress(std::size_t done, std::size_t total, std::size_t holes, bool t
     if (!terminal) return;
     std::cerr << "\rcounting: " << done << " of " << total << " files done, " << holes << " holes so far"
               << (done == total ? "\n" : "") << std::flush;
+}
+
+// Counts every file, `jobs` at a time, with a progress line.
+std::vector<FileCount> CountEach(const std::vector<std::string>& files, const CountSetup& setup, std::size_t jobs) {
+    std::vector<FileCount> counts(files.size());
+    std::vector<std::pair<pid_t, std::size_t>> running;  // process, file index
+    std::size_t next = 0, done = 0, holes = 0;
+    const bool terminal = StderrIsTerminal();
+    ShowProgress(0, files.size(), 0, terminal);
+    while (done < files.size()) {
+        for (; next < files.size() && running.size() < jobs; ++next) {
+            counts[next].file = files[next];
+            const std::string base = setup.Base(next);
+            pid_t pid = StartChildCommand(CountCommandLine(setup, files[next], next), base + ".out", base + ".err");
+            if (pid < 0) {
+                counts[next].err = "orvelt: " + hostsim::EscapeControls(files[next], false) + ": cannot start its count\n";
+                ++done;
+            } else {
+                running.push_back({pid, next});
+            }
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        pid_t ended = WaitChildCommand(&status);
+        if (ended < 0) break;
+        auto at = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r.first == ended; });
+        if (at == running.end()) continue;
+        FileCount& c = counts[at->second];
+        CollectCount(setup, at->second, status, &c);
+        running.erase(at);
+        holes += c.rows.rows.size();
+        ++done;
+        ShowProgress(done, files.size(), holes, terminal);
+    }
+    return counts;
+}
+
+// In the order given: each file's summary under its name, what went wrong
+// with the files that failed, and the totals. The exit status: the worst of
+// the files'.
+int ReportCounts(const std::vector<FileCount>& counts) {
+    int worst = kExitDone;
+    std::size_t failed = 0, holes = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const FileCount& c = counts[i];
+        std::cout << (i ? "\n" : "") << "== " << hostsim::EscapeControls(c.file, false) << " ==\n" << c.out;
+        std::cerr << c.err;
+        holes += c.rows.rows.size();
+        if (c.status == kExitDone) continue;
+        ++failed;
+        worst = std::max(worst, c.status < 0 ? kExitInternal : c.status);
+        std::cerr << "orvelt: " << hostsim::EscapeControls(c.file, false) << ": not counted ("
+                  << (c.signal ? "its count ended by signal " + std::to_string(c.signal)
+                               : "exit status " + std::to_string(c.status))
+                  << ")\n";
+    }
+    std::cout << "\n" << counts.size() - failed << " of " << counts.size() << " files counted, " << holes << " holes\n";
+    return worst;
+}
+
+// One CSV table of every file's rows: `file` and `unit` first (the files may
+// state their lengths in different units, so no column name carries one),
+// then every column any file's table has, in the order they first appear; a
+// file's row is empty in the columns its table has not (the PMI columns of
+// a file without PMI).
+std::string JoinedCsv(const std::vector<FileCount>& counts) {
+    TableRows joined;
+    joined.columns = {{"file"}, {"unit"}};
+    auto column_of = [&](const std::string& name) {
+        for (std::size_t i = 0; i < joined.columns.size(); ++i)
+            if (joined.columns[i].name == name) return i;
+        joined.columns.push_back({name});
+        return joined.columns.size() - 1;
+    };
+    std::vector<std::vector<std::size_t>> places(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        for (const TableColumn& c : counts[i].rows.columns) places[i].push_back(column_of(c.name));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        for (const auto& row : counts[i].rows.rows) {
+            std::vector<std::string> line(joined.columns.size());
+            line[0] = counts[i].file;
+            line[1] = counts[i].rows.unit;
+            for (std::size_t k = 0; k < row.size(); ++k) line[places[i][k]] = row[k];
+            joined.rows.push_back(std::move(line));
+        }
+    }
+    return CsvText(joined);
+}
+
+// One JSON table: an array of {file, table}, each file's own JSON table.
+std::string JoinedJson(const std::vector<FileCount>& counts) {
+    Json files = Json::array();
+    for (const FileCount& c : counts) {
+        Json table = Json::parse(c.table, nullptr, false);
+        if (c.table.empty() || table.is_discarded()) continue;
+        files.push_back({{"file", c.file}, {"table", std::move(table)}});
+    }
+    return files.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 #endif
@@ -196,94 +260,28 @@ int CountManyFiles(const Options& o) {
     throw InputError("this build counts one file per command: " + files.front() + ", ... (" +
                      std::to_string(files.size()) + " files)");
 #else
-    OutputFiles outputs({});
-    if (o.table) outputs.Add("--table", *o.table);
-    std::string scratch = MakeTemporaryDirectory("orvelt-files-");
-    if (scratch.empty()) throw InputError("cannot make a temporary folder for the files' counts");
+    OutputFiles outputs = TableOutput(o, files);
+    CountSetup setup;
+    setup.self = ExecutableDir() + "/orvelt";
+    setup.options = o.pass_on;
+    setup.format = o.table_format.value_or(TableFormat::Csv);
+    setup.scratch = MakeTemporaryDirectory("orvelt-files-");
+    if (setup.scratch.empty()) throw InputError("cannot make a temporary folder for the files' counts");
     struct Cleanup {
         std::string dir;
         ~Cleanup() { RemoveTemporaryDirectory(dir); }
-    } cleanup{scratch};
+    } cleanup{setup.scratch};
+    std::size_t jobs = o.jobs > 0 ? static_cast<std::size_t>(o.jobs) : std::max(1u, std::thread::hardware_concurrency());
 
-    // Every file's table is asked for as CSV (rows are holes: the progress
-    // line counts them), or as JSON when that is the table wanted.
-    std::vector<std::string> args = o.pass_on;
-    TableFormat format = o.table_format.value_or(TableFormat::Csv);
-    args.push_back("--table-format");
-    args.push_back(format == TableFormat::Json ? "json" : "csv");
-    const std::string self = ExecutableDir() + "/orvelt";
-    std::size_t jobs = o.jobs > 0 ? static_cast<std::size_t>(o.jobs)
-                                  : std::max(1u, std::thread::hardware_concurrency());
-    bool terminal = StderrIsTerminal();
-
-    std::vector<FileCount> counts(files.size());
-    std::vector<pid_t> running;
-    std::vector<std::size_t> running_index;
-    std::size_t next = 0, done = 0, holes = 0;
-    ShowProgress(0, files.size(), 0, terminal);
-    while (done < files.size()) {
-        while (next < files.size() && running.size() < jobs) {
-            counts[next].file = files[next];
-            pid_t pid = StartCount(self, files[next], args, scratch, next);
-            if (pid < 0) {
-                counts[next].err = "orvelt: " + files[next] + ": cannot start its count\n";
-                ++done;
-            } else {
-                running.push_back(pid);
-                running_index.push_back(next);
-            }
-            ++next;
-        }
-        if (running.empty()) continue;
-        int status = 0;
-        pid_t ended = waitpid(-1, &status, 0);
-        if (ended < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        auto at = std::find(running.begin(), running.end(), ended);
-        if (at == running.end()) continue;
-        std::size_t i = running_index[at - running.begin()];
-        running_index.erase(running_index.begin() + (at - running.begin()));
-        running.erase(at);
-        std::string base = scratch + "/" + std::to_string(i);
-        FileCount& c = counts[i];
-        c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        c.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        c.out = ReadFile(base + ".out");
-        c.err = ReadFile(base + ".err");
-        c.table = ReadFile(base + ".table");
-        if (format == TableFormat::Csv) holes += TableRows(c.table);
-        ++done;
-        ShowProgress(done, files.size(), holes, terminal);
-    }
-
-    // In the order given: each file's summary under its name, then what
-    // went wrong with the files that failed.
-    int worst = kExitDone;
-    std::size_t failed = 0;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        const FileCount& c = counts[i];
-        std::cout << (i ? "\n" : "") << "== " << hostsim::EscapeControls(c.file, false) << " ==\n" << c.out;
-        std::cerr << c.err;
-        if (c.status == kExitDone) continue;
-        ++failed;
-        int status = c.status < 0 ? kExitInternal : c.status;
-        worst = std::max(worst, status);
-        std::cerr << "orvelt: " << hostsim::EscapeControls(c.file, false) << ": not counted ("
-                  << (c.signal ? "its count ended by signal " + std::to_string(c.signal)
-                               : "exit status " + std::to_string(c.status))
-                  << ")\n";
-    }
-    std::cout << "\n" << counts.size() - failed << " of " << counts.size() << " files counted";
-    if (format == TableFormat::Csv) std::cout << ", " << holes << " holes";
-    std::cout << "\n";
-    if (o.table) {
-        outputs.Set("--table", JoinedTable(counts, format));
-        outputs.Commit();
-    }
+    std::vector<FileCount> counts = CountEach(files, setup, jobs);
+    int status = ReportCounts(counts);
+    // Standard output first: a report that could not be written changes no file.
     FinishStandardOutput();
-    return worst;
+    if (o.table) {
+        outputs.Set("--table", setup.format == TableFormat::Json ? JoinedJson(counts) : JoinedCsv(counts));
+        CommitOutputs(outputs);
+    }
+    return status;
 #endif
 }
 

@@ -173,6 +173,9 @@ struct OptionSpec {
     unsigned commands;  // kCount | kRun ...
     std::string help;   // lines after the first are indented under it
     void (*store)(Options& o, const std::string& name, const std::string& value);
+    // Between orvelt and the counts it starts itself, not for users: in no
+    // help page and never suggested.
+    bool internal = false;
 };
 
 const OptionSpec kOptions[] = {
@@ -300,6 +303,9 @@ const OptionSpec kOptions[] = {
              throw UsageError(n + " must be a number of files from 1 to 1024, not '" + v + "'");
          o.jobs = jobs;
      }},
+    {"--table-rows", nullptr, "FILE", kCount,
+     "the hole table's rows as JSON, for the count of several files",
+     [](Options& o, const std::string&, const std::string& v) { o.table_rows = v; }, true},
     {"--no-cache", nullptr, nullptr, kCount | kImport | kDiff,
      "read the model file again, neither using nor keeping the part in\nthe cache of parts read before",
      [](Options& o, const std::string&, const std::string&) { o.cache.use = false; }},
@@ -435,7 +441,8 @@ void Finish(Options& o) {
         // Each file's own count checks its file; outputs of one count do not join.
         const std::pair<const char*, bool> single[] = {
             {"--svg", o.svg.has_value()}, {"--json", o.json.has_value()},
-            {"--listing", o.listing.has_value()}, {"--syslog", o.syslog.has_value()}};
+            {"--listing", o.listing.has_value()}, {"--syslog", o.syslog.has_value()},
+            {"--table-rows", o.table_rows.has_value()}};
         for (const auto& output : single)
             if (output.second)
                 throw UsageError(std::string(output.first) + " writes the output of one file's count; with several "
@@ -561,7 +568,7 @@ void ParseOptions(const std::vector<std::string>& args, const CommandSpec& comma
         if (!spec) {
             std::vector<std::string> names;
             for (const OptionSpec& s : kOptions)
-                if (s.commands & Bit(o.command)) names.push_back(s.name);
+                if (s.commands & Bit(o.command) && !s.internal) names.push_back(s.name);
             throw UsageError("unknown option '" + name + "'" + DidYouMean(name, names));
         }
         if (!(spec->commands & Bit(o.command)))
@@ -588,7 +595,7 @@ void ParseOptions(const std::vector<std::string>& args, const CommandSpec& comma
         // What each file's own count of a many-file count is given: every
         // option but the table and the jobs, which the whole count handles.
         std::string stored = spec->name;
-        if (stored != "--table" && stored != "--table-format" && stored != "--jobs") {
+        if (stored != "--table" && stored != "--table-format" && stored != "--jobs" && !spec->internal) {
             o.pass_on.push_back(spec->name);
             if (spec->value) o.pass_on.push_back(value);
         }
@@ -632,7 +639,7 @@ std::string CommandHelp(Command command) {
                        "\noptions:\n";
     const size_t column = 26;
     for (const OptionSpec& option : kOptions) {
-        if (!(option.commands & Bit(command))) continue;
+        if (!(option.commands & Bit(command)) || option.internal) continue;
         std::string head = "  ";
         if (option.alias) head += std::string(option.alias) + ", ";
         head += option.name;

@@ -29,7 +29,11 @@
 #  include <pthread.h>
 #  include <sys/file.h>
 #  include <sys/stat.h>
+#  include <sys/wait.h>
 #  include <unistd.h>
+#  if defined(__linux__)
+#    include <sys/prctl.h>
+#  endif
 #endif
 
 namespace orvelt {
@@ -297,6 +301,7 @@ struct Pending {
     std::mutex mutex;
     std::vector<PendingFile> files;
     std::vector<std::string> directories;
+    std::vector<long> children;  // commands started by StartChildCommand, not yet waited for
 };
 
 Pending& ThePending() {
@@ -337,15 +342,35 @@ sigset_t HandledSignals() {
 
 sigset_t g_handled;
 
-// The thread that takes the signals: it removes the temporaries, then ends
-// the process by the same signal, as if nothing had caught it. The lock is
-// never released: nothing new is created or renamed after it.
+// The child commands, each sent `sig` and waited for; one that has not ended
+// after 10 seconds is killed.
+void StopChildren(const std::vector<long>& children, int sig) {
+    for (long pid : children) ::kill(static_cast<pid_t>(pid), sig);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (long pid : children) {
+        int status = 0;
+        pid_t p = static_cast<pid_t>(pid);
+        while (::waitpid(p, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (::waitpid(p, &status, WNOHANG) == 0) {
+            ::kill(p, SIGKILL);
+            while (::waitpid(p, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+}
+
+// The thread that takes the signals: it passes the signal on to the child
+// commands and waits for them, removes the temporaries, then ends the
+// process by the same signal, as if nothing had caught it. The lock is never
+// released: nothing new is started, created or renamed after it.
 void CleanUpOnSignal() {
     int sig = 0;
     while (sigwait(&g_handled, &sig) != 0) {
     }
     Pending& pending = ThePending();
     pending.mutex.lock();
+    StopChildren(pending.children, sig);
     for (const PendingFile& f : pending.files) RemoveFile(*f.folder, f.name);
     for (const std::string& d : pending.directories) {
         std::error_code ec;
@@ -464,6 +489,56 @@ std::string MakeTemporaryDirectory(const std::string& prefix) {
     return pattern;
 #endif
 }
+
+#if !defined(_WIN32)
+pid_t StartChildCommand(const std::vector<std::string>& argv, const std::string& out, const std::string& err) {
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a child of a process with threads.
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    // Started and listed under the lock: a signal finds it listed as soon as it runs.
+    Pending& pending = ThePending();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        RestoreSignalsInChild();
+#  if defined(__linux__)
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) _exit(127);  // the parent died before the line above
+#  else
+        (void)parent;
+#  endif
+        int in = ::open("/dev/null", O_RDONLY);
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) _exit(127);
+        ::execv(args[0], args.data());
+        _exit(127);
+    }
+    if (pid > 0) pending.children.push_back(pid);
+    return pid < 0 ? -1 : pid;
+}
+
+pid_t WaitChildCommand(int* status) {
+    for (;;) {
+        // Which one ended, learnt without reaping it: until it is off the
+        // list, a signal's cleanup may still wait for it by its number.
+        siginfo_t info = {};
+        if (::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        Pending& pending = ThePending();
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        Forget(&pending.children, static_cast<long>(info.si_pid));
+        while (::waitpid(info.si_pid, status, 0) < 0 && errno == EINTR) {
+        }
+        return info.si_pid;
+    }
+}
+#endif
 
 void RemoveTemporaryDirectory(const std::string& directory) {
     Pending& pending = ThePending();

@@ -20,7 +20,8 @@
 //     user, a terminal, a timer or a resource limit sends (SIGINT, SIGTERM,
 //     SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, ...), after which the process ends by
 //     that signal; SIGXFSZ is ignored, so a file beyond `ulimit -f` is a
-//     write error;
+//     write error; child commands started here are sent the signal and
+//     waited for first;
 //   - standard output is checked: a write error is an error of the run; a
 //     reader that went away (`orvelt count ... | head -1`) is not, and the
 //     files are still written.
@@ -31,6 +32,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#  include <sys/types.h>
+#endif
 
 namespace orvelt {
 
@@ -55,6 +60,19 @@ void RestoreSignalsInChild();
 // empty when none could be made. RemoveTemporaryDirectory removes it.
 std::string MakeTemporaryDirectory(const std::string& prefix);
 void RemoveTemporaryDirectory(const std::string& directory);
+
+#if !defined(_WIN32)
+// Starts the command `argv` (argv[0] its program's path) as a child process,
+// standard input from /dev/null, standard output and error into the files
+// `out` and `err` (made 0600). It ends when this process does (on Linux by a
+// parent-death signal, also when this one is killed), and a signal that ends
+// this process is first passed on to it and waited for (10 seconds at most,
+// then it is killed), before the temporaries go. -1 when it cannot start.
+pid_t StartChildCommand(const std::vector<std::string>& argv, const std::string& out, const std::string& err);
+// Waits for one of the commands started so to end: its process id and wait
+// status; -1 when none is left.
+pid_t WaitChildCommand(int* status);
+#endif
 
 // Writes all `n` bytes at `p` to `fd`, again after an interrupted write;
 // returns 0 or the errno of the failure (EIO for a write that wrote nothing).

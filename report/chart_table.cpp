@@ -25,17 +25,6 @@ std::string Joined(const std::vector<std::string>& items, const char* separator)
     return text;
 }
 
-// A CSV field, quoted when it holds a separator, a quote or a line end.
-std::string Field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 // ---- the fields of a row ----
 
 std::string Length(const DrillChart& chart, double v) { return CountDecimals(v, chart.digits); }
@@ -136,19 +125,26 @@ std::vector<std::string> ThreadFields(const ChartRow& r, bool ascii) {
 
 }  // namespace
 
+std::vector<TableColumn> ChartTableColumns(bool pmi) {
+    auto length = [](const char* name) { return TableColumn{name, true}; };
+    std::vector<TableColumn> columns = {{"tag"}, {"hole"}, {"setup"}, {"either side"}, {"x along"}, {"y along"},
+                                        length("x"), length("y"), length("z"), {"walls"}, {"type"},
+                                        length("diameter"), length("depth"), {"point angle"},
+                                        length("counterbore diameter"), length("counterbore depth"),
+                                        length("countersink diameter"), {"countersink angle"},
+                                        length("far counterbore diameter"), length("far counterbore depth"),
+                                        length("far countersink diameter"), {"far countersink angle"}, {"callout"},
+                                        {"standard"}, {"thread"}, {"thread source"}, {"body"}, {"direction"}, {"group"}, length("diameters"), {"objects"},
+                                        {"axis"}, length("absolute x"), length("absolute y"), length("absolute z"),
+                                        length("origin"), {"derived rims"}, {"recognised holes"}};
+    if (pmi) columns.insert(columns.end(), {{"pmi"}, {"tolerance"}});
+    return columns;
+}
+
 std::vector<std::string> ChartColumns(const std::string& unit_name, bool pmi) {
     const std::string unit = unit_name.empty() ? "" : " (" + unit_name + ")";
-    std::vector<std::string> columns = {"tag", "hole", "setup", "either side", "x along", "y along", "x" + unit,
-                                        "y" + unit, "z" + unit, "walls", "type", "diameter" + unit, "depth" + unit,
-                                        "point angle", "counterbore diameter" + unit, "counterbore depth" + unit,
-                                        "countersink diameter" + unit, "countersink angle",
-                                        "far counterbore diameter" + unit, "far counterbore depth" + unit,
-                                        "far countersink diameter" + unit, "far countersink angle", "callout",
-                                        "standard", "thread", "thread source",
-                                        "body", "direction", "group", "diameters" + unit, "objects", "axis", "absolute x" + unit,
-                                        "absolute y" + unit, "absolute z" + unit, "origin" + unit, "derived rims",
-                                        "recognised holes"};
-    if (pmi) columns.insert(columns.end(), {"pmi", "tolerance"});
+    std::vector<std::string> columns;
+    for (const TableColumn& c : ChartTableColumns(pmi)) columns.push_back(c.name + (c.length ? unit : ""));
     return columns;
 }
 
@@ -477,14 +473,11 @@ std::string ChartTable(TableFormat format, const DrillChart& chart, const std::v
         table["counts"] = CountsJson(counts, ascii, pmi);
         return table.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     }
-    std::string csv;
-    auto add = [&](const std::vector<std::string>& fields) {
-        for (size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + Field(fields[i]);
-        csv += "\r\n";
-    };
-    add(ChartColumns(chart.unit, HasPmi(pmi)));
-    for (const auto& row : ChartFields(chart, ascii, pmi)) add(row);
-    return csv;
+    return CsvText(ChartRows(chart, ascii, pmi));
+}
+
+TableRows ChartRows(const DrillChart& chart, bool ascii, const PmiCheck* pmi) {
+    return {chart.unit, ChartTableColumns(HasPmi(pmi)), ChartFields(chart, ascii, pmi)};
 }
 
 // ---- the summary in words ----

@@ -17,11 +17,14 @@
 #include "count/drill_chart.h"
 #include "count/pmi_check.h"
 #include "report/hole_table.h"
+#include "report/table_rows.h"
 
 namespace orvelt {
 
 // The CSV table's columns, the unit in the length columns' names (" (mm)").
 std::vector<std::string> ChartColumns(const std::string& unit, bool pmi);
+// The same columns, each named without the unit and marked when a length.
+std::vector<TableColumn> ChartTableColumns(bool pmi);
 
 // Each row's fields, in the order of ChartColumns. `ascii`: callouts and
 // tolerances without symbols; `pmi`: the model's dimensions (or null).
@@ -33,6 +36,10 @@ std::vector<std::vector<std::string>> ChartFields(const DrillChart& chart, bool 
 // own counts as the hole table of a part file has them (`counts`).
 std::string ChartTable(TableFormat format, const DrillChart& chart, const std::vector<CountResult>& counts,
                        bool ascii = false, const PmiCheck* pmi = nullptr);
+
+// The CSV table as data: its columns and each row's fields (the rows a
+// many-file count's per-file counts hand back).
+TableRows ChartRows(const DrillChart& chart, bool ascii = false, const PmiCheck* pmi = nullptr);
 
 // The chart as JSON ({"unit", "digits", "setups", "holes", "differences"}),
 // and read back from it. ChartFromJson throws std::runtime_error naming the

@@ -18,17 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 
-// A CSV field, quoted when it holds a separator, a quote or a line end.
-std::string Field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 std::string Joined(const std::vector<std::string>& items, const char* separator) {
     std::string text;
     for (size_t i = 0; i < items.size(); ++i) text += (i ? separator : "") + items[i];
@@ -102,20 +91,23 @@ std::string DerivedRimsField(const ResultHole& h) {
 
 bool HasPmi(const PmiCheck* pmi) { return pmi && !pmi->dimensions.empty(); }
 
-std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii, const PmiCheck* pmi) {
+// A length column, whose header names the unit.
+TableColumn Length(const char* name) { return {name, true}; }
+
+}  // namespace
+
+TableRows HoleTableRows(const std::vector<CountResult>& counts, bool ascii, const PmiCheck* pmi) {
+    TableRows table;
     // One unit for the header: the counts of one command share their part.
-    std::string unit = counts.empty() || counts.front().unit.empty() ? "" : " (" + counts.front().unit + ")";
-    std::vector<std::string> header = {"tag", "hole", "direction", "group", "x" + unit, "y" + unit, "z" + unit,
-                                       "type", "diameter" + unit, "depth" + unit, "point angle",
-                                       "counterbore diameter" + unit, "counterbore depth" + unit,
-                                       "countersink diameter" + unit, "countersink angle", "callout",
-                                       "diameters" + unit, "pattern z" + unit, "circles", "objects",
-                                       "absolute x" + unit, "absolute y" + unit, "absolute z" + unit,
-                                       "near_boundary", "origin" + unit, "derived rims"};
-    if (HasPmi(pmi)) header.insert(header.end(), {"pmi", "tolerance"});
-    std::string csv;
-    for (size_t i = 0; i < header.size(); ++i) csv += (i ? "," : "") + Field(header[i]);
-    csv += "\r\n";
+    table.unit = counts.empty() ? "" : counts.front().unit;
+    table.columns = {{"tag"}, {"hole"}, {"direction"}, {"group"}, Length("x"), Length("y"), Length("z"),
+                     {"type"}, Length("diameter"), Length("depth"), {"point angle"},
+                     Length("counterbore diameter"), Length("counterbore depth"),
+                     Length("countersink diameter"), {"countersink angle"}, {"callout"},
+                     Length("diameters"), Length("pattern z"), {"circles"}, {"objects"},
+                     Length("absolute x"), Length("absolute y"), Length("absolute z"),
+                     {"near_boundary"}, Length("origin"), {"derived rims"}};
+    if (HasPmi(pmi)) table.columns.insert(table.columns.end(), {{"pmi"}, {"tolerance"}});
     for (const auto& count : counts) {
         for (const auto& g : count.groups) {
             std::vector<std::string> diameters, heights;
@@ -140,13 +132,14 @@ std::string HoleTableCsv(const std::vector<CountResult>& counts, bool ascii, con
                                                  OriginField(count), DerivedRimsField(h)};
                 row.insert(row.end(), rest.begin(), rest.end());
                 if (HasPmi(pmi)) row.insert(row.end(), {Joined(PmiIdsOf(*pmi, h), " "), Joined(CalloutsOf(*pmi, h, ascii), "; ")});
-                for (size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + Field(row[i]);
-                csv += "\r\n";
+                table.rows.push_back(std::move(row));
             }
         }
     }
-    return csv;
+    return table;
 }
+
+namespace {
 
 Json OptionalJson(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
 
@@ -256,7 +249,7 @@ Json CountsJson(const std::vector<CountResult>& counts, bool ascii, const PmiChe
 }
 
 std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts, bool ascii, const PmiCheck* pmi) {
-    if (format == TableFormat::Csv) return HoleTableCsv(counts, ascii, pmi);
+    if (format == TableFormat::Csv) return CsvText(HoleTableRows(counts, ascii, pmi));
     Json table = Json::object();
     table["unit"] = counts.empty() || counts.front().unit.empty() ? Json(nullptr) : Json(counts.front().unit);
     table["counts"] = CountsJson(counts, ascii, pmi);

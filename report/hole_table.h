@@ -20,6 +20,7 @@
 
 #include "count/count_result.h"
 #include "count/pmi_check.h"
+#include "report/table_rows.h"
 
 namespace orvelt {
 
@@ -37,6 +38,9 @@ std::string HoleTable(TableFormat format, const std::vector<CountResult>& counts
 // The counts as the JSON table's `counts` holds them.
 nlohmann::ordered_json CountsJson(const std::vector<CountResult>& counts, bool ascii = false,
                                   const PmiCheck* pmi = nullptr);
+
+// The CSV table's columns and rows (HoleTable's CSV is CsvText of them).
+TableRows HoleTableRows(const std::vector<CountResult>& counts, bool ascii = false, const PmiCheck* pmi = nullptr);
 
 // The groups of one count as JSON, as the table and the run's record hold them.
 nlohmann::ordered_json GroupsJson(const CountResult& count, bool ascii = false);
