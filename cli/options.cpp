@@ -12,6 +12,7 @@
 #include "count/wcs_views.h"
 #include "format/number_text.h"
 #include "hostsim/ascii_case.h"
+#include "hostsim/number_text.h"
 #include "report/hole_table.h"
 
 #ifndef ORVELT_VERSION
