@@ -18,6 +18,8 @@
 #include <GC_MakeCircle.hxx>
 #include <Geom_Circle.hxx>
 #include <BRepTools.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <Precision.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -37,18 +39,15 @@ namespace {
 // of one of its circular edges): the distance from the axis of a grid of its
 // points must follow their height along it in a straight line, within `tol`.
 // Fills the surface of `f` when it does.
-bool FitsRoundSurface(const BRepAdaptor_Surface& surface, const gp_Ax1& axis, double u0, double u1, double v0,
-                      double v1, double tol, RoundFace* f) {
-    const int kSteps = 6;
+bool FitsRoundSurface(const std::vector<gp_Pnt>& points, const gp_Ax1& axis, double tol, RoundFace* f) {
     std::vector<double> h, r;
     gp_Vec along(axis.Direction());
-    for (int i = 0; i <= kSteps; ++i)
-        for (int j = 0; j <= kSteps; ++j) {
-            gp_Vec from_axis(axis.Location(), surface.Value(u0 + (u1 - u0) * i / kSteps, v0 + (v1 - v0) * j / kSteps));
-            double height = from_axis.Dot(along);
-            h.push_back(height);
-            r.push_back((from_axis - along * height).Magnitude());
-        }
+    for (const gp_Pnt& p : points) {
+        gp_Vec from_axis(axis.Location(), p);
+        double height = from_axis.Dot(along);
+        h.push_back(height);
+        r.push_back((from_axis - along * height).Magnitude());
+    }
     // r = a + b h by least squares.
     double n = static_cast<double>(h.size()), sh = 0, sr = 0, shh = 0, shr = 0;
     for (size_t k = 0; k < h.size(); ++k) {
@@ -69,6 +68,66 @@ bool FitsRoundSurface(const BRepAdaptor_Surface& surface, const gp_Ax1& axis, do
         f->apex = axis.Location().Translated(along * (-a / b));
     }
     return true;
+}
+
+// A grid of the face's points over its parameter box, 7 x 7.
+std::vector<gp_Pnt> GridPoints(const BRepAdaptor_Surface& surface, double u0, double u1, double v0, double v1) {
+    const int kSteps = 6;
+    std::vector<gp_Pnt> points;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j)
+            points.push_back(surface.Value(u0 + (u1 - u0) * i / kSteps, v0 + (v1 - v0) * j / kSteps));
+    return points;
+}
+
+// Points inside a trimmed face that a fit needs at least.
+constexpr std::size_t kLeastInside = 12;
+
+// The points of a finer grid over the parameter box that lie inside the
+// face, and their parameters: for a face that covers only part of its box,
+// a chamfer or countersink stored as a patch trimmed out of a surface laid
+// over the plane (its box's corners and middle lie off the cone, on
+// whatever the patch does beyond the face).
+std::vector<gp_Pnt> InsidePoints(const BRepAdaptor_Surface& surface, const TopoDS_Face& face, double u0, double u1,
+                                 double v0, double v1, std::vector<gp_Pnt2d>* uv) {
+    const int kSteps = 24;
+    BRepTopAdaptor_FClass2d inside(face, Precision::PConfusion());
+    std::vector<gp_Pnt> points;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j) {
+            gp_Pnt2d at(u0 + (u1 - u0) * i / kSteps, v0 + (v1 - v0) * j / kSteps);
+            if (inside.Perform(at) != TopAbs_IN) continue;
+            uv->push_back(at);
+            points.push_back(surface.Value(at.X(), at.Y()));
+        }
+    return points;
+}
+
+// How far a face goes round `axis`, from its edges: each edge of the upper
+// and of the lower boundary sweeps the face's angle once (a seam or a side
+// along the axis sweeps none), so half their sweeps together. For faces
+// whose parameter lines do not go round the axis.
+double TurnOfEdges(const TopoDS_Face& face, const gp_Ax1& axis) {
+    gp_Dir z = axis.Direction();
+    gp_Dir x = std::fabs(z.X()) < 0.9 ? gp_Dir(gp_Vec(z).Crossed(gp::DX())) : gp_Dir(gp_Vec(z).Crossed(gp::DY()));
+    gp_Dir y = z.Crossed(x);
+    const int kSteps = 32;
+    double sweeps = 0;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        if (BRep_Tool::Degenerated(edge)) continue;
+        BRepAdaptor_Curve curve(edge);
+        double sweep = 0, last = 0;
+        for (int k = 0; k <= kSteps; ++k) {
+            gp_Vec r(axis.Location(),
+                     curve.Value(curve.FirstParameter() + (curve.LastParameter() - curve.FirstParameter()) * k / kSteps));
+            double angle = std::atan2(r.Dot(gp_Vec(y)), r.Dot(gp_Vec(x)));
+            if (k > 0) sweep += WrappedAngle(angle - last);
+            last = angle;
+        }
+        sweeps += std::fabs(sweep);
+    }
+    return sweeps / 2;
 }
 
 // The circle through three points of a face along one parameter (`along_u`:
@@ -143,6 +202,7 @@ RoundFace Examine(const TopoDS_Face& face, const gp_Circ* circle) {
     GeomAbs_SurfaceType type = surface.GetType();
     gp_Cylinder cylinder;
     gp_Cone cone;
+    std::vector<gp_Pnt2d> inside;     // a trimmed free-form face: parameters of its points fitted
     // Exporters also write cylinders and cones as B-splines, surfaces of
     // revolution (IGES without solids) or extrusions.
     bool free_form = type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface ||
@@ -157,14 +217,22 @@ RoundFace Examine(const TopoDS_Face& face, const gp_Circ* circle) {
         BRepTools::UVBounds(face, u0, u1, v0, v1);
         // The axis of one of its circular edges, else of a circle through its
         // points along a parameter line (a face whose rims are no circles:
-        // a cross hole, a hole in a tilted wall).
+        // a cross hole, a hole in a tilted wall). The points of its parameter
+        // box first; then, for a face trimmed out of a larger patch, those
+        // inside it.
+        std::vector<gp_Pnt> points = GridPoints(surface, u0, u1, v0, v1);
+        for (int pass = 0; pass < 2 && type == surface.GetType(); ++pass)
         for (int k = circle ? 0 : 1; k < 3; ++k) {
+            if (pass == 1 && k == (circle ? 0 : 1)) {
+                points = InsidePoints(surface, face, u0, u1, v0, v1, &inside);
+                if (points.size() < kLeastInside) break;
+            }
             gp_Circ c;
             if (k == 0) c = *circle;
             else if (!CircleAlong(surface, u0, u1, v0, v1, k == 1, &c)) continue;
             RoundFace fit;
             double tol = std::max(BRep_Tool::Tolerance(face), 1e-6 * c.Radius());
-            if (!FitsRoundSurface(surface, c.Axis(), u0, u1, v0, v1, tol, &fit)) continue;
+            if (!FitsRoundSurface(points, c.Axis(), tol, &fit)) continue;
             type = fit.cone ? GeomAbs_Cone : GeomAbs_Cylinder;
             f.fitted = true;
             gp_Dir axis = RoundedDirection(fit.axis.Direction());
@@ -191,15 +259,22 @@ RoundFace Examine(const TopoDS_Face& face, const gp_Circ* circle) {
     BRepTools::UVBounds(face, u0, u1, v0, v1);
     // On a cylinder or cone the first parameter is the angle; a free-form
     // face's is not, and which of its parameters goes round is not known.
-    f.turn = free_form ? std::min(std::max(TurnAbout(surface, f.axis, u0, u1, v0, v1, true),
-                                           TurnAbout(surface, f.axis, u0, u1, v0, v1, false)),
-                                  kTwoPi)
-                       : std::min(u1 - u0, kTwoPi);
+    // A trimmed face, fitted by its points inside it, is measured there too:
+    // its parameter lines need not go round the axis.
+    bool trimmed = !inside.empty();
+    if (trimmed)
+        f.turn = std::min(TurnOfEdges(face, f.axis), kTwoPi);
+    else
+        f.turn = free_form ? std::min(std::max(TurnAbout(surface, f.axis, u0, u1, v0, v1, true),
+                                               TurnAbout(surface, f.axis, u0, u1, v0, v1, false)),
+                                      kTwoPi)
+                           : std::min(u1 - u0, kTwoPi);
     // The normal's side is the same all over the surface; the middle of the
     // parameter range keeps clear of a cone's apex.
+    gp_Pnt2d at = trimmed ? inside[inside.size() / 2] : gp_Pnt2d((u0 + u1) / 2, (v0 + v1) / 2);
     gp_Pnt p;
     gp_Vec du, dv;
-    surface.D1((u0 + u1) / 2, (v0 + v1) / 2, p, du, dv);
+    surface.D1(at.X(), at.Y(), p, du, dv);
     gp_Vec normal = du.Crossed(dv);
     if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
     gp_Vec along(f.axis.Direction());

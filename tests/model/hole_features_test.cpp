@@ -15,6 +15,14 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools_ReShape.hxx>
+#include <BRep_Builder.hxx>
+#include <GeomAPI_PointsToBSplineSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <ShapeFix_Shape.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
 #include <ShapeFix_ShapeTolerance.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -224,6 +232,54 @@ TEST(HoleFeatures, EachHoleIsItsSegmentsFromTheEntryAndItsRims) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(part.holes[0].axis[k], c.axis[k], 1e-6) << k;
         for (std::size_t i = 0; i < part.holes.size(); ++i) EXPECT_EQ(part.holes[i].id, static_cast<int>(i) + 1);
     }
+}
+
+// A 45° chamfer from Ø6 at z = 9.5 to Ø7 at the top of the plate, at (30,
+// 20), its face trimmed out of a B-spline patch laid over the plane (z of
+// x, y), as some exporters store a chamfer: the corners and the middle of
+// the patch's parameter box lie off the cone.
+TopoDS_Shape ChamferAsPatchOverThePlane() {
+    TopoDS_Shape exact = Cut(Plate(), {Rod(AlongZ(30, 20, -1), 6, 12), model_fixtures::Cone(AlongZ(30, 20, 9.5), 6, 8, 1)});
+    const int n = 41;
+    TColgp_Array2OfPnt points(1, n, 1, n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+            double u = -4 + 8.0 * (i - 1) / (n - 1), v = -4 + 8.0 * (j - 1) / (n - 1), r = std::hypot(u, v);
+            // The cone's height, capped smoothly inside ρ = 2, away from the face.
+            points(i, j) = gp_Pnt(30 + u, 20 + v, r >= 2 ? 6.5 + r : 6.5 + (r * r + 4) / 4);
+        }
+    Handle(Geom_BSplineSurface) patch = GeomAPI_PointsToBSplineSurface(points, 3, 8, GeomAbs_C2, 1e-7).Surface();
+    TopoDS_Face cone;
+    for (TopExp_Explorer e(exact, TopAbs_FACE); e.More(); e.Next())
+        if (BRepAdaptor_Surface(TopoDS::Face(e.Current())).GetType() == GeomAbs_Cone) cone = TopoDS::Face(e.Current());
+    BRep_Builder b;
+    TopoDS_Face trimmed;
+    b.MakeFace(trimmed, patch, 1e-7);
+    for (TopExp_Explorer w(cone, TopAbs_WIRE); w.More(); w.Next()) b.Add(trimmed, w.Current());
+    trimmed.Orientation(cone.Orientation());
+    ShapeFix_Edge edges;
+    for (TopExp_Explorer e(trimmed, TopAbs_EDGE); e.More(); e.Next()) {
+        edges.FixAddPCurve(TopoDS::Edge(e.Current()), trimmed, false, 1e-6);
+        edges.FixSameParameter(TopoDS::Edge(e.Current()));
+    }
+    Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+    reshape->Replace(cone, trimmed);
+    ShapeFix_Shape fix(reshape->Apply(exact));
+    fix.Perform();
+    return fix.Shape();
+}
+
+// A chamfer stored as a free-form face trimmed out of a larger patch is the
+// same cone as the exact one: the same hole, its Ø7 rim a circle of its own.
+TEST(HoleFeatures, AChamferTrimmedOutOfAPatchIsTheExactCone) {
+    std::vector<std::string> want = {"cone 7>6 0-0.5, cyl 6 0.5-10; through; rims 3"};
+    EXPECT_EQ(Holes(ImportBrep(Cut(Plate(), {Rod(AlongZ(30, 20, -1), 6, 12),
+                                             model_fixtures::Cone(AlongZ(30, 20, 9.5), 6, 8, 1)}),
+                               "exact chamfer")),
+              want);
+    Part part = ImportBrep(ChamferAsPatchOverThePlane(), "patch chamfer");
+    EXPECT_EQ(Holes(part), want);
+    ExpectRimsOnTheAxis(part);
 }
 
 // Hole walls half way round or more that are too little round to be a hole:
