@@ -13,6 +13,7 @@
 #include "cli/output_files.h"
 #include "cli/progress.h"
 #include "cli/resolve_count.h"
+#include "count/part_checks.h"
 #include "count/play_count.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
@@ -104,6 +105,9 @@ int CountStatus(const CountJob& job, const CountReport& report, const hostsim::P
 CountedPart CountForChart(const Options& o, Plugin& plugin, Progress& progress, hostsim::Session session) {
     const ResolvedCount count = ResolveCount(o);
     if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
+    // Holes and dimensions no chart or check may take as they stand are set aside, and said.
+    for (const std::string& doubt : SetAsideWhatDoesNotAddUp(&session.part, count.job.request.settings.val_digits))
+        std::cerr << "orvelt: warning: " << hostsim::EscapeControls(o.input + ": " + doubt, false) << "\n";
     CountedPart counted;
     counted.part = session.part;
     session.faults.clear();
