@@ -88,6 +88,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
     hostsim::ImportOptions options;
     if (o.units) options.units = *o.units;
     options.raw_edges = o.raw_edges;
+    options.display_mesh = o.html.has_value();  // only the page draws the faces
     options.progress = [&](const std::string& stage) { progress.Step(stage); };
     try {
         // The reader names a missing file itself; what exists must be a
@@ -141,6 +142,7 @@ const OutputRow kOutputs[] = {
     {"--syslog", &Options::syslog, [](const Options&, const OutputProducts& m) { return m.syslog; }},
     {"--json", &Options::json, [](const Options&, const OutputProducts& m) { return m.record(); }},
     {"--svg", &Options::svg, [](const Options&, const OutputProducts& m) { return m.picture().Document(); }},
+    {"--html", &Options::html, [](const Options&, const OutputProducts& m) { return m.page(); }},
     {"--table", &Options::table,
      [](const Options& o, const OutputProducts& m) {
          if (m.chart && !m.chart->empty()) return ChartTable(*o.table_format, *m.chart, *m.results, o.ascii, m.pmi);

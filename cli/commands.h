@@ -61,6 +61,7 @@ struct OutputProducts {
     std::string listing, syslog;                // the plug-in's bytes, every run's in turn
     std::function<std::string()> record;        // the JSON record
     std::function<SvgPicture()> picture;
+    std::function<std::string()> page;          // the 3D page (count only)
     const std::vector<CountResult>* results = nullptr;  // the hole table's, every run's
     const PmiCheck* pmi = nullptr;              // the table's pmi columns, when the part has PMI
     const DrillChart* chart = nullptr;          // a model's chart: the table's rows when it has any

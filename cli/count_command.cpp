@@ -18,6 +18,8 @@
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
 #include "report/count_outputs.h"
+#include "report/html_page.h"
+#include "report/page_rows.h"
 #include "report/result_text.h"
 #include "report/transcript.h"
 
@@ -71,6 +73,7 @@ void WriteCountOutputs(OutputFiles& files, const Options& o, const ResolvedCount
     made.chart = &report.chart;
     made.record = [&] { return CountRecordText(report); };
     made.picture = [&] { return CountPicture(report, part, name, count.presentation); };
+    made.page = [&] { return HtmlPage(PageOfCount(report, part, name, count.presentation.ascii)); };
     WriteOutputs(files, o, made);
 }
 
@@ -132,6 +135,7 @@ int CountCommand(const Options& o) {
     hostsim::Session session = LoadInput(o, progress);
     if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
     const hostsim::Part part = session.part;  // session.part takes each run's WCS
+    session.part.mesh = hostsim::DisplayMesh();  // for the page only: the host has no use for it
     // count plays its own user: the file's script and faults are not used.
     session.faults.clear();
     const CountReport report = PlayThePart(o, count.job, plugin, session, part, progress);

@@ -222,7 +222,8 @@ std::string ModelCache::KeyOf(const std::string& digest, const std::string& path
     std::ostringstream key;
     key << "content " << digest << "\nformat " << static_cast<int>(hostsim::ModelFormatOf(path)) << "\nreader "
         << reader << "\nunits " << static_cast<int>(options.units) << "\nraw_edges " << options.raw_edges
-        << "\nread_pmi " << options.read_pmi << "\nfix_face_orientation " << options.fix_face_orientation << "\n";
+        << "\nread_pmi " << options.read_pmi << "\nfix_face_orientation " << options.fix_face_orientation
+        << "\ndisplay_mesh " << options.display_mesh << "\n";
     return Sha256Hex(key.str());
 }
 

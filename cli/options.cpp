@@ -226,6 +226,10 @@ const OptionSpec kOptions[] = {
      }},
     {"--svg", nullptr, "FILE", kCount | kRun, "picture of the circles and labels in the WCS XY plane",
      [](Options& o, const std::string&, const std::string& v) { o.svg = v; }},
+    {"--html", nullptr, "FILE", kCount,
+     "a page a browser opens: the model in 3D with its holes marked\n"
+     "and the chart beside it, all in FILE (- for standard output)",
+     [](Options& o, const std::string&, const std::string& v) { o.html = v; }},
     {"--table", nullptr, "FILE", kCount,
      "the hole table: FILE.csv (a row per hole) or FILE.json (nested);\n"
      "- writes CSV to standard output",
@@ -441,7 +445,7 @@ void Finish(Options& o) {
     if (o.command == Command::Count && IsManyFileCount(o)) {
         // Each file's own count checks its file; outputs of one count do not join.
         const std::pair<const char*, bool> single[] = {
-            {"--svg", o.svg.has_value()}, {"--json", o.json.has_value()},
+            {"--svg", o.svg.has_value()}, {"--html", o.html.has_value()}, {"--json", o.json.has_value()},
             {"--listing", o.listing.has_value()}, {"--syslog", o.syslog.has_value()},
             {"--table-rows", o.table_rows.has_value()}};
         for (const auto& output : single)

@@ -63,6 +63,7 @@ struct Options {
     std::optional<std::string> svg, json, listing, syslog;
     std::optional<std::string> table;  // count: the hole table's file, or - (standard output)
     std::optional<std::string> table_rows;  // count: its rows as JSON (a many-file count's per-file counts)
+    std::optional<std::string> html;   // count: the 3D page's file, or - (standard output)
     std::optional<TableFormat> table_format;  // count: asked for, or (after parsing) the one the file's name gives
     std::optional<OriginChoice> origin;  // count: the table's datum; not given: each WCS's origin
     bool ascii = false;                // count: callouts without symbols

@@ -163,6 +163,21 @@ private:
 // A text's count: its length word and at least no byte.
 const std::size_t kLeastText = sizeof(std::uint64_t);
 
+// Whether every triangle names vertices there are and the faces' ends run
+// up through the triangles, so that whoever draws the mesh can trust it.
+bool WholeMesh(const hostsim::DisplayMesh& mesh) {
+    if (mesh.points.size() % 3 != 0 || mesh.triangles.size() % 3 != 0) return false;
+    const std::size_t vertices = mesh.points.size() / 3;
+    for (std::uint32_t i : mesh.triangles)
+        if (i >= vertices) return false;
+    std::uint32_t before = 0;
+    for (std::uint32_t end : mesh.face_ends) {
+        if (end < before) return false;
+        before = end;
+    }
+    return before <= mesh.triangles.size() / 3;
+}
+
 }  // namespace
 
 std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportStats& stats) {
@@ -176,6 +191,9 @@ std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportS
     hostsim::VisitPartMembers(part, w);
     w.Count(stats.warnings.size());
     for (const std::string& warning : stats.warnings) w.Text(warning);
+    w.Array(part.mesh.points);
+    w.Array(part.mesh.triangles);
+    w.Array(part.mesh.face_ends);
     return std::move(w.bytes());
 }
 
@@ -194,8 +212,10 @@ bool DecodeImportedPart(const std::string& bytes, hostsim::Part* part, hostsim::
     stats->warnings.resize(static_cast<std::size_t>(n));
     for (std::string& warning : stats->warnings)
         if (!r.Text(&warning)) return false;
+    if (!r.Array(&part->mesh.points) || !r.Array(&part->mesh.triangles) || !r.Array(&part->mesh.face_ends))
+        return false;
     part->unit = stats->unit;
-    return r.AtEnd();
+    return r.AtEnd() && WholeMesh(part->mesh);
 }
 
 }  // namespace orvelt

@@ -10,6 +10,7 @@
 #ifndef ORVELT_HOSTSIM_HOSTSIM_H
 #define ORVELT_HOSTSIM_HOSTSIM_H
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -207,6 +208,21 @@ struct SizeDimension {
     std::vector<Face> faces;
 };
 
+// An imported model's faces as triangles, for drawing the part shaded
+// (orvelt count --html). Made only when asked, at a tolerance fit for a
+// screen, never for counting; the host never looks at it.
+struct DisplayMesh {
+    std::vector<float> points;             // x, y, z of each vertex: absolute, in the part's unit
+    // Three indices into the vertices each, counter-clockwise seen from
+    // outside the material.
+    std::vector<std::uint32_t> triangles;
+    // Face i (1-based, in the face map the holes' `faces` index) holds the
+    // triangles from face_ends[i - 2] (0 for the first) to face_ends[i - 1];
+    // a face the mesher could not triangulate holds none.
+    std::vector<std::uint32_t> face_ends;
+    bool empty() const { return triangles.empty(); }
+};
+
 struct Wcs {
     double origin[3] = {0, 0, 0};
     double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rows: WCS X, Y, Z axes in absolute coordinates
@@ -244,6 +260,7 @@ struct Part {
     std::vector<OpenWall> open_walls; // imported parts only: hole walls too little round for a hole
     Box box;                          // imported parts only: the box around the model
     std::vector<SizeDimension> dimensions;   // imported parts only: the model's own size dimensions
+    DisplayMesh mesh;                 // imported parts only, when asked: the faces to draw
 };
 
 // ---- every member of the part's records ----

@@ -25,6 +25,9 @@ struct ImportOptions {
     // importer leaves out (it costs the square of a face's wires and changes
     // no edge); for comparisons.
     bool fix_face_orientation = false;
+    // Triangulate the model's faces for drawing it (Part::mesh), at a
+    // tolerance fit for a screen: only the 3D page needs it.
+    bool display_mesh = false;
     // Leave the memory of the STEP or IGES reader and of the shape read to
     // the end of the process, unfreed: for a process that ends right after
     // the import (orvelt's model reader).

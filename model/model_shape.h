@@ -7,6 +7,7 @@
 //   join_circles.cpp    split circles joined into one
 //   hole_faces.cpp      what each edge bounds
 //   hole_features.cpp   holes recognised from their faces
+//   display_mesh.cpp    the faces as triangles, for drawing the model
 #ifndef ORVELT_MODEL_MODEL_SHAPE_H
 #define ORVELT_MODEL_MODEL_SHAPE_H
 
@@ -107,6 +108,11 @@ struct ModelShape {
     double precision = 0;             // the precision the file states for its lengths; 0: none
     int tessellated = 0;              // tessellated (mesh) entities left aside (STEP)
 };
+
+// The faces of `shape` triangulated for drawing, lengths times `scale`. A
+// failure of the mesher is a line in `warnings`, never the import's end: the
+// faces it could not triangulate are left out (all of them, at worst).
+DisplayMesh MeshOfShape(const TopoDS_Shape& shape, double scale, std::vector<std::string>* warnings);
 
 // Reads the file into one shape in the file's own length unit. Throws
 // ImportError naming the file and what is wrong with it.

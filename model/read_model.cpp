@@ -612,6 +612,10 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
                       [&] { AddShapeObjects(model.shape, scale, model.precision, options, &part, &st); });
     AttachModelledThreads(model.free_surfaces, scale, &part.holes);
     if (faces == 0 && st.free_circles == 0) FailEmpty(path, model, "no faces or circles to count");
+    if (options.display_mesh && faces > 0) {
+        ReportProgress(options, "shading " + std::to_string(faces) + " faces");
+        part.mesh = MeshOfShape(model.shape, scale, &st.warnings);
+    }
     // The shape too is left to the process's end (a counted reference that
     // is never released).
     if (options.keep_reader_memory) new TopoDS_Shape(model.shape);
