@@ -166,10 +166,11 @@ const std::size_t kLeastText = sizeof(std::uint64_t);
 // Whether every triangle names vertices there are and the faces' ends run
 // up through the triangles, so that whoever draws the mesh can trust it.
 bool WholeMesh(const hostsim::DisplayMesh& mesh) {
-    if (mesh.points.size() % 3 != 0 || mesh.triangles.size() % 3 != 0) return false;
+    if (mesh.points.size() % 3 != 0 || mesh.triangles.size() % 3 != 0 || mesh.edges.size() % 2 != 0) return false;
     const std::size_t vertices = mesh.points.size() / 3;
-    for (std::uint32_t i : mesh.triangles)
-        if (i >= vertices) return false;
+    for (const std::vector<std::uint32_t>* indices : {&mesh.triangles, &mesh.edges})
+        for (std::uint32_t i : *indices)
+            if (i >= vertices) return false;
     std::uint32_t before = 0;
     for (std::uint32_t end : mesh.face_ends) {
         if (end < before) return false;
@@ -194,6 +195,7 @@ std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportS
     w.Array(part.mesh.points);
     w.Array(part.mesh.triangles);
     w.Array(part.mesh.face_ends);
+    w.Array(part.mesh.edges);
     return std::move(w.bytes());
 }
 
@@ -212,7 +214,8 @@ bool DecodeImportedPart(const std::string& bytes, hostsim::Part* part, hostsim::
     stats->warnings.resize(static_cast<std::size_t>(n));
     for (std::string& warning : stats->warnings)
         if (!r.Text(&warning)) return false;
-    if (!r.Array(&part->mesh.points) || !r.Array(&part->mesh.triangles) || !r.Array(&part->mesh.face_ends))
+    if (!r.Array(&part->mesh.points) || !r.Array(&part->mesh.triangles) || !r.Array(&part->mesh.face_ends) ||
+        !r.Array(&part->mesh.edges))
         return false;
     part->unit = stats->unit;
     return r.AtEnd() && WholeMesh(part->mesh);

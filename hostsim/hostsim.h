@@ -220,6 +220,9 @@ struct DisplayMesh {
     // triangles from face_ends[i - 2] (0 for the first) to face_ends[i - 1];
     // a face the mesher could not triangulate holds none.
     std::vector<std::uint32_t> face_ends;
+    // The model's edges (not a closed surface's seam) as lines between
+    // vertices, two indices a line.
+    std::vector<std::uint32_t> edges;
     bool empty() const { return triangles.empty(); }
 };
 

@@ -69,8 +69,8 @@ void PadToFour(std::string* bytes) {
 
 // The mesh as the page reads it: each coordinate as a 16-bit step from the
 // box's corner (a 65,535th of the model's extent: far below a pixel), the
-// triangles' indices in 16 bits where the vertices allow, then each face's
-// end; little-endian, each part at a multiple of four bytes; deflated where
+// triangles' and then the edges' indices in 16 bits where the vertices
+// allow, then each face's end; little-endian, each part at a multiple of four bytes; deflated where
 // the build can.
 Json MeshJson(const hostsim::DisplayMesh& mesh) {
     const std::size_t vertices = mesh.points.size() / 3;
@@ -92,19 +92,22 @@ Json MeshJson(const hostsim::DisplayMesh& mesh) {
     Append(&bytes, steps.data(), steps.size());
     PadToFour(&bytes);
     const int index_bytes = vertices <= 65536 ? 2 : 4;
-    if (index_bytes == 2) {
-        std::vector<std::uint16_t> small(mesh.triangles.begin(), mesh.triangles.end());
-        Append(&bytes, small.data(), small.size());
-    } else {
-        Append(&bytes, mesh.triangles.data(), mesh.triangles.size());
+    for (const std::vector<std::uint32_t>* indices : {&mesh.triangles, &mesh.edges}) {
+        if (index_bytes == 2) {
+            std::vector<std::uint16_t> small(indices->begin(), indices->end());
+            Append(&bytes, small.data(), small.size());
+        } else {
+            Append(&bytes, indices->data(), indices->size());
+        }
+        PadToFour(&bytes);
     }
-    PadToFour(&bytes);
     Append(&bytes, mesh.face_ends.data(), mesh.face_ends.size());
     std::string packed;
     bool deflated = Deflated(bytes, &packed);
     Json j;
     j["vertices"] = vertices;
     j["triangles"] = mesh.triangles.size() / 3;
+    j["edges"] = mesh.edges.size() / 2;
     j["faces"] = mesh.face_ends.size();
     j["min"] = {lo[0], lo[1], lo[2]};
     j["step"] = {step[0], step[1], step[2]};

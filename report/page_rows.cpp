@@ -1,10 +1,10 @@
 #include "report/page_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
-#include "count/hole_directions.h"
 #include "report/callout.h"
 #include "report/near_misses_report.h"
 #include "report/pmi_report.h"

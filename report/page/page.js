@@ -25,8 +25,23 @@
   async function inflated(bytes) {
     if (typeof DecompressionStream === "undefined")
       throw new Error("this browser cannot unpack the page (it has no DecompressionStream): open it in a newer one");
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate"));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
+    // Written straight into the stream: a Blob would go through the browser's own process.
+    const stream = new DecompressionStream("deflate");
+    const writer = stream.writable.getWriter();
+    writer.write(bytes);
+    writer.close();
+    const reader = stream.readable.getReader(), parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      size += value.length;
+    }
+    const out = new Uint8Array(size);
+    let at = 0;
+    for (const p of parts) { out.set(p, at); at += p.length; }
+    return out;
   }
 
   async function loadThree() {
@@ -114,6 +129,11 @@
     return table;
   }
 
+  // How long each step of opening took, in ms from the page's start: for
+  // the benchmark.
+  const timings = {};
+  function mark(step) { timings[step] = Math.round(performance.now()); }
+
   // ---- the scene ----
 
   let THREE, renderer, scene, camera, view, canvas;
@@ -133,46 +153,12 @@
     const IndexArray = m.index_bytes === 2 ? Uint16Array : Uint32Array;
     const index = new IndexArray(buffer, at, m.triangles * 3);
     at += Math.ceil(m.triangles * 3 * m.index_bytes / 4) * 4;
+    const edges = new IndexArray(buffer, at, m.edges * 2);
+    at += Math.ceil(m.edges * 2 * m.index_bytes / 4) * 4;
     const ends = new Uint32Array(buffer, at, m.faces);
     const points = new Float32Array(m.vertices * 3);
     for (let i = 0; i < points.length; ++i) points[i] = m.min[i % 3] + steps[i] * m.step[i % 3];
-    return { steps, index, ends, points };
-  }
-
-  // The edges of the model's faces: in each face, the sides of its triangles
-  // that no other triangle of the face shares (a seam's two copies share
-  // their positions, so they are no edge).
-  function faceEdges(decoded) {
-    const { steps, index, ends, points } = decoded;
-    const canonical = new Map();
-    const id = new Uint32Array(points.length / 3);
-    for (let v = 0; v < id.length; ++v) {
-      const key = steps[3 * v] + 65536 * (steps[3 * v + 1] + 65536 * steps[3 * v + 2]);
-      let c = canonical.get(key);
-      if (c === undefined) { c = v; canonical.set(key, v); }
-      id[v] = c;
-    }
-    const n = id.length;
-    const out = [];
-    let first = 0;
-    for (let f = 0; f < ends.length; ++f) {
-      const sides = new Map();
-      for (let t = first; t < ends[f]; ++t) {
-        for (let k = 0; k < 3; ++k) {
-          const a = id[index[3 * t + k]], b = id[index[3 * t + (k + 1) % 3]];
-          if (a === b) continue;
-          const key = a < b ? a * n + b : b * n + a;
-          sides.set(key, (sides.get(key) || 0) + 1);
-        }
-      }
-      for (const [key, count] of sides) {
-        if (count !== 1) continue;
-        const a = Math.floor(key / n), b = key - a * n;
-        out.push(points[3 * a], points[3 * a + 1], points[3 * a + 2], points[3 * b], points[3 * b + 1], points[3 * b + 2]);
-      }
-      first = ends[f];
-    }
-    return new Float32Array(out);
+    return { index, edges, ends, points };
   }
 
   async function addModel() {
@@ -180,6 +166,7 @@
     if (!m) return addCircles();
     let bytes = bytesOf(m.data);
     if (m.deflated) bytes = await inflated(bytes);
+    mark("triangles inflated");
     const decoded = decodeMesh(m, bytes);
     positions = decoded.points;
     indices = decoded.index;
@@ -189,12 +176,13 @@
     geometry.setIndex(new THREE.BufferAttribute(indices, 1));
     geometry.computeVertexNormals();
     geometry.computeBoundingSphere();
-    const material = new THREE.MeshStandardMaterial({ color: 0xb9c1ca, roughness: 0.75, metalness: 0.05,
+    const material = new THREE.MeshLambertMaterial({ color: 0xb9c1ca,
       side: THREE.DoubleSide, polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1 });
     meshObject = new THREE.Mesh(geometry, material);
     scene.add(meshObject);
     const edges = new THREE.BufferGeometry();
-    edges.setAttribute("position", new THREE.BufferAttribute(faceEdges(decoded), 3));
+    edges.setAttribute("position", geometry.getAttribute("position"));
+    edges.setIndex(new THREE.BufferAttribute(decoded.edges, 1));
     scene.add(new THREE.LineSegments(edges, new THREE.LineBasicMaterial({ color: 0x3b434c })));
     holeOfFace = new Int32Array(faceEnds.length + 1).fill(-1);
     data.holes.forEach((h, i) => { for (const f of h.faces) if (f >= 1 && f <= faceEnds.length) holeOfFace[f] = i; });
@@ -364,6 +352,7 @@
     const layer = document.getElementById("labels");
     data.holes.forEach((h, i) => {
       const e = element("div", { class: "tag" + (h.warn ? " warn" : ""), "data-tag": h.tag }, h.tag);
+      e.style.display = "none";  // until placed
       e.style.background = letterColour.get(h.letters);
       if (h.notes.length) e.title = h.notes.join("\n");
       e.addEventListener("click", (event) => { event.stopPropagation(); select(i, false); });
@@ -591,23 +580,40 @@
     requestDraw();
   }
 
+  // The view's size, read once per frame: reading it between writes to the
+  // labels' styles would lay the page out again for every label.
+  const viewSize = { width: 1, height: 1 };
   function toScreen(p) {
     const screen = p.clone().project(camera);
-    return { x: (screen.x + 1) / 2 * canvas.clientWidth, y: (1 - screen.y) / 2 * canvas.clientHeight, z: screen.z };
+    return { x: (screen.x + 1) / 2 * viewSize.width, y: (1 - screen.y) / 2 * viewSize.height, z: screen.z };
   }
 
   // Labels beside their rings, hidden where the hole faces away or is
-  // behind the camera.
+  // behind the camera, and where a label already shown would be covered:
+  // the selected hole's first, then in the chart's order. A part with
+  // thousands of holes shows as many as the view has room for.
   function placeLabels() {
-    const eye = camera.position;
-    data.holes.forEach((h, i) => {
-      const e = labels[i], at = vec(h.entry);
+    const eye = camera.position, CELL_W = 24, CELL_H = 18, taken = new Set();
+    const order = data.holes.map((_, i) => i);
+    if (selected >= 0) { order.splice(selected, 1); order.unshift(selected); }
+    for (const i of order) {
+      const h = data.holes[i], e = labels[i], at = vec(h.entry);
       const facing = !h.entry_known || vec(h.axis).dot(at.clone().sub(eye)) > 0 || i === selected;
       const s = toScreen(at);
-      const visible = facing && s.z < 1;
+      let visible = facing && s.z < 1 && s.x > -50 && s.y > -30 && s.x < viewSize.width + 10 &&
+                    s.y < viewSize.height + 30;
+      const x = Math.round(s.x + 6), y = Math.round(s.y - 20);
+      if (visible) {
+        const cells = [];
+        const width = 10 + 8 * h.tag.length + (h.warn ? 10 : 0);
+        for (let cx = Math.floor(x / CELL_W); cx <= Math.floor((x + width) / CELL_W); ++cx)
+          for (let cy = Math.floor(y / CELL_H); cy <= Math.floor((y + 16) / CELL_H); ++cy) cells.push(cx + "," + cy);
+        visible = i === selected || !cells.some((c) => taken.has(c));
+        if (visible) for (const c of cells) taken.add(c);
+      }
       e.style.display = visible ? "" : "none";
-      if (visible) e.style.transform = `translate(${Math.round(s.x + 6)}px, ${Math.round(s.y - 20)}px)`;
-    });
+      if (visible) e.style.transform = `translate(${x}px, ${y}px)`;
+    }
     for (const l of axisLabels) {
       const s = toScreen(l.at);
       l.element.style.display = s.z < 1 ? "" : "none";
@@ -617,6 +623,8 @@
 
   function draw(now) {
     stepMotion(now);
+    viewSize.width = canvas.clientWidth;
+    viewSize.height = canvas.clientHeight;
     placeCamera();
     light.position.copy(camera.position);
     renderer.render(scene, camera);
@@ -641,8 +649,10 @@
   let light;
   async function start() {
     view = buildFrame();
+    mark("script started");
     THREE = await loadThree();
-    renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true, preserveDrawingBuffer: true });
+    mark("three.js loaded");
+    renderer = new THREE.WebGLRenderer({ antialias: false, alpha: true, preserveDrawingBuffer: true });
     renderer.setPixelRatio(window.devicePixelRatio || 1);
     canvas = renderer.domElement;
     canvas.tabIndex = 0;
@@ -653,9 +663,11 @@
     scene.add(light);
     camera = new THREE.PerspectiveCamera(30, 1, 0.1, 1000);
     await addModel();
+    mark("model built");
     addHoleMarks();
     addAxes();
     addLabels();
+    mark("holes marked");
     look.target = model.centre.clone();
     camera.quaternion.copy(orientation(firstView()));
     attachControls();
@@ -666,6 +678,7 @@
     look.distance = fitDistance();
     draw(performance.now());
     requestAnimationFrame(() => {
+      mark("first frame");
       root.dataset.holes = String(data.holes.length);
       root.dataset.ready = "1";
     });
@@ -674,9 +687,12 @@
   // For checks from outside: where a hole's entry is on the screen, in the
   // page's coordinates.
   window.orveltPage = {
+    timings,
     screenPoint(tag) {
       const h = data.holes.find((x) => x.tag === tag);
       if (!h) return null;
+      viewSize.width = canvas.clientWidth;
+      viewSize.height = canvas.clientHeight;
       const rect = canvas.getBoundingClientRect(), s = toScreen(vec(h.entry));
       return { x: rect.left + s.x, y: rect.top + s.y };
     },

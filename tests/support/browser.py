@@ -131,8 +131,11 @@ class Browser:
         """Waits until the expression is true; False when the time ran out."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return True
+            try:
+                if self.evaluate(expression):
+                    return True
+            except BrowserError:
+                pass  # a page still loading has no context to evaluate in yet
             time.sleep(poll)
         return False
 
