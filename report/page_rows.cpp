@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <map>
 
+#include "count/hole_directions.h"
 #include "report/callout.h"
+#include "report/chart_table.h"
 #include "report/near_misses_report.h"
 #include "report/pmi_report.h"
 #include "report/result_text.h"
@@ -168,6 +170,108 @@ void AddCircles(const hostsim::Part& part, Page* page) {
     }
 }
 
+// The column of ChartColumns named `name` (the unit left out of the name).
+std::size_t ColumnOf(const std::vector<std::string>& columns, const std::string& name) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] == name || columns[i].rfind(name + " (", 0) == 0) return i;
+    return columns.size();
+}
+
+// The counted hole (and its count and group) whose circles are rims of a
+// chart row's holes: where the row's near misses are.
+struct CountedHole {
+    const CountResult* count = nullptr;
+    const ResultGroup* group = nullptr;
+    const ResultHole* hole = nullptr;
+};
+
+std::map<int, CountedHole> CountedByRim(const std::vector<CountResult>& counts) {
+    std::map<int, CountedHole> by_rim;
+    for (const CountResult& c : counts)
+        for (const ResultGroup& g : c.groups)
+            for (const ResultHole& h : g.holes)
+                for (const ResultCircle& circle : h.circles) by_rim.emplace(circle.tag, CountedHole{&c, &g, &h});
+    return by_rim;
+}
+
+// The dimensions that name any of a row's recognised holes, each once.
+std::vector<const DimensionCheck*> DimensionsOfRow(const PmiCheck& pmi, const ChartRow& row) {
+    std::vector<const DimensionCheck*> found;
+    for (int id : row.holes) {
+        auto named = pmi.dimensions_of_hole.find(id);
+        if (named == pmi.dimensions_of_hole.end()) continue;
+        for (int dimension : named->second)
+            for (const DimensionCheck& d : pmi.dimensions)
+                if (d.dimension.id == dimension && std::find(found.begin(), found.end(), &d) == found.end())
+                    found.push_back(&d);
+    }
+    return found;
+}
+
+// A model's page: the drilling chart's rows, as its table has them.
+Page ChartPage(const hostsim::Part& part, const DrillChart& chart, const std::vector<CountResult>& counts,
+               const PmiCheck& pmi, bool ascii, Page page) {
+    const bool has_pmi = !pmi.dimensions.empty();
+    const std::vector<std::string> columns = ChartColumns(chart.unit, false);
+    const std::vector<std::vector<std::string>> fields = ChartFields(chart, ascii, nullptr);
+    const std::size_t x = ColumnOf(columns, "x"), y = ColumnOf(columns, "y"), callout = ColumnOf(columns, "callout");
+    page.columns = {columns[0], "setup", columns[x], columns[y], "callout"};
+    if (has_pmi) page.columns.push_back("pmi");
+    for (const ChartSetup& s : chart.setups) {
+        PageSetup setup;
+        setup.name = "from " + s.name;
+        Copy3(s.normal, setup.toward);
+        page.setups.push_back(setup);
+        Page::Datum datum;
+        Copy3(s.origin.absolute, datum.at);
+        for (int k = 0; k < 9; ++k) datum.axes[k] = s.view.matrix[k];
+        datum.text = SetupLine(chart, s, ascii) + ": X, Y from (" + ShortNumber(s.origin.absolute[0]) + ", " +
+                     ShortNumber(s.origin.absolute[1]) + ", " + ShortNumber(s.origin.absolute[2]) + ")";
+        page.datums.push_back(datum);
+    }
+    std::map<int, const hostsim::Hole*> hole_by_id;
+    for (const hostsim::Hole& h : part.holes) hole_by_id.emplace(h.id, &h);
+    const std::map<int, CountedHole> counted = CountedByRim(counts);
+    const std::map<int, std::string> tags = TagsByNumber(counts);
+    for (std::size_t i = 0; i < chart.rows.size(); ++i) {
+        const ChartRow& r = chart.rows[i];
+        PageHole hole;
+        hole.tag = r.tag;
+        hole.letters = r.letters;
+        hole.setup = page.setups[r.setup].name;
+        Copy3(r.entry, hole.entry);
+        Copy3(r.axis, hole.axis);
+        hole.entry_known = true;
+        const HoleFeatures& m = r.exact;
+        hole.diameter = std::max({m.diameter, m.counterbore_diameter.value_or(0), m.countersink_diameter.value_or(0)});
+        for (int id : r.holes) {
+            auto found = hole_by_id.find(id);
+            if (found != hole_by_id.end())
+                hole.faces.insert(hole.faces.end(), found->second->faces.begin(), found->second->faces.end());
+        }
+        hole.cells = {fields[i][0], hole.setup, fields[i][x], fields[i][y], fields[i][callout]};
+        for (int rim : r.rims) {
+            auto c = counted.find(rim);
+            if (c == counted.end()) continue;
+            AddNearMisses(*c->second.count, *c->second.group, *c->second.hole, tags, &hole);
+            break;
+        }
+        if (has_pmi) {
+            std::vector<std::string> found;
+            for (const DimensionCheck* d : DimensionsOfRow(pmi, r)) {
+                std::string text = DimensionName(d->dimension.id) + " " + CalloutText(d->dimension, ascii) + ": " +
+                                   StatusName(d->status);
+                found.push_back(text);
+                hole.notes.push_back("PMI " + text);
+                if (Contradicts(d->status)) hole.warn = true;
+            }
+            hole.cells.push_back(Joined(found, "; "));
+        }
+        page.holes.push_back(std::move(hole));
+    }
+    return page;
+}
+
 }  // namespace
 
 std::string SideName(const double toward[3]) {
@@ -234,7 +338,14 @@ Page PageOfCount(const CountReport& report, const hostsim::Part& part, const std
         subtitle += "; Z " + std::string(s.use_z ? "on" : "off") + ", " + std::to_string(s.val_digits) +
                     " value decimals";
     }
-    return PageOf(part, results, report.pmi, name, subtitle, ascii);
+    if (report.chart.empty()) return PageOf(part, results, report.pmi, name, subtitle, ascii);
+    Page page;
+    page.title = name;
+    page.subtitle = ChartTotalLine(report.chart, ascii);
+    page.unit = part.unit;
+    if (!part.mesh.empty()) page.mesh = &part.mesh;
+    else AddCircles(part, &page);
+    return ChartPage(part, report.chart, results, report.pmi, ascii, std::move(page));
 }
 
 }  // namespace orvelt
