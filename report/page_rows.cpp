@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
-#include "count/hole_directions.h"
+#include "format/number_text.h"
 #include "report/callout.h"
 #include "report/chart_table.h"
 #include "report/near_misses_report.h"
@@ -225,8 +224,9 @@ Page ChartPage(const hostsim::Part& part, const DrillChart& chart, const std::ve
         Page::Datum datum;
         Copy3(s.origin.absolute, datum.at);
         for (int k = 0; k < 9; ++k) datum.axes[k] = s.view.matrix[k];
-        datum.text = SetupLine(chart, s, ascii) + ": X, Y from (" + ShortNumber(s.origin.absolute[0]) + ", " +
-                     ShortNumber(s.origin.absolute[1]) + ", " + ShortNumber(s.origin.absolute[2]) + ")";
+        const double* at = s.origin.absolute;
+        datum.text = SetupLine(chart, s, ascii) + ": X, Y from (" + CountTrimmed(at[0], chart.digits) + ", " +
+                     CountTrimmed(at[1], chart.digits) + ", " + CountTrimmed(at[2], chart.digits) + ")";
         page.datums.push_back(datum);
     }
     std::map<int, const hostsim::Hole*> hole_by_id;
@@ -281,9 +281,8 @@ std::string SideName(const double toward[3]) {
                        std::fabs(toward[(k + 2) % 3]) < 1e-6;
         if (on_axis) return std::string("from ") + (toward[k] > 0 ? "+" : "-") + kAxes[k];
     }
-    char text[80];
-    std::snprintf(text, sizeof text, "from (%.3f, %.3f, %.3f)", toward[0] + 0.0, toward[1] + 0.0, toward[2] + 0.0);
-    return text;
+    return "from (" + AtMostDecimals(toward[0], 3) + ", " + AtMostDecimals(toward[1], 3) + ", " +
+           AtMostDecimals(toward[2], 3) + ")";
 }
 
 Page PageOf(const hostsim::Part& part, const std::vector<CountResult>& counts, const PmiCheck& pmi,

@@ -25,7 +25,7 @@ Page PageOf(const hostsim::Part& part, const std::vector<CountResult>& counts, c
 Page PageOfCount(const CountReport& report, const hostsim::Part& part, const std::string& name, bool ascii);
 
 // "from +Z" for a direction within 1e-6 of a coordinate axis, else
-// "from (0.000, -0.500, 0.866)": the side a viewer of `toward` stands on.
+// "from (0, -0.5, 0.866)": the side a viewer of `toward` stands on.
 std::string SideName(const double toward[3]);
 
 }  // namespace orvelt
