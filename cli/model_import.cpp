@@ -307,6 +307,13 @@ ChildReply ReadChildReply(ChildPipe& in, const hostsim::ImportOptions& options) 
     return reply;
 }
 
+// The reader crashed on the file (a signal, or an end without its result).
+struct ReaderCrashed : hostsim::ImportError {
+    ReaderCrashed(const std::string& message, std::string how)
+        : hostsim::ImportError(message), how(std::move(how)) {}
+    std::string how;  // "Segmentation fault", "exit status 1"
+};
+
 // Waits for the child and turns how it ended into the file's error, if any.
 void FinishChild(pid_t pid, int fd, ChildPipe& in, const ChildReply& reply, const std::string& path,
                  const ReaderLimits& limits) {
@@ -327,13 +334,15 @@ void FinishChild(pid_t pid, int fd, ChildPipe& in, const ChildReply& reply, cons
     if (!have_result || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string how = WIFSIGNALED(status) ? std::string(strsignal(WTERMSIG(status)))
                                               : "exit status " + std::to_string(WEXITSTATUS(status));
-        throw hostsim::ImportError(path + ": the model reader crashed on this file (" + how +
-                         "): the file is damaged, or holds something the reader cannot handle");
+        throw ReaderCrashed(path + ": the model reader crashed on this file (" + how +
+                                "): the file is damaged, or holds something the reader cannot handle",
+                            how);
     }
 }
 
-hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
-                             hostsim::ImportStats* stats, const ReaderLimits& limits) {
+// One read in a child process. Throws hostsim::ImportError (ReaderCrashed for a crash).
+hostsim::Part ReadInChild(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
+                          hostsim::ImportStats* stats, const ReaderLimits& limits) {
     ScratchDirectory scratch;
     hostsim::ImportOptions child_options = options;
     child_options.scratch_dir = scratch.path();
@@ -361,6 +370,29 @@ hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, cons
     FinishChild(pid, fds[0], in, reply, path, limits);
     if (stats) *stats = reply.stats;
     return reply.part;
+}
+
+// A STEP file's PMI is read by a reader of its own after the shape, and the
+// PMI is never worth the file: a crash of a read with the PMI is tried again
+// without it (the plain STEP reader), with a warning. A crash of that read
+// too is the file's.
+hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
+                             hostsim::ImportStats* stats, const ReaderLimits& limits) {
+    try {
+        return ReadInChild(import, path, options, stats, limits);
+    } catch (const ReaderCrashed& crash) {
+        if (!options.read_pmi || hostsim::ModelFormatOfFile(path, options.read_from) != hostsim::ModelFormat::Step)
+            throw;
+        hostsim::ImportOptions shape_only = options;
+        shape_only.read_pmi = false;
+        hostsim::ImportStats local;
+        hostsim::ImportStats& got = stats ? *stats : local;
+        hostsim::Part part = ReadInChild(import, path, shape_only, &got, limits);
+        got.warnings.insert(got.warnings.begin(),
+                            "the PMI could not be read (the model reader crashed on it: " + crash.how +
+                                "): counted without it");
+        return part;
+    }
 }
 
 }  // namespace

@@ -533,3 +533,27 @@ TEST(CliModelPmi, EveryDiameterDimensionOfTheAp242Files) {
     ASSERT_EQ(ap203.status, 0) << ap203.err;
     EXPECT_FALSE(Has(ap203.out + ap203.err, "PMI")) << ap203.out << ap203.err;
 }
+
+namespace {
+
+// A crash of the reader on a file's PMI never costs the file: it is read
+// again without its PMI and counted, with one warning. (CTC-01 with one
+// dimension's face usage pointing at an entity of another kind.)
+TEST(CliModelPmi, AReaderCrashOnThePmiIsReadAgainWithoutIt) {
+    const std::string source = std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp";
+    std::string text = Slurp(source);
+    const std::string usage = "#237=GEOMETRIC_ITEM_SPECIFIC_USAGE('','DIMENSION',#289,#643,#854);";
+    const std::size_t at = text.find(usage);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, usage.size(), "#237=GEOMETRIC_ITEM_SPECIFIC_USAGE('','DIMENSION',#289,#643,#1);");
+    const std::string damaged = Path("pmi_crash.stp");
+    std::ofstream(damaged, std::ios::binary) << text;
+    Result count = Orvelt("count '" + damaged + "' --no-cache");
+    EXPECT_EQ(count.status, 0) << count.err;
+    EXPECT_TRUE(Has(count.err, "orvelt: warning: " + damaged +
+                                   ": the PMI could not be read (the model reader crashed on it: "))
+        << count.err;
+    EXPECT_TRUE(Has(count.out, "同形数 4 重複数 4 同心数 1 直径 25.000 \n")) << count.out;
+}
+
+}  // namespace
