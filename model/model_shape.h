@@ -1,6 +1,7 @@
 // Internal to the model importer: what its files share.
 //
 //   read_model.cpp      file checks, the STEP / IGES / BREP readers, units
+//   sew_faces.cpp       loose faces sewn into solids
 //   step_shape.cpp      what a STEP model's shape is read from: damage, precision
 //   step_threads.cpp    threads modelled as surfaces beside the shape
 //   part_from_shape.cpp edges of the shape -> part objects (circle_edges.h)
@@ -201,6 +202,17 @@ std::string HoleFeaturesNote(const STEPControl_Reader& reader);
 // map of `shape` (the shape counted) and what it is, diameters times `scale`.
 std::vector<SizeDimension> DimensionsOnShape(const std::vector<ShapeDimension>& dimensions,
                                              const TopoDS_Shape& shape, double scale);
+
+// The faces of `shape` that belong to no solid (a face-only IGES file, loose
+// shells) sewn, closing gaps up to `precision` (the file's; at least a
+// millionth of the faces' size), and each closed shell made a solid, so that
+// each face says which side is material as a solid's does; shells that do
+// not close stay shells. Solids and free curves are kept as they are. A
+// shape with no loose face, or whose faces cannot be sewn, is returned
+// unchanged. Sewing replaces the faces it sews: the faces `dimensions` are
+// attached to follow them (sew_faces.cpp).
+TopoDS_Shape SolidsFromLooseFaces(const TopoDS_Shape& shape, double precision,
+                                  std::vector<ShapeDimension>* dimensions);
 
 // Edge edge_type numbers for curves other than lines and circles.
 constexpr int kEllipticalEdge = 3003;

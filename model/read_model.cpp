@@ -4,6 +4,7 @@
 //   Units            the file's length unit, by name (STEP) or code (IGES)
 //   Healing          OpenCASCADE's shape healing, without its quadratic checks
 //   Readers          STEP (with its PMI), IGES, BREP through OpenCASCADE, its messages silenced
+//                    (loose faces are sewn in sew_faces.cpp)
 //   ImportModel      the public entry: read, convert units, build the part
 #include <algorithm>
 #include <cctype>
@@ -23,11 +24,9 @@
 #include <unistd.h>
 
 #include <BRepBndLib.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
-#include <ShapeFix_Solid.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -473,58 +472,6 @@ int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
     TopTools_IndexedMapOfShape map;
     TopExp::MapShapes(shape, type, map);
     return map.Extent();
-}
-
-// Closes seams up to the file's precision, or a millionth of the size of the
-// faces sewn.
-double SewingTolerance(const std::vector<TopoDS_Shape>& faces, double precision) {
-    Bnd_Box box;
-    for (const TopoDS_Shape& f : faces) BRepBndLib::Add(f, box);
-    double size = box.IsVoid() ? 0 : std::sqrt(box.SquareExtent());
-    return std::max(precision, std::max(1e-6 * size, 1e-7));
-}
-
-// The faces of `shape` that belong to no solid (a face-only IGES file, loose
-// shells) sewn into solids, so that each face says which side is material as
-// a solid's does; shells that do not close stay shells. Solids and free
-// curves are kept as they are. A shape with no loose face, or whose faces
-// cannot be sewn, is returned unchanged. Sewing replaces the faces it sews:
-// the faces `dimensions` are attached to follow them.
-TopoDS_Shape SolidsFromLooseFaces(const TopoDS_Shape& shape, double precision,
-                                  std::vector<ShapeDimension>* dimensions) {
-    TopTools_IndexedMapOfShape in_solids;
-    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) TopExp::MapShapes(s.Current(), TopAbs_FACE, in_solids);
-    std::vector<TopoDS_Shape> loose;
-    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
-        if (!in_solids.Contains(f.Current())) loose.push_back(f.Current());
-    if (loose.empty()) return shape;
-    try {
-        BRepBuilderAPI_Sewing sewing(SewingTolerance(loose, precision));
-        for (const TopoDS_Shape& f : loose) sewing.Add(f);
-        sewing.Perform();
-        TopoDS_Shape sewn = sewing.SewedShape();
-        for (ShapeDimension& d : *dimensions)
-            for (TopoDS_Shape& face : d.faces)
-                if (sewing.IsModified(face)) face = sewing.Modified(face);
-        BRep_Builder builder;
-        TopoDS_Compound out;
-        builder.MakeCompound(out);
-        for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) builder.Add(out, s.Current());
-        for (TopExp_Explorer s(sewn, TopAbs_SHELL); s.More(); s.Next()) {
-            const TopoDS_Shell& shell = TopoDS::Shell(s.Current());
-            if (BRep_Tool::IsClosed(shell))
-                builder.Add(out, ShapeFix_Solid().SolidFromShell(shell));
-            else
-                builder.Add(out, shell);
-        }
-        for (TopExp_Explorer f(sewn, TopAbs_FACE, TopAbs_SHELL); f.More(); f.Next()) builder.Add(out, f.Current());
-        for (TopExp_Explorer e(shape, TopAbs_EDGE, TopAbs_FACE); e.More(); e.Next()) builder.Add(out, e.Current());
-        return out;
-    } catch (const Standard_OutOfMemory&) {
-        throw std::bad_alloc();
-    } catch (const Standard_Failure&) {
-        return shape;  // counted as the faces stand
-    }
 }
 
 // Runs `work` on the model of `path`: an OpenCASCADE failure in it is the

@@ -27,6 +27,12 @@
 //                    against itself, from the cache, against
 //                    the two cached counts it is made of, in turn
 //
+//   BM_Sewing        plates of N through holes as loose faces (every face with
+//                    edges of its own, as a face-only IGES file is read) and
+//                    the same plates as solids, both BREP: ImportModel of
+//                    the loose plate (sewing it into a solid) and of the
+//                    solid in turn, and their ratio
+//
 //   build/bin/model_bench            (the plate is made on the first run, ~25 s,
 //                                     and kept in the build directory)
 //   build/bin/model_bench --anchor=OTHER/bin/orvelt --benchmark_filter=BM_Cache
@@ -37,6 +43,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -314,6 +321,46 @@ void BM_Diff(benchmark::State& state, std::string old_file, std::string new_file
     state.counters["ratio"] = diffs / counts;
 }
 
+// A plate of `holes` through holes (rows of 50) as a BREP file, loose faces
+// or a solid, made on first use and kept.
+std::string SewingPlate(int holes, bool loose) {
+    std::string path = std::string(MODEL_BENCH_DIR) + "/sewing_" + std::to_string(holes) +
+                       (loose ? "_loose.brep" : "_solid.brep");
+    if (!fs::exists(path)) {
+        fs::create_directories(MODEL_BENCH_DIR);
+        int cols = std::min(holes, 50);
+        model_fixtures::WriteBrep(model_fixtures::QuickGridPlate(holes / cols, cols, 10, 5, 10, loose), path + ".part");
+        fs::rename(path + ".part", path);
+    }
+    return path;
+}
+
+void BM_Sewing(benchmark::State& state) {
+    int holes = static_cast<int>(state.range(0));
+    std::string loose = SewingPlate(holes, true), solid = SewingPlate(holes, false);
+    hostsim::ImportOptions options;
+    double loose_s = 1e300, solid_s = 1e300;
+    hostsim::ImportStats loose_stats, solid_stats;
+    auto timed = [&](const std::string& path, hostsim::ImportStats* stats) {
+        auto start = std::chrono::steady_clock::now();
+        hostsim::Part part = hostsim::ImportModel(path, options, stats);
+        benchmark::DoNotOptimize(part.objects.data());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        double l = timed(loose, &loose_stats), s = timed(solid, &solid_stats);
+        loose_s = std::min(loose_s, l);
+        solid_s = std::min(solid_s, s);
+        state.SetIterationTime(l);
+    }
+    if (loose_stats.holes != solid_stats.holes || loose_stats.solids != 1)
+        state.SkipWithError("the sewn plate is not its solid");
+    state.counters["loose_s"] = loose_s;
+    state.counters["solid_s"] = solid_s;
+    state.counters["ratio"] = loose_s / solid_s;
+    state.counters["holes_found"] = loose_stats.holes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,6 +424,9 @@ int main(int argc, char** argv) {
     // Many holes: each compared with its neighbours only.
     benchmark::RegisterBenchmark("BM_Diff/plate_2000_step/itself", BM_Diff, PlateFile("step"), PlateFile("step"))
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark("BM_Sewing", BM_Sewing)
+        ->Arg(200)->Arg(2000)->Arg(5000)->Arg(20000)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark("BM_ManyFiles", BM_ManyFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -26,7 +26,18 @@
 #include <STEPControl_Writer.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Pln.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <TDF_LabelSequence.hxx>
 #include <TDocStd_Document.hxx>
@@ -89,6 +100,66 @@ TopoDS_Shape GridPlate(int rows, int cols, double pitch, double diameter, double
             holes.push_back(h);
         }
     return Plate(pitch * (cols + 1), pitch * (rows + 1), thickness, holes);
+}
+
+TopoDS_Shape QuickGridPlate(int rows, int cols, double pitch, double diameter, double thickness, bool loose) {
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    // The walls, each a whole cylinder turned to face its axis (material
+    // outside), and their rims by height.
+    TopTools_ListOfShape top_rims, bottom_rims;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            gp_Ax3 axis(gp_Pnt(pitch * (c + 1), pitch * (r + 1), 0), gp::DZ());
+            TopoDS_Face wall = BRepBuilderAPI_MakeFace(gp_Cylinder(axis, diameter / 2), 0, 2 * M_PI, 0, thickness).Face();
+            for (TopExp_Explorer e(wall, TopAbs_EDGE); e.More(); e.Next()) {
+                // Forward: each rim runs counter-clockwise about +Z.
+                TopoDS_Edge edge = TopoDS::Edge(e.Current().Oriented(TopAbs_FORWARD));
+                if (BRep_Tool::IsClosed(edge, wall)) continue;  // the seam
+                BRepAdaptor_Curve curve(edge);
+                bool top = curve.Value(curve.FirstParameter()).Z() > thickness / 2;
+                (top ? top_rims : bottom_rims).Append(edge);
+            }
+            builder.Add(shell, wall.Reversed());
+        }
+    // The box's faces; its top and bottom with a wire per rim, running
+    // against their surface's normal (a hole in the face).
+    TopoDS_Shape box = BRepPrimAPI_MakeBox(pitch * (cols + 1), pitch * (rows + 1), thickness).Shape();
+    for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next()) {
+        TopoDS_Face face = TopoDS::Face(f.Current());
+        BRepAdaptor_Surface surface(face, false);
+        gp_Pln plane = surface.Plane();
+        if (!plane.Axis().Direction().IsParallel(gp::DZ(), 1e-9)) {
+            builder.Add(shell, face);
+            continue;
+        }
+        bool top = plane.Location().Z() > thickness / 2;
+        bool up = plane.Axis().Direction().Z() > 0;
+        // Wires are added to the face as it stands: forward, so that they
+        // run as given on its surface.
+        BRepBuilderAPI_MakeFace with_holes(TopoDS::Face(face.Oriented(TopAbs_FORWARD)));
+        for (TopTools_ListIteratorOfListOfShape e(top ? top_rims : bottom_rims); e.More(); e.Next()) {
+            TopoDS_Wire wire = BRepBuilderAPI_MakeWire(TopoDS::Edge(e.Value())).Wire();
+            with_holes.Add(up ? TopoDS::Wire(wire.Reversed()) : wire);
+        }
+        TopoDS_Face holed = with_holes.Face();
+        holed.Orientation(face.Orientation());
+        BRepLib::BuildPCurveForEdgesOnPlane(top ? top_rims : bottom_rims, holed);
+        builder.Add(shell, holed);
+    }
+    shell.Closed(true);
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, shell);
+    return loose ? LooseFaces(solid) : TopoDS_Shape(solid);
+}
+
+TopoDS_Shape LooseFaces(const TopoDS_Shape& shape) {
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        faces.push_back(BRepBuilderAPI_Copy(f.Current()).Shape());
+    return Compound(faces);
 }
 
 TopoDS_Shape Rod(const gp_Ax2& base, double diameter, double length) {

@@ -25,6 +25,16 @@ TopoDS_Shape Plate(double length, double width, double thickness, const std::vec
 // A plate of rows x cols equal through holes on a regular grid.
 TopoDS_Shape GridPlate(int rows, int cols, double pitch, double diameter, double thickness);
 
+// The plate of GridPlate built face by face, without boolean operations, so
+// that plates of tens of thousands of holes are made in seconds. A solid
+// unless `loose`: then its faces each with edges of their own and in no
+// solid, as the faces of a face-only IGES file are read, for the importer
+// to sew.
+TopoDS_Shape QuickGridPlate(int rows, int cols, double pitch, double diameter, double thickness, bool loose);
+
+// The faces of `shape`, each copied with edges of its own, in a compound.
+TopoDS_Shape LooseFaces(const TopoDS_Shape& shape);
+
 // A solid cylinder of `diameter` and `length` standing on `base` (along its
 // main direction): a boss to fuse on, or a drill to cut with.
 TopoDS_Shape Rod(const gp_Ax2& base, double diameter, double length);
