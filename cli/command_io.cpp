@@ -89,6 +89,9 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
     if (o.units) options.units = *o.units;
     options.raw_edges = o.raw_edges;
     options.display_mesh = o.html.has_value();  // only the page draws the faces
+    // A part file keeps the box for any later count; a count needs it only
+    // for a datum at the part's corner.
+    options.model_box = o.command == Command::Import || (o.origin && o.origin->part_minimum);
     options.progress = [&](const std::string& stage) { progress.Step(stage); };
     try {
         // The reader names a missing file itself; what exists must be a

@@ -223,7 +223,7 @@ std::string ModelCache::KeyOf(const std::string& digest, const std::string& path
     key << "content " << digest << "\nformat " << static_cast<int>(hostsim::ModelFormatOf(path)) << "\nreader "
         << reader << "\nunits " << static_cast<int>(options.units) << "\nraw_edges " << options.raw_edges
         << "\nread_pmi " << options.read_pmi << "\nfix_face_orientation " << options.fix_face_orientation
-        << "\ndisplay_mesh " << options.display_mesh << "\n";
+        << "\ndisplay_mesh " << options.display_mesh << "\nmodel_box " << options.model_box << "\n";
     return Sha256Hex(key.str());
 }
 

@@ -21,6 +21,10 @@ struct ImportOptions {
     // Read a STEP file's size dimensions (its semantic PMI) with the shape;
     // false reads the shape alone, with the plain STEP reader.
     bool read_pmi = true;
+    // The box around the model's exact geometry (Part::box), which only a
+    // chart's datum at the part's corner uses; it costs up to a third of a
+    // STEP model's read. Off: the part's box is unknown.
+    bool model_box = false;
     // OpenCASCADE's fix of the wires' orientation in each face, which the
     // importer leaves out (it costs the square of a face's wires and changes
     // no edge); for comparisons.

@@ -81,7 +81,7 @@ Box BoxOf(const TopoDS_Shape& shape, double scale) {
 
 void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precision, const ImportOptions& options,
                      Part* part, ImportStats* stats) {
-    part->box = BoxOf(shape, scale);
+    if (options.model_box) part->box = BoxOf(shape, scale);
     TopTools_IndexedMapOfShape edges;
     TopExp::MapShapes(shape, TopAbs_EDGE, edges);
     TopTools_MapOfShape face_edges;

@@ -99,6 +99,9 @@ class EveryKind(unittest.TestCase):
     def test_datum_at_the_plate_corner(self):
         # The model's box reaches the plate's corner (0, 0, 0); its circles
         # alone reach only (7, 7, 0), which would put the first hole at 3, 3.
+        # A count without --origin min reads no box: the part it keeps is
+        # never the one a count with it is served.
+        run("count", PLATE, "-q")
         part = scratch("every_kind_part.json")
         run("import", PLATE, "-o", part)
         with open(part, encoding="utf-8") as f:

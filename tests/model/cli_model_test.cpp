@@ -126,12 +126,15 @@ TEST_F(CliModel, DamageOutsideTheShapeIsAWarning) {
     ASSERT_EQ(count.status, 0) << count.err;
     EXPECT_EQ(count.err, warning);
     EXPECT_TRUE(Has(count.out, "同形数 4 重複数 4 同心数 1 直径 25.000 \n")) << count.out;
-    // The import takes the part the count read, and its warning with it.
+    // The import reads the model's box, which the count did not need, so it
+    // reads the file again; a second count takes the part from the cache,
+    // and its warning with it.
     Result import = Orvelt("import '" + path + "' -o '" + Path("ctc01.json") + "'");
     ASSERT_EQ(import.status, 0) << import.err;
-    EXPECT_EQ(import.err, "orvelt: " + path +
-                              ": read from the cache; --no-cache reads the file again\n" +
-                              warning);
+    EXPECT_EQ(import.err, warning);
+    Result again = Orvelt("count '" + path + "' --quiet");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "orvelt: " + path + ": read from the cache; --no-cache reads the file again\n" + warning);
 }
 
 // A model with an edge OpenCASCADE cannot measure (its parameter range runs
@@ -398,13 +401,15 @@ TEST(CliModelCache, CountsAgainFromTheCacheAndNeverFromADamagedEntry) {
     EXPECT_EQ(Orvelt("count '" + model + "'").err, cached) << "kept again, whole";
 
     // A copy of the same bytes under another name is the same entry, and its
-    // part is named by the file counted.
+    // part is named by the file counted. An import reads the model's box, an
+    // entry of its own: the original's import keeps it first.
+    ASSERT_EQ(Orvelt("import '" + model + "' -o '" + Path("original.json") + "'").status, 0);
     const std::string copy = Path("copy of ftc11.step"), copied_part = Path("copy.json");
     std::filesystem::copy_file(model, copy, std::filesystem::copy_options::overwrite_existing);
     Result import = Orvelt("import '" + copy + "' -o '" + copied_part + "'");
     EXPECT_EQ(import.err, "orvelt: " + copy + ": read from the cache; --no-cache reads the file again\n");
     EXPECT_EQ(nlohmann::json::parse(Slurp(copied_part))["part"]["name"], "copy of ftc11");
-    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_EQ(entries().size(), 3u);
 }
 
 // The reader opens the file it is given to open (the descriptor whose bytes
