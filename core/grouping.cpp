@@ -2,7 +2,13 @@
 // pairs. The numbered steps follow the grouping algorithm of the tool.
 #include "grouping.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 namespace {
 
@@ -108,4 +114,115 @@ bool GroupCircles(int n, CircleSource& source, GroupTable& d_grp, std::vector<in
 
     // 3.
     return true;
+}
+
+namespace {
+
+// Keys for values the grouping compares with ==: -0.0 is taken as 0.0 (they
+// compare equal), and a NaN, equal to nothing, is never a key.
+double KeyOf(double v) { return v + 0.0; }
+
+std::size_t HashOf(const double* v, std::size_t n) {
+    std::size_t h = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v[i], sizeof bits);
+        h = (h ^ static_cast<std::size_t>(bits ^ (bits >> 29))) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+    }
+    return h;
+}
+
+struct ValuesHash {
+    std::size_t operator()(const std::vector<double>& v) const { return HashOf(v.data(), v.size()); }
+};
+
+// The cluster's row as the tool builds it: its founder's pair, then each
+// member's pair unless it equals one already in the row (a duplicate).
+GroupRow ClusterRow(const std::vector<CircleMeasure>& measures, const std::vector<std::size_t>& members) {
+    const CircleMeasure& m0 = measures[members[0]];
+    GroupRow row(4);
+    row[0] = 1.0;
+    row[1] = 0.0;
+    row[2] = m0.diameter;
+    row[3] = m0.z;
+    for (std::size_t k = 1; k < members.size(); ++k) {
+        const CircleMeasure& m1 = measures[members[k]];
+        bool seen = false;
+        for (std::size_t p = 2; p + 1 < row.size() && !seen; p += 2)
+            seen = row[p] == m1.diameter && row[p + 1] == m1.z;
+        if (seen) {
+            row[1] += 1.0;
+        } else {
+            row.push_back(m1.diameter);
+            row.push_back(m1.z);
+        }
+    }
+    return row;
+}
+
+// The row's set of pairs as a key (sorted), or false when a value in it is
+// NaN: such a pair equals no other, so its row joins no group and no row
+// joins it.
+bool PatternKey(const GroupRow& row, std::vector<double>* key) {
+    std::vector<std::pair<double, double>> pairs;
+    for (std::size_t p = 2; p + 1 < row.size(); p += 2) {
+        if (std::isnan(row[p]) || std::isnan(row[p + 1])) return false;
+        pairs.emplace_back(KeyOf(row[p]), KeyOf(row[p + 1]));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    key->clear();
+    for (const auto& pair : pairs) {
+        key->push_back(pair.first);
+        key->push_back(pair.second);
+    }
+    return true;
+}
+
+}  // namespace
+
+void GroupMeasured(const std::vector<CircleMeasure>& measures, const std::vector<bool>& null, GroupTable& d_grp,
+                   std::vector<int>& i_grp) {
+    const std::size_t n = measures.size();
+    i_grp.assign(n, -1);
+    d_grp.clear();
+
+    // Clusters: a founder takes every later circle at its X and Y, so a
+    // cluster is all circles of one centre, founded by the first of them.
+    std::vector<std::vector<std::size_t>> clusters;
+    std::unordered_map<std::vector<double>, std::size_t, ValuesHash> cluster_at;
+    std::vector<double> key(2);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (null[i]) continue;
+        const CircleMeasure& m = measures[i];
+        if (std::isnan(m.x) || std::isnan(m.y)) {
+            clusters.push_back(std::vector<std::size_t>(1, i));
+            continue;
+        }
+        key[0] = KeyOf(m.x);
+        key[1] = KeyOf(m.y);
+        auto at = cluster_at.emplace(key, clusters.size());
+        if (at.second) clusters.emplace_back();
+        clusters[at.first->second].push_back(i);
+    }
+
+    // Shape groups: a cluster joins the earlier group with its set of pairs;
+    // there is at most one, as a later cluster of the same set joins it.
+    std::unordered_map<std::vector<double>, std::size_t, ValuesHash> group_of;
+    for (const std::vector<std::size_t>& members : clusters) {
+        GroupRow row = ClusterRow(measures, members);
+        bool keyed = PatternKey(row, &key);
+        std::size_t g = d_grp.size();
+        if (keyed) {
+            auto found = group_of.find(key);
+            if (found != group_of.end()) g = found->second;
+        }
+        if (g < d_grp.size()) {
+            d_grp[g][0] += row[0];
+            d_grp[g][1] += row[1];
+        } else {
+            d_grp.push_back(row);
+            if (keyed) group_of.emplace(key, g);
+        }
+        for (std::size_t i : members) i_grp[i] = static_cast<int>(g);
+    }
 }

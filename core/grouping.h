@@ -43,4 +43,14 @@ typedef std::vector<GroupRow> GroupTable;
 // the partial result is then meaningless and must not be reported.
 bool GroupCircles(int n, CircleSource& source, GroupTable& d_grp, std::vector<int>& i_grp);
 
+// GroupCircles for circles already measured (null[i]: entry i has the null
+// tag): the same d_grp and i_grp, found by looking each centre and each
+// pattern set up in a hash table instead of comparing every remaining
+// candidate with each founder and every earlier group with each cluster, so
+// that the time grows with the circles rather than their square. For
+// callers that hold the measurements (the command's model of a count); the
+// tool measures through the host and groups with GroupCircles.
+void GroupMeasured(const std::vector<CircleMeasure>& measures, const std::vector<bool>& null, GroupTable& d_grp,
+                   std::vector<int>& i_grp);
+
 #endif

@@ -321,7 +321,9 @@ std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::
         }
         GroupTable d_grp;
         std::vector<int> i_grp;
-        GroupCircles(static_cast<int>(d.admitted.size()), source, d_grp, i_grp);
+        std::vector<bool> null(source.tags.size());
+        for (size_t i = 0; i < null.size(); ++i) null[i] = source.tags[i] == 0;
+        GroupMeasured(source.measures, null, d_grp, i_grp);
 
         bool complete = CheckLabels(d, i_grp, circles, record, &next_label, &result.unprocessed, disagree);
         ReportText report = {&result.report, {}, {}};

@@ -4,7 +4,7 @@
 // It is derived once from what the plug-in did (the selection its dialog
 // returned, in order) and the part's geometry, measured and grouped exactly
 // as the tool does: the centres and diameters quantised with the core's own
-// RoundDigits, grouped with the core's GroupCircles. The model is then
+// RoundDigits, grouped as the core's GroupCircles groups (GroupMeasured). The model is then
 // checked against the plug-in's own output: every label must carry the
 // group number of its circle at that circle's label point, and the listing
 // window must hold the report of exactly these groups, byte for byte. Any

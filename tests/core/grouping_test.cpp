@@ -1,9 +1,13 @@
 // GroupCircles over an in-memory source that records every operation and can
-// fail any one of them.
+// fail any one of them; GroupMeasured against it on random selections.
 #include "grouping.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +207,55 @@ TEST(GroupCirclesTest, StartsFromEmptyResults) {
     EXPECT_TRUE(GroupCircles(1, source, d_grp, i_grp));
     EXPECT_EQ(d_grp, (GroupTable{{1, 0, 5, 0}}));
     EXPECT_EQ(i_grp, (std::vector<int>{0}));
+}
+
+// The same bits: NaN equals NaN here, -0.0 differs from 0.0 (the table
+// keeps the founder's value as measured).
+bool SameTable(const GroupTable& a, const GroupTable& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t g = 0; g < a.size(); ++g)
+        if (a[g].size() != b[g].size() ||
+            (!a[g].empty() && std::memcmp(a[g].data(), b[g].data(), a[g].size() * sizeof(double)) != 0))
+            return false;
+    return true;
+}
+
+// On random selections drawn from a few values (so that centres, pattern
+// pairs and pattern sets repeat, in any order), with null entries, -0.0
+// beside 0.0 and NaN: the hash grouping gives GroupCircles' table and
+// entry groups exactly.
+TEST(GroupMeasuredTest, GroupsAsGroupCirclesDoes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double centres[] = {0.0, -0.0, 1.5, 2.0, nan};
+    const double diameters[] = {5.0, 6.6, 11.0, nan};
+    const double zs[] = {0.0, -0.0, 4.0};
+    std::mt19937 random(20261221);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::size_t n = random() % 40;
+        int spread = 1 + static_cast<int>(random() % 5);  // how many of the values are drawn from
+        auto pick = [&](const double* values, int count) { return values[random() % std::min(count, spread)]; };
+        std::vector<Entry> entries;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (random() % 10 == 0) {
+                entries.push_back(Null());
+                continue;
+            }
+            entries.push_back(Circle(pick(diameters, trial % 7 == 0 ? 4 : 3), pick(centres, trial % 5 == 0 ? 5 : 4),
+                                     pick(centres, 4), pick(zs, 3)));
+        }
+        Result want = Group(entries);
+        std::vector<CircleMeasure> measures;
+        std::vector<bool> null;
+        for (const Entry& e : entries) {
+            measures.push_back(e.m);
+            null.push_back(e.null);
+        }
+        GroupTable d_grp{{9, 9, 9, 9}};
+        std::vector<int> i_grp{4};
+        GroupMeasured(measures, null, d_grp, i_grp);
+        ASSERT_TRUE(SameTable(d_grp, want.d_grp)) << "trial " << trial;
+        ASSERT_EQ(i_grp, want.i_grp) << "trial " << trial;
+    }
 }
 
 }  // namespace
