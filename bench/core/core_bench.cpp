@@ -88,7 +88,7 @@ BENCHMARK_TEMPLATE(BM_Round, CutSide)->ArgName("digits")->Arg(3)->Arg(14);
 // `clusters` clusters of `per_cluster` circles each, selected cluster by
 // cluster. Cluster c is a counterbore-like pattern of shape c % shapes:
 // per_cluster / repeats distinct diameters, each selected `repeats` times.
-void BM_GroupCircles(benchmark::State& state) {
+ListSource Clusters(benchmark::State& state) {
     int clusters = static_cast<int>(state.range(0));
     int per_cluster = static_cast<int>(state.range(1));
     int repeats = static_cast<int>(state.range(2));
@@ -102,6 +102,11 @@ void BM_GroupCircles(benchmark::State& state) {
             source.circles.push_back(CircleMeasure{d, x, y, 0.0});
         }
     }
+    return source;
+}
+
+void BM_GroupCircles(benchmark::State& state) {
+    ListSource source = Clusters(state);
     int n = static_cast<int>(source.circles.size());
     GroupTable d_grp;
     std::vector<int> i_grp;
@@ -113,10 +118,32 @@ void BM_GroupCircles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The same selections grouped by hash, as the command's model of a count
+// groups them.
+void BM_GroupMeasured(benchmark::State& state) {
+    ListSource source = Clusters(state);
+    std::vector<bool> null(source.circles.size(), false);
+    GroupTable d_grp;
+    std::vector<int> i_grp;
+    for (auto _ : state) {
+        GroupMeasured(source.circles, null, d_grp, i_grp);
+        benchmark::DoNotOptimize(i_grp.data());
+    }
+    state.counters["groups"] = static_cast<double>(d_grp.size());
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(source.circles.size()));
+}
+
 BENCHMARK(BM_GroupCircles)
     ->ArgNames({"clusters", "per_cluster", "repeats"})
     ->Args({2000, 2, 1})     // 4,000 circles in 2,000 clusters of two
     ->Args({100, 100, 10})   // 10,000 circles in 100 clusters
+    ->Args({5000, 2, 1})     // 10,000 circles in 5,000 clusters of two (a plate's counterbores)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupMeasured)
+    ->ArgNames({"clusters", "per_cluster", "repeats"})
+    ->Args({2000, 2, 1})
+    ->Args({100, 100, 10})
+    ->Args({5000, 2, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
