@@ -115,7 +115,7 @@ Handle(StepBasic_MeasureWithUnit) MeasureOf(const Handle(Standard_Transient)& it
 struct Length {
     bool known = false;               // a length measure was there
     double value = 0;
-    LengthUnit unit;
+    LengthUnit unit = {"mm", 1.0};     // set with the value
 };
 
 Length LengthOf(const Handle(Standard_Transient)& item, const LengthUnit& file_unit) {

@@ -12,6 +12,7 @@
 #include "hostsim/part_geometry.h"
 #include "report/callout.h"
 #include "report/result_text.h"
+#include "report/table_rows.h"
 
 namespace orvelt {
 
@@ -79,17 +80,6 @@ std::string UnitSuffix(const DiffReport& r) { return r.unit.empty() ? "" : " (" 
 std::string Tolerance(const DiffReport& r) {
     if (r.rules.tolerance) return "within " + Length(r, *r.rules.tolerance) + (r.unit.empty() ? "" : " " + r.unit);
     return "within half their diameter";
-}
-
-// A CSV field, quoted when it holds a separator, a quote or a line end.
-std::string Field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 }  // namespace
@@ -176,7 +166,7 @@ std::string DiffTableCsv(const DiffReport& r) {
                                        "old callout", "new callout", "body", "setup"};
     auto row_text = [](const std::vector<std::string>& row) {
         std::string line;
-        for (size_t i = 0; i < row.size(); ++i) line += (i ? "," : "") + Field(row[i]);
+        for (size_t i = 0; i < row.size(); ++i) line += (i ? "," : "") + CsvField(row[i]);
         return line + "\r\n";
     };
     std::string csv = row_text(header);
