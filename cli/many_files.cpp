@@ -226,6 +226,7 @@ std::string JoinedCsv(const std::vector<FileCount>& counts) {
     std::vector<std::vector<std::size_t>> places(counts.size());
     for (std::size_t i = 0; i < counts.size(); ++i)
         for (const TableColumn& c : counts[i].rows.columns) places[i].push_back(column_of(c.name));
+    const std::size_t tag = column_of("tag");
     for (std::size_t i = 0; i < counts.size(); ++i) {
         for (const auto& row : counts[i].rows.rows) {
             std::vector<std::string> line(joined.columns.size());
@@ -234,7 +235,18 @@ std::string JoinedCsv(const std::vector<FileCount>& counts) {
             for (std::size_t k = 0; k < row.size(); ++k) line[places[i][k]] = row[k];
             joined.rows.push_back(std::move(line));
         }
+        // A file counted with no hole still has its row, so that the table
+        // accounts for every file (one that failed is named on stderr).
+        const FileCount& c = counts[i];
+        if (c.rows.rows.empty() && (c.status == kExitDone || c.status == kExitNothingCounted)) {
+            std::vector<std::string> line(joined.columns.size());
+            line[0] = c.file;
+            line[1] = c.rows.unit;
+            line[tag] = "0 holes";
+            joined.rows.push_back(std::move(line));
+        }
     }
+    for (auto& line : joined.rows) line.resize(joined.columns.size());
     return CsvText(joined);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A count of several files or a folder, as a user runs it: its table never
 replaces what the count reads, is written after standard output and has one
-header for files with and without PMI; file names that begin with a dash
+header for files with and without PMI, and a row for a file with no hole; file names that begin with a dash
 are files; a folder's entries that cannot be read are named; a signal to
 the count stops its per-file counts and leaves no scratch folder.
 
@@ -110,6 +110,21 @@ class Outputs(unittest.TestCase):
             self.assertEqual(by_file[files[0]][0]["tolerance"], "")
             self.assertEqual(by_file[files[0]][0]["diameters"], "6.600 11.000")
             self.assertEqual(by_file[files[2]][0]["tag"], "A1")
+
+    def test_a_file_with_no_hole_has_a_row_saying_so(self):
+        d = folder("no_hole")
+        with open(EXAMPLE, encoding="utf-8") as f:
+            empty = json.load(f)
+        empty["part"]["objects"] = []
+        del empty["script"]
+        with open(os.path.join(d, "b_empty.json"), "w", encoding="utf-8") as f:
+            json.dump(empty, f)
+        files = [shutil.copy(EXAMPLE, os.path.join(d, "a_plate.json")), os.path.join(d, "b_empty.json")]
+        table = os.path.join(d, "all.csv")
+        run_orvelt(ORVELT, "count", *files, "--quiet", "--table", table, status=1)
+        rows = list(csv.DictReader(io.StringIO(read(table).decode("utf-8"), newline="")))
+        self.assertEqual([r["file"] for r in rows], [files[0]] * 4 + [files[1]])
+        self.assertEqual(rows[-1]["tag"], "0 holes")
 
     def test_names_that_begin_with_a_dash_are_files(self):
         d = folder("dashes")
