@@ -3,6 +3,7 @@
 #include "cli/output_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -343,9 +344,13 @@ sigset_t HandledSignals() {
 sigset_t g_handled;
 
 // The child commands, each sent `sig` and waited for; one that has not ended
-// after 10 seconds is killed.
+// after 10 seconds is killed. Each is also continued: one stopped (^Z stops
+// the whole group) would otherwise hold the signal until it is killed.
 void StopChildren(const std::vector<long>& children, int sig) {
-    for (long pid : children) ::kill(static_cast<pid_t>(pid), sig);
+    for (long pid : children) {
+        ::kill(static_cast<pid_t>(pid), sig);
+        ::kill(static_cast<pid_t>(pid), SIGCONT);
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (long pid : children) {
         int status = 0;
@@ -364,10 +369,13 @@ void StopChildren(const std::vector<long>& children, int sig) {
 // commands and waits for them, removes the temporaries, then ends the
 // process by the same signal, as if nothing had caught it. The lock is never
 // released: nothing new is started, created or renamed after it.
+std::atomic<bool> g_signal_taken{false};
+
 void CleanUpOnSignal() {
     int sig = 0;
     while (sigwait(&g_handled, &sig) != 0) {
     }
+    g_signal_taken = true;
     Pending& pending = ThePending();
     pending.mutex.lock();
     StopChildren(pending.children, sig);
@@ -383,6 +391,21 @@ void CleanUpOnSignal() {
     pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     raise(sig);
     _exit(128 + sig);
+}
+
+// Whether a signal has come that will end the process: taken by the
+// cleanup thread, or still pending because that thread has not yet run.
+// Checked under the lock before the renames: a signal to the whole group
+// ends the child commands by itself, and the main thread must not then
+// commit a table without their files before the cleanup thread gets the
+// lock.
+bool SignalCame() {
+    if (g_signal_taken) return true;
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    for (int sig : kCleanupSignals)
+        if (sigismember(&g_handled, sig) == 1 && sigismember(&pending, sig) == 1) return true;
+    return false;
 }
 
 mode_t g_umask = 022;
@@ -821,7 +844,15 @@ void RenameIntoPlace(Targets& targets) {
     FolderLocks locks(targets);
 #endif
     Pending& pending = ThePending();
-    std::lock_guard<std::mutex> lock(pending.mutex);
+    std::unique_lock<std::mutex> lock(pending.mutex);
+#if !defined(_WIN32)
+    if (SignalCame()) {
+        // Nothing is renamed: the cleanup thread removes the temporaries
+        // and ends the process by the signal.
+        lock.unlock();
+        for (;;) ::pause();
+    }
+#endif
     for (auto& t : targets) {
         if (t->kind != Target::Kind::Replace) continue;
         Replaced r{t.get(), ""};

@@ -170,6 +170,38 @@ def processes_mentioning(text):
     return found
 
 
+def process_state(pid):
+    """The state letter and parent of a process (None, None once it is gone)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+            return fields[0], int(fields[1])
+    except OSError:
+        return None, None
+
+
+def stopped(pid):
+    return process_state(pid)[0] == "T"
+
+
+def children_mentioning(parent, text):
+    """The processes started by `parent` whose command line holds `text`
+    (not what those start in turn with the same command line)."""
+    return [pid for pid in processes_mentioning(text) if process_state(pid)[1] == parent]
+
+
+def end_all(command, tmp):
+    """Kills what a failed check may have left running (or stopped)."""
+    if command.poll() is None:
+        command.kill()
+        command.wait()
+    for pid in processes_mentioning(tmp):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
 class Signals(unittest.TestCase):
     """A signal to the count alone, or to its whole group as ^C sends it:
     its per-file counts end with it and its scratch folder goes."""
@@ -182,17 +214,38 @@ class Signals(unittest.TestCase):
                         "-o", plate], check=True)
         cls.files = [plate] + [shutil.copy(plate, os.path.join(cls.d, f"plate{i}.json")) for i in range(3)]
 
-    def check(self, sig, group):
+    def check(self, sig, group, stop_children):
         tmp = folder("signal-tmp")
+        table = os.path.join(self.d, "t.csv")
+        if os.path.exists(table):
+            os.remove(table)
         env = dict(os.environ, TMPDIR=tmp)
-        p = subprocess.Popen([ORVELT, "count", *self.files, "--jobs", "4", "--quiet",
-                              "--table", os.path.join(self.d, "t.csv")],
+        p = subprocess.Popen([ORVELT, "count", *self.files, "--jobs", "4", "--quiet", "--table", table],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
                              start_new_session=group)
+        # stop_children: each per-file count is stopped as soon as it is
+        # seen, so that none can finish (and the table be written) before the
+        # signal comes, however busy the machine; the command must continue
+        # them to end them. A signal to the group ends the per-file counts by
+        # itself, and the command must then still not write the table.
+        seen = set()
+        self.addCleanup(end_all, p, tmp)
         deadline = time.time() + 10
-        while time.time() < deadline and len(processes_mentioning(tmp)) < 4:
-            time.sleep(0.02)
-        self.assertEqual(len(processes_mentioning(tmp)), 4, "the per-file counts started")
+        while time.time() < deadline and len(seen) < 4:
+            for pid in set(children_mentioning(p.pid, tmp)) - seen:
+                if stop_children:
+                    try:
+                        os.kill(pid, signal.SIGSTOP)
+                    except ProcessLookupError:
+                        pass
+                seen.add(pid)
+            time.sleep(0.005)
+        self.assertEqual(len(seen), 4, "the per-file counts started")
+        if stop_children:
+            deadline = time.time() + 10  # a stop takes effect once the process runs again
+            while time.time() < deadline and not any(stopped(pid) for pid in seen):
+                time.sleep(0.01)
+            self.assertTrue(any(stopped(pid) for pid in seen), "a per-file count ended before it was stopped")
         if group:
             os.killpg(p.pid, sig)
         else:
@@ -203,17 +256,17 @@ class Signals(unittest.TestCase):
             time.sleep(0.02)
         self.assertEqual(processes_mentioning(tmp), [], "a per-file count runs on")
         self.assertEqual(os.listdir(tmp), [], "left behind")
-        self.assertFalse(os.path.exists(os.path.join(self.d, "t.csv")))
+        self.assertFalse(os.path.exists(table))
 
     def test_a_signal_to_the_count_alone(self):
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=sig):
-                self.check(sig, group=False)
+                self.check(sig, group=False, stop_children=True)
 
     def test_a_signal_to_its_group(self):
         for sig in (signal.SIGINT, signal.SIGTERM):
             with self.subTest(signal=sig):
-                self.check(sig, group=True)
+                self.check(sig, group=True, stop_children=False)
 
 
 if __name__ == "__main__":
