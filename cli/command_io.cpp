@@ -51,14 +51,14 @@ std::optional<ModelCache> UsableCache(const Options& o, std::string* reader) {
 // The file is opened once: its bytes are hashed and then read through the
 // same open file, so the entry kept is of the bytes its key names, even when
 // the path is replaced during the read.
-hostsim::Part ReadOrRecall(const Options& o, hostsim::ImportOptions options, hostsim::ImportStats* stats) {
+part::Part ReadOrRecall(const Options& o, model::ImportOptions options, model::ImportStats* stats) {
     std::string reader;
     std::optional<ModelCache> cache = UsableCache(o, &reader);
     if (!cache) return ImportModelFile(o.input, options, stats, o.reader);
     HashedFile file(o.input);
     if (file.digest().empty()) return ImportModelFile(o.input, options, stats, o.reader);
     std::string key = ModelCache::KeyOf(file.digest(), o.input, reader, options);
-    hostsim::Part part;
+    part::Part part;
     switch (cache->Load(key, &part, stats)) {
     case ModelCache::Found::Entry:
         std::cerr << "orvelt: " << hostsim::EscapeControls(o.input, false)
@@ -84,8 +84,8 @@ hostsim::Part ReadOrRecall(const Options& o, hostsim::ImportOptions options, hos
 
 }  // namespace
 
-hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportStats* stats) {
-    hostsim::ImportOptions options;
+part::Part ImportPart(const Options& o, Progress& progress, model::ImportStats* stats) {
+    model::ImportOptions options;
     if (o.units) options.units = *o.units;
     options.raw_edges = o.raw_edges;
     options.display_mesh = o.html.has_value();  // only the page draws the faces
@@ -98,7 +98,7 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
         // regular file within the size limit before the reader opens it.
         std::error_code ec;
         if (std::filesystem::exists(o.input, ec)) hostsim::CheckInputFile(o.input, o.max_input_size);
-        hostsim::Part part = ReadOrRecall(o, options, stats);
+        part::Part part = ReadOrRecall(o, options, stats);
         progress.Done();
         for (const std::string& w : stats->warnings) Warn(o, w);
         return part;
@@ -110,8 +110,8 @@ hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportSt
 
 hostsim::Session LoadInput(const Options& o, Progress& progress) {
     hostsim::Session session;
-    if (hostsim::IsModelFile(o.input)) {
-        hostsim::ImportStats stats;
+    if (model::IsModelFile(o.input)) {
+        model::ImportStats stats;
         session.part = ImportPart(o, progress, &stats);
         if (session.part.name.empty()) session.part.name = o.input;
     } else {
@@ -120,7 +120,7 @@ hostsim::Session LoadInput(const Options& o, Progress& progress) {
     return session;
 }
 
-bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, std::vector<CountResult>* results) {
+bool CheckedResults(const part::Part& part, const hostsim::Record& r, std::vector<CountResult>* results) {
     std::vector<std::string> disagreements;
     *results = CountResults(part, r, part.unit, &disagreements);
     for (const auto& d : disagreements) PrintDisagreement(d);

@@ -44,14 +44,14 @@ class Progress;
 // A session file. Throws InputError.
 hostsim::Session LoadSession(const std::string& path, std::uint64_t max_size);
 // The part of a model file, with progress on stderr. Throws InputError.
-hostsim::Part ImportPart(const Options& o, Progress& progress, hostsim::ImportStats* stats);
+part::Part ImportPart(const Options& o, Progress& progress, model::ImportStats* stats);
 // A part or session file, or a model file made into a session.
 hostsim::Session LoadInput(const Options& o, Progress& progress);
 
 // The counts of a run as the model has them, each checked against the
 // plug-in's labels and listing; every disagreement is printed on stderr.
 // False when there was any: then nothing of the model may be shown.
-bool CheckedResults(const hostsim::Part& part, const hostsim::Record& r, std::vector<CountResult>* results);
+bool CheckedResults(const part::Part& part, const hostsim::Record& r, std::vector<CountResult>* results);
 // One disagreement between the plug-in's output and the count read from it, on stderr.
 void PrintDisagreement(const std::string& what);
 
@@ -95,7 +95,7 @@ void PrintAudit(const hostsim::Record& r);
 // that compare counts: every direction's results, tags and machining as the
 // chart has them.
 struct CountedPart {
-    hostsim::Part part;
+    part::Part part;
     std::vector<CountResult> results;
 };
 

@@ -43,9 +43,9 @@ private:
 // Plays the count of `session`'s part, each run in a copy of the session
 // with the run's WCS and script; one trace budget for the whole count.
 CountReport PlayThePart(const Options& o, const CountJob& job, Plugin& plugin, hostsim::Session& session,
-                 const hostsim::Part& part, Progress& progress) {
+                 const part::Part& part, Progress& progress) {
     std::size_t trace_budget = hostsim::RunOptions().trace_limit;
-    RunPlugin run_plugin = [&](const hostsim::Wcs& wcs, std::vector<hostsim::ScriptStep> script) {
+    RunPlugin run_plugin = [&](const part::Wcs& wcs, std::vector<hostsim::ScriptStep> script) {
         session.part.wcs = wcs;
         session.script = std::move(script);
         return Play(plugin, session, o, &trace_budget);
@@ -61,7 +61,7 @@ CountReport PlayThePart(const Options& o, const CountJob& job, Plugin& plugin, h
 // The files asked for. The listing and system log hold every run's bytes in
 // turn; the record, the picture and the table one part per run.
 void WriteCountOutputs(OutputFiles& files, const Options& o, const ResolvedCount& count, const CountReport& report,
-                       const hostsim::Part& part, const std::string& name) {
+                       const part::Part& part, const std::string& name) {
     OutputProducts made;
     for (const PluginRun& run : report.runs) {
         made.listing += run.result.record.listing;
@@ -92,7 +92,7 @@ bool PrintWhatTheToolSaid(const CountReport& report) {
 }
 
 // What the tool said and the audit found, on stderr; the exit status.
-int CountStatus(const CountJob& job, const CountReport& report, const hostsim::Part& part) {
+int CountStatus(const CountJob& job, const CountReport& report, const part::Part& part) {
     bool failed = PrintWhatTheToolSaid(report) || !report.agreed;
     if (failed) return kExitAudit;
     if (report.Counted() == 0) {
@@ -134,8 +134,8 @@ int CountCommand(const Options& o) {
     Progress progress;
     hostsim::Session session = LoadInput(o, progress);
     if (!session.has_part) throw InputError(o.input + ": no part to count (the file's part is null)");
-    const hostsim::Part part = session.part;  // session.part takes each run's WCS
-    session.part.mesh = hostsim::DisplayMesh();  // for the page only: the host has no use for it
+    const part::Part part = session.part;  // session.part takes each run's WCS
+    session.part.mesh = part::DisplayMesh();  // for the page only: the host has no use for it
     // count plays its own user: the file's script and faults are not used.
     session.faults.clear();
     const CountReport report = PlayThePart(o, count.job, plugin, session, part, progress);

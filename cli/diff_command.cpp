@@ -57,7 +57,7 @@ double NewToOld(const Options& o, const std::string& old_unit, const std::string
                   << " does not state its unit: its lengths are taken to be in the other's ("
                   << (old_unit.empty() ? new_unit : old_unit) << ")\n";
     if (old_unit.empty() || new_unit.empty() || old_unit == new_unit) return 1;
-    return hostsim::MillimetresPer(new_unit) / hostsim::MillimetresPer(old_unit);
+    return part::MillimetresPer(new_unit) / part::MillimetresPer(old_unit);
 }
 
 // --tolerance in OLD's unit.
@@ -67,7 +67,7 @@ std::optional<double> ToleranceIn(const Options& o, const std::string& old_unit)
         throw InputError(o.inputs[0] + " does not state its unit, so --tolerance " +
                          Shortest(*o.tolerance) + o.tolerance_unit +
                          " cannot be converted to it: give the tolerance as a plain number in its lengths");
-    return *o.tolerance * hostsim::MillimetresPer(o.tolerance_unit) / hostsim::MillimetresPer(old_unit);
+    return *o.tolerance * part::MillimetresPer(o.tolerance_unit) / part::MillimetresPer(old_unit);
 }
 
 int Diff(const Options& o) {

@@ -42,7 +42,7 @@ using Json = nlohmann::ordered_json;
 
 // A part file or a model by its name, or a STEP file by its first line.
 bool CountableFile(const fs::path& path) {
-    return hostsim::LowerExtension(path.filename().string()) == ".json" || hostsim::IsModelFile(path.string());
+    return hostsim::LowerExtension(path.filename().string()) == ".json" || model::IsModelFile(path.string());
 }
 
 // The files of a folder to count, by name: its part and model files, not its

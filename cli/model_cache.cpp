@@ -215,12 +215,12 @@ std::string ModelCache::Unsafe() const {
 }
 
 std::string ModelCache::KeyOf(const std::string& digest, const std::string& path, const std::string& reader,
-                              const hostsim::ImportOptions& options) {
+                              const model::ImportOptions& options) {
     // Every option that changes the part read belongs here. The reader is
     // the one the extension picks; a file without a model extension is read
     // as STEP by its content, which the digest holds.
     std::ostringstream key;
-    key << "content " << digest << "\nformat " << static_cast<int>(hostsim::ModelFormatOf(path)) << "\nreader "
+    key << "content " << digest << "\nformat " << static_cast<int>(model::ModelFormatOf(path)) << "\nreader "
         << reader << "\nunits " << static_cast<int>(options.units) << "\nraw_edges " << options.raw_edges
         << "\nread_pmi " << options.read_pmi << "\nfix_face_orientation " << options.fix_face_orientation
         << "\ndisplay_mesh " << options.display_mesh << "\nmodel_box " << options.model_box << "\n";
@@ -264,7 +264,7 @@ Read ReadEntry(const std::string& path, std::uint64_t max_bytes, std::string* by
 
 }  // namespace
 
-ModelCache::Found ModelCache::Load(const std::string& key, hostsim::Part* part, hostsim::ImportStats* stats) const {
+ModelCache::Found ModelCache::Load(const std::string& key, part::Part* part, model::ImportStats* stats) const {
     std::string path = EntryPath(key), bytes;
     Read read = ReadEntry(path, max_bytes_, &bytes);
     if (read == Read::Missing) return Found::None;
@@ -310,7 +310,7 @@ bool ModelCache::MakeDirectory() const {
 #endif
 }
 
-bool ModelCache::Store(const std::string& key, const hostsim::Part& part, const hostsim::ImportStats& stats) const {
+bool ModelCache::Store(const std::string& key, const part::Part& part, const model::ImportStats& stats) const {
     if (!MakeDirectory() || !Unsafe().empty()) return false;
     std::string payload = EncodeImportedPart(part, stats);
     if (payload.size() > max_bytes_) return false;

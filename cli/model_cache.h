@@ -77,15 +77,15 @@ public:
     // whose name is `path` (its extension picks the reader), read by
     // `reader` (what identifies the reader's build) with `options`.
     static std::string KeyOf(const std::string& digest, const std::string& path, const std::string& reader,
-                             const hostsim::ImportOptions& options);
+                             const model::ImportOptions& options);
 
     enum class Found { Entry, None, Damaged };
     // Found::Entry fills *part and *stats. A damaged entry is removed.
-    Found Load(const std::string& key, hostsim::Part* part, hostsim::ImportStats* stats) const;
+    Found Load(const std::string& key, part::Part* part, model::ImportStats* stats) const;
     // Keeps the part under `key`, then trims the folder to its size. False
     // when it could not be kept (a full disk, a folder that cannot be made):
     // the count goes on without it.
-    bool Store(const std::string& key, const hostsim::Part& part, const hostsim::ImportStats& stats) const;
+    bool Store(const std::string& key, const part::Part& part, const model::ImportStats& stats) const;
 
     const std::string& directory() const { return directory_; }
 

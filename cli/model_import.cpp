@@ -228,15 +228,15 @@ std::string DurationText(double seconds) {
 
 // The child's side: import, then one error or result record.
 [[noreturn]] void ImportInChild(int fd, ImportModelFn import, const std::string& path,
-                                const hostsim::ImportOptions& options) {
-    hostsim::ImportOptions child_options = options;
+                                const model::ImportOptions& options) {
+    model::ImportOptions child_options = options;
     child_options.keep_reader_memory = true;  // the child ends with the import
     child_options.progress = [fd](const std::string& text) {
         char tag = kProgress;
         Send(fd, &tag, 1) && WriteText(fd, text);
     };
-    hostsim::Part part;
-    hostsim::ImportStats stats;
+    part::Part part;
+    model::ImportStats stats;
     std::string error;
     bool ok = false;
     int status = import(path.c_str(), &child_options, &part, &stats, &error);
@@ -272,18 +272,18 @@ private:
 
 // What the child sent back through the pipe.
 struct ChildReply {
-    hostsim::Part part;
-    hostsim::ImportStats stats;
+    part::Part part;
+    model::ImportStats stats;
     std::string error;
     bool have_result = false, have_error = false, out_of_memory = false, broken = false;
 };
 
 // Reads the child's messages until its result, its error, or the end of the
 // pipe; passes the progress texts on as they come.
-ChildReply ReadChildReply(ChildPipe& in, const hostsim::ImportOptions& options) {
+ChildReply ReadChildReply(ChildPipe& in, const model::ImportOptions& options) {
     ChildReply reply;
-    hostsim::Part& part = reply.part;
-    hostsim::ImportStats& got = reply.stats;
+    part::Part& part = reply.part;
+    model::ImportStats& got = reply.stats;
     std::string& error = reply.error;
     bool &have_result = reply.have_result, &have_error = reply.have_error, &out_of_memory = reply.out_of_memory,
          &broken = reply.broken;
@@ -308,9 +308,9 @@ ChildReply ReadChildReply(ChildPipe& in, const hostsim::ImportOptions& options) 
 }
 
 // The reader crashed on the file (a signal, or an end without its result).
-struct ReaderCrashed : hostsim::ImportError {
+struct ReaderCrashed : model::ImportError {
     ReaderCrashed(const std::string& message, std::string how)
-        : hostsim::ImportError(message), how(std::move(how)) {}
+        : model::ImportError(message), how(std::move(how)) {}
     std::string how;  // "Segmentation fault", "exit status 1"
 };
 
@@ -325,12 +325,12 @@ void FinishChild(pid_t pid, int fd, ChildPipe& in, const ChildReply& reply, cons
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (in.timed_out())
-        throw hostsim::ImportError(path + ": the model reader ran out of time on this file (it may take " +
+        throw model::ImportError(path + ": the model reader ran out of time on this file (it may take " +
                          DurationText(limits.seconds) + ", --reader-time)");
     if (out_of_memory || (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryStatus))
-        throw hostsim::ImportError(path + ": the model reader ran out of memory on this file (it may take " +
+        throw model::ImportError(path + ": the model reader ran out of memory on this file (it may take " +
                          SizeText(limits.memory) + " beyond orvelt's own; to give it more: --reader-memory SIZE)");
-    if (have_error) throw hostsim::ImportError(error);
+    if (have_error) throw model::ImportError(error);
     if (!have_result || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string how = WIFSIGNALED(status) ? std::string(strsignal(WTERMSIG(status)))
                                               : "exit status " + std::to_string(WEXITSTATUS(status));
@@ -340,20 +340,20 @@ void FinishChild(pid_t pid, int fd, ChildPipe& in, const ChildReply& reply, cons
     }
 }
 
-// One read in a child process. Throws hostsim::ImportError (ReaderCrashed for a crash).
-hostsim::Part ReadInChild(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
-                          hostsim::ImportStats* stats, const ReaderLimits& limits) {
+// One read in a child process. Throws model::ImportError (ReaderCrashed for a crash).
+part::Part ReadInChild(ImportModelFn import, const std::string& path, const model::ImportOptions& options,
+                          model::ImportStats* stats, const ReaderLimits& limits) {
     ScratchDirectory scratch;
-    hostsim::ImportOptions child_options = options;
+    model::ImportOptions child_options = options;
     child_options.scratch_dir = scratch.path();
     pid_t parent = getpid();
     int fds[2];
-    if (pipe(fds) != 0) throw hostsim::ImportError(path + ": cannot start the model reader: " + std::strerror(errno));
+    if (pipe(fds) != 0) throw model::ImportError(path + ": cannot start the model reader: " + std::strerror(errno));
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
-        throw hostsim::ImportError(path + ": cannot start the model reader: " + std::strerror(errno));
+        throw model::ImportError(path + ": cannot start the model reader: " + std::strerror(errno));
     }
     if (pid == 0) {
         RestoreSignalsInChild();
@@ -376,18 +376,18 @@ hostsim::Part ReadInChild(ImportModelFn import, const std::string& path, const h
 // PMI is never worth the file: a crash of a read with the PMI is tried again
 // without it (the plain STEP reader), with a warning. A crash of that read
 // too is the file's.
-hostsim::Part ImportIsolated(ImportModelFn import, const std::string& path, const hostsim::ImportOptions& options,
-                             hostsim::ImportStats* stats, const ReaderLimits& limits) {
+part::Part ImportIsolated(ImportModelFn import, const std::string& path, const model::ImportOptions& options,
+                             model::ImportStats* stats, const ReaderLimits& limits) {
     try {
         return ReadInChild(import, path, options, stats, limits);
     } catch (const ReaderCrashed& crash) {
-        if (!options.read_pmi || hostsim::ModelFormatOfFile(path, options.read_from) != hostsim::ModelFormat::Step)
+        if (!options.read_pmi || model::ModelFormatOfFile(path, options.read_from) != model::ModelFormat::Step)
             throw;
-        hostsim::ImportOptions shape_only = options;
+        model::ImportOptions shape_only = options;
         shape_only.read_pmi = false;
-        hostsim::ImportStats local;
-        hostsim::ImportStats& got = stats ? *stats : local;
-        hostsim::Part part = ReadInChild(import, path, shape_only, &got, limits);
+        model::ImportStats local;
+        model::ImportStats& got = stats ? *stats : local;
+        part::Part part = ReadInChild(import, path, shape_only, &got, limits);
         got.warnings.insert(got.warnings.begin(),
                             "the PMI could not be read (the model reader crashed on it: " + crash.how +
                                 "): counted without it");
@@ -432,8 +432,8 @@ std::string ModelReaderIdentity() {
     return std::string("orvelt " ORVELT_VERSION "; ") + module + "; " + command;
 }
 
-hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
-                              hostsim::ImportStats* stats, const ReaderLimits& limits) {
+part::Part ImportModelFile(const std::string& path, const model::ImportOptions& options,
+                              model::ImportStats* stats, const ReaderLimits& limits) {
     // Found, loaded and looked up once, and kept for the life of the process.
     static const std::string module = ModelModulePath();
     std::string error;
@@ -441,16 +441,16 @@ hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOpti
     static ImportModelFn import =
         library ? reinterpret_cast<ImportModelFn>(FindSymbol(library, ORVELT_IMPORT_MODEL_SYMBOL)) : nullptr;
     if (!import)
-        throw hostsim::ImportError(path + ": this build cannot read model files (it was built without OpenCASCADE, "
+        throw model::ImportError(path + ": this build cannot read model files (it was built without OpenCASCADE, "
                          "or " + module + " is missing); an orvelt built with it can convert the model: "
                          "orvelt import MODEL -o part.json");
 #if defined(_WIN32)
-    hostsim::Part part;
+    part::Part part;
     // Read in this process, without the limits (no reader child on Windows).
     (void)limits;
     int status = import(path.c_str(), &options, &part, stats, &error);
-    if (status == kImportOutOfMemory) throw hostsim::ImportError(path + ": not enough memory to read this file");
-    if (status != 0) throw hostsim::ImportError(error);
+    if (status == kImportOutOfMemory) throw model::ImportError(path + ": not enough memory to read this file");
+    if (status != 0) throw model::ImportError(error);
     return part;
 #else
     return ImportIsolated(import, path, options, stats, limits);

@@ -25,11 +25,11 @@ struct ReaderLimits {
 // Where the module is (beside orvelt, or where an installed orvelt keeps it).
 std::string ModelModulePath();
 
-// hostsim::ImportModel through the module. Throws hostsim::ImportError naming
+// model::ImportModel through the module. Throws model::ImportError naming
 // the file: it could not be read (missing, not a model, the reader crashed,
 // ran out of time or memory), or this build cannot read model files.
-hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOptions& options,
-                              hostsim::ImportStats* stats, const ReaderLimits& limits = ReaderLimits());
+part::Part ImportModelFile(const std::string& path, const model::ImportOptions& options,
+                              model::ImportStats* stats, const ReaderLimits& limits = ReaderLimits());
 
 // What identifies the model reader's build, for keeping what it read: the
 // command's version, and the module's and the command's files (path, size,
@@ -37,8 +37,8 @@ hostsim::Part ImportModelFile(const std::string& path, const hostsim::ImportOpti
 std::string ModelReaderIdentity();
 
 // The module's one entry point (C linkage so it is found by name).
-typedef int (*ImportModelFn)(const char* path, const hostsim::ImportOptions* options, hostsim::Part* part,
-                             hostsim::ImportStats* stats, std::string* error);
+typedef int (*ImportModelFn)(const char* path, const model::ImportOptions* options, part::Part* part,
+                             model::ImportStats* stats, std::string* error);
 #define ORVELT_IMPORT_MODEL_SYMBOL "orvelt_import_model"
 // What the entry point returns when the reader ran out of memory (0 is a
 // part read, anything else an error with its text).

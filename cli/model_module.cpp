@@ -15,11 +15,11 @@
 #  define ORVELT_MODULE_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" ORVELT_MODULE_EXPORT int orvelt_import_model(const char* path, const hostsim::ImportOptions* options,
-                                                        hostsim::Part* part, hostsim::ImportStats* stats,
+extern "C" ORVELT_MODULE_EXPORT int orvelt_import_model(const char* path, const orvelt::model::ImportOptions* options,
+                                                        orvelt::part::Part* part, orvelt::model::ImportStats* stats,
                                                         std::string* error) {
     try {
-        *part = hostsim::ImportModel(path, *options, stats);
+        *part = orvelt::model::ImportModel(path, *options, stats);
         return 0;
     } catch (const std::bad_alloc&) {
         return orvelt::kImportOutOfMemory;  // out of memory: the caller knows its limit and says so

@@ -106,10 +106,10 @@ void ParseTolerance(const std::string& option, const std::string& text, Options*
     std::string unit = AsciiLower(suffix);
     if (unit == "in") unit = "inch";
     std::string units;
-    for (const char* u : hostsim::kLengthUnits) units += std::string(units.empty() ? "" : ", ") + u;
+    for (const char* u : part::kLengthUnits) units += std::string(units.empty() ? "" : ", ") + u;
     if (!hostsim::ReadDecimal(number, &value))
         throw UsageError(option + " expects a length such as 0.2 or 0.5mm, not '" + text + "'");
-    if (!unit.empty() && !hostsim::IsLengthUnit(unit))
+    if (!unit.empty() && !part::IsLengthUnit(unit))
         throw UsageError(option + " " + text + ": '" + suffix + "' is no unit (" + units + ")");
     if (!(value > 0) || !std::isfinite(value))
         throw UsageError(option + " must be a length above 0, not '" + text + "'");
@@ -282,7 +282,7 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, const std::string& v) { o.output = v; }},
     {"--units", nullptr, "mm|inch", kCount | kImport, "lengths of an imported model (default: a model in mm or\ninches keeps its own; one in m, cm or um is read in mm, one\nin ft or mil in inches)",
      [](Options& o, const std::string& n, const std::string& v) {
-         using Units = hostsim::ImportOptions::Units;
+         using Units = model::ImportOptions::Units;
          o.units = OneOfTwo(n, v, "mm", Units::Millimetre, "inch", Units::Inch);
      }},
     {"--raw-edges", nullptr, nullptr, kCount | kImport, "keep circles a model stores split into arcs as they are",
@@ -387,11 +387,11 @@ bool EndsWith(const std::string& path, const std::string& ext) {
 
 // The input must be a file the command can read; its extension says which kind.
 void CheckInputKind(const Options& o) {
-    bool part = EndsWith(o.input, ".json"), model = hostsim::IsModelFile(o.input);
+    bool part = EndsWith(o.input, ".json"), model = model::IsModelFile(o.input);
     switch (o.command) {
     case Command::Count:
         if (!part && !model)
-            throw UsageError(o.input + ": not a part or model file (.json, " + hostsim::kModelExtensions + ")");
+            throw UsageError(o.input + ": not a part or model file (.json, " + model::kModelExtensions + ")");
         if (!model && (o.units || o.raw_edges))
             throw UsageError(std::string(o.units ? "--units" : "--raw-edges") +
                              " applies to model files (STEP, IGES, BREP), not to " + o.input);
@@ -400,7 +400,7 @@ void CheckInputKind(const Options& o) {
         if (!part) throw UsageError(o.input + ": not a session file (.json)");
         break;
     case Command::Import:
-        if (!model) throw UsageError(o.input + ": not a model file (" + hostsim::kModelExtensions + ")");
+        if (!model) throw UsageError(o.input + ": not a model file (" + model::kModelExtensions + ")");
         break;
     case Command::Diff:  // FinishDiff checks both files
         break;
@@ -426,8 +426,8 @@ void FinishDiff(Options& o) {
     if (o.inputs.size() != 2)
         throw UsageError("orvelt diff compares two files, OLD and NEW, not " + std::to_string(o.inputs.size()));
     for (const std::string& input : o.inputs)
-        if (!EndsWith(input, ".json") && !hostsim::IsModelFile(input))
-            throw UsageError(input + ": not a part or model file (.json, " + hostsim::kModelExtensions + ")");
+        if (!EndsWith(input, ".json") && !model::IsModelFile(input))
+            throw UsageError(input + ": not a part or model file (.json, " + model::kModelExtensions + ")");
     if (o.table && *o.table != "-" && TableFormatOf(*o.table) == TableFormat::Json)
         throw UsageError("--table writes the changed holes as CSV; --json " + *o.table + " writes the whole diff");
 }

@@ -81,7 +81,7 @@ struct Options {
     std::optional<std::string> output;
 
     // count, import: reading a model file.
-    std::optional<hostsim::ImportOptions::Units> units;  // not given: the model's own
+    std::optional<model::ImportOptions::Units> units;  // not given: the model's own
     bool raw_edges = false;
     ReaderLimits reader;
     struct {

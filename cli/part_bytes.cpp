@@ -6,15 +6,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "part/members.h"
+
 namespace orvelt {
 
 namespace {
 
-static_assert(std::is_trivially_copyable<hostsim::Object>::value, "objects are kept as their bytes");
-static_assert(std::is_trivially_copyable<hostsim::RimlessHole>::value, "so are rimless holes");
-static_assert(std::is_trivially_copyable<hostsim::Wcs>::value, "and the WCS");
-static_assert(std::is_trivially_copyable<hostsim::HoleSegment>::value, "and the segments of holes");
-static_assert(std::is_trivially_copyable<hostsim::SizeDimension::Face>::value, "and the faces of dimensions");
+static_assert(std::is_trivially_copyable<part::Object>::value, "objects are kept as their bytes");
+static_assert(std::is_trivially_copyable<part::RimlessHole>::value, "so are rimless holes");
+static_assert(std::is_trivially_copyable<part::Wcs>::value, "and the WCS");
+static_assert(std::is_trivially_copyable<part::HoleSegment>::value, "and the segments of holes");
+static_assert(std::is_trivially_copyable<part::SizeDimension::Face>::value, "and the faces of dimensions");
 
 template <typename T>
 struct IsVector : std::false_type {};
@@ -24,29 +26,29 @@ struct IsVector<std::vector<T>> : std::true_type {};
 // The records written member by member (their padding is no part of the
 // bytes, so the same record is always the same bytes).
 template <typename T>
-constexpr bool kByMembers = std::is_same_v<T, hostsim::Hole> || std::is_same_v<T, hostsim::SizeDimension> ||
-                            std::is_same_v<T, hostsim::UnmeasuredItem> || std::is_same_v<T, hostsim::Box> ||
-                            std::is_same_v<T, hostsim::OpenWall>;
+constexpr bool kByMembers = std::is_same_v<T, part::Hole> || std::is_same_v<T, part::SizeDimension> ||
+                            std::is_same_v<T, part::UnmeasuredItem> || std::is_same_v<T, part::Box> ||
+                            std::is_same_v<T, part::OpenWall>;
 
 // The counts of ImportStats in the order they are written.
-int hostsim::ImportStats::* const kImportCountMembers[] = {
-    &hostsim::ImportStats::solids,         &hostsim::ImportStats::edges,
-    &hostsim::ImportStats::circular_edges, &hostsim::ImportStats::free_circles,
-    &hostsim::ImportStats::arcs_joined,    &hostsim::ImportStats::hole_rims,
-    &hostsim::ImportStats::rimless_holes,  &hostsim::ImportStats::splines_as_circles,
-    &hostsim::ImportStats::ellipses_as_circles, &hostsim::ImportStats::holes,
-    &hostsim::ImportStats::derived_rims,
+int model::ImportStats::* const kImportCountMembers[] = {
+    &model::ImportStats::solids,         &model::ImportStats::edges,
+    &model::ImportStats::circular_edges, &model::ImportStats::free_circles,
+    &model::ImportStats::arcs_joined,    &model::ImportStats::hole_rims,
+    &model::ImportStats::rimless_holes,  &model::ImportStats::splines_as_circles,
+    &model::ImportStats::ellipses_as_circles, &model::ImportStats::holes,
+    &model::ImportStats::derived_rims,
 };
 
 // Every member of a record of the part (const or not), in the order of the bytes.
 template <typename R, typename Visit>
 void Members(R& record, Visit& v) {
     using Record = std::remove_const_t<R>;
-    if constexpr (std::is_same_v<Record, hostsim::Hole>) hostsim::VisitHoleMembers(record, v);
-    else if constexpr (std::is_same_v<Record, hostsim::SizeDimension>) hostsim::VisitDimensionMembers(record, v);
-    else if constexpr (std::is_same_v<Record, hostsim::UnmeasuredItem>) hostsim::VisitUnmeasuredMembers(record, v);
-    else if constexpr (std::is_same_v<Record, hostsim::OpenWall>) hostsim::VisitOpenWallMembers(record, v);
-    else hostsim::VisitBoxMembers(record, v);
+    if constexpr (std::is_same_v<Record, part::Hole>) part::VisitHoleMembers(record, v);
+    else if constexpr (std::is_same_v<Record, part::SizeDimension>) part::VisitDimensionMembers(record, v);
+    else if constexpr (std::is_same_v<Record, part::UnmeasuredItem>) part::VisitUnmeasuredMembers(record, v);
+    else if constexpr (std::is_same_v<Record, part::OpenWall>) part::VisitOpenWallMembers(record, v);
+    else part::VisitBoxMembers(record, v);
 }
 
 class Writer {
@@ -165,7 +167,7 @@ const std::size_t kLeastText = sizeof(std::uint64_t);
 
 // Whether every triangle names vertices there are and the faces' ends run
 // up through the triangles, so that whoever draws the mesh can trust it.
-bool WholeMesh(const hostsim::DisplayMesh& mesh) {
+bool WholeMesh(const part::DisplayMesh& mesh) {
     if (mesh.points.size() % 3 != 0 || mesh.triangles.size() % 3 != 0 || mesh.edges.size() % 2 != 0) return false;
     const std::size_t vertices = mesh.points.size() / 3;
     for (const std::vector<std::uint32_t>* indices : {&mesh.triangles, &mesh.edges})
@@ -181,15 +183,15 @@ bool WholeMesh(const hostsim::DisplayMesh& mesh) {
 
 }  // namespace
 
-std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportStats& stats) {
+std::string EncodeImportedPart(const part::Part& part, const model::ImportStats& stats) {
     Writer w;
     w.Text(stats.unit);
     w.Text(stats.model_unit);
-    for (int hostsim::ImportStats::*member : kImportCountMembers) {
+    for (int model::ImportStats::*member : kImportCountMembers) {
         std::int32_t n = stats.*member;
         w.Raw(&n, sizeof n);
     }
-    hostsim::VisitPartMembers(part, w);
+    part::VisitPartMembers(part, w);
     w.Count(stats.warnings.size());
     for (const std::string& warning : stats.warnings) w.Text(warning);
     w.Array(part.mesh.points);
@@ -199,16 +201,16 @@ std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportS
     return std::move(w.bytes());
 }
 
-bool DecodeImportedPart(const std::string& bytes, hostsim::Part* part, hostsim::ImportStats* stats) {
+bool DecodeImportedPart(const std::string& bytes, part::Part* part, model::ImportStats* stats) {
     Reader r(bytes);
     r.Text(&stats->unit);
     r.Text(&stats->model_unit);
-    for (int hostsim::ImportStats::*member : kImportCountMembers) {
+    for (int model::ImportStats::*member : kImportCountMembers) {
         std::int32_t n = 0;
         r.Raw(&n, sizeof n);
         stats->*member = n;
     }
-    hostsim::VisitPartMembers(*part, r);
+    part::VisitPartMembers(*part, r);
     std::uint64_t n = 0;
     if (!r.Count(&n, kLeastText)) return false;
     stats->warnings.resize(static_cast<std::size_t>(n));

@@ -11,11 +11,11 @@
 
 namespace orvelt {
 
-std::string EncodeImportedPart(const hostsim::Part& part, const hostsim::ImportStats& stats);
+std::string EncodeImportedPart(const part::Part& part, const model::ImportStats& stats);
 
 // False when `bytes` are not a whole encoding (cut short, too long, or a
 // length that does not fit): *part and *stats are then unusable.
-bool DecodeImportedPart(const std::string& bytes, hostsim::Part* part, hostsim::ImportStats* stats);
+bool DecodeImportedPart(const std::string& bytes, part::Part* part, model::ImportStats* stats);
 
 }  // namespace orvelt
 

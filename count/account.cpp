@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 
 namespace orvelt {
 
@@ -21,7 +21,7 @@ const char* WhyName(NotCounted::Why why) {
     return "";
 }
 
-std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<PluginRun>& runs,
+std::vector<NotCounted> FindNotCounted(const part::Part& part, Offer offer, const std::vector<PluginRun>& runs,
                                        double angle_tolerance) {
     // The run each circle was offered in, and the circles counted.
     std::map<int, const PluginRun*> offered_in;
@@ -31,15 +31,15 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
         for (const auto& d : run.result.record.dialogs) counted.insert(d.admitted.begin(), d.admitted.end());
     }
     // The recognised hole each rim belongs to, and the holes counted.
-    std::map<int, const hostsim::Hole*> hole_of;
+    std::map<int, const part::Hole*> hole_of;
     std::set<int> holes_counted;
-    for (const hostsim::Hole& h : part.holes)
+    for (const part::Hole& h : part.holes)
         for (int tag : h.rims) {
             hole_of[tag] = &h;
             if (counted.count(tag)) holes_counted.insert(h.id);
         }
     std::vector<NotCounted> out;
-    for (const hostsim::Object& o : part.objects) {
+    for (const part::Object& o : part.objects) {
         if (!CanBeCounted(o) || counted.count(o.tag)) continue;
         auto hole = hole_of.find(o.tag);
         if (hole != hole_of.end() && holes_counted.count(hole->second->id)) continue;
@@ -52,11 +52,11 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
         m.bounds = o.bounds;
         m.diameter = 2 * std::fabs(o.radius);
         AxisOf(o, m.axis);
-        hostsim::ArcCentre(o, m.at);
+        part::ArcCentre(o, m.at);
         const PluginRun* run = nullptr;
         if (offered_in.count(o.tag)) run = offered_in[o.tag];
         else if (!runs.empty() && runs.front().pick_all) run = &runs.front();
-        if (offer == Offer::Holes && o.bounds != hostsim::Bounds::Hole) {
+        if (offer == Offer::Holes && o.bounds != part::Bounds::Hole) {
             m.why = NotCounted::Why::NotAHole;
         } else if (run) {
             m.run = run->heading;
@@ -67,11 +67,11 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
         }
         out.push_back(m);
     }
-    for (const hostsim::RimlessHole& h : part.rimless_holes) {
+    for (const part::RimlessHole& h : part.rimless_holes) {
         NotCounted m;
-        m.why = h.why == hostsim::RimlessHole::Why::PartialArc ? NotCounted::Why::PartialArc
+        m.why = h.why == part::RimlessHole::Why::PartialArc ? NotCounted::Why::PartialArc
                                                                 : NotCounted::Why::RimNotCircular;
-        m.bounds = hostsim::Bounds::Hole;
+        m.bounds = part::Bounds::Hole;
         m.diameter = h.diameter;
         for (int k = 0; k < 3; ++k) {
             m.axis[k] = h.axis[k];
@@ -79,10 +79,10 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
         }
         out.push_back(m);
     }
-    for (const hostsim::OpenWall& w : part.open_walls) {
+    for (const part::OpenWall& w : part.open_walls) {
         NotCounted m;
         m.why = NotCounted::Why::OpenWall;
-        m.bounds = hostsim::Bounds::Hole;
+        m.bounds = part::Bounds::Hole;
         m.diameter = w.diameter;
         for (int k = 0; k < 3; ++k) {
             m.axis[k] = w.axis[k];
@@ -93,7 +93,7 @@ std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, c
         m.faces = w.faces;
         out.push_back(m);
     }
-    for (const hostsim::UnmeasuredItem& item : part.unmeasured) {
+    for (const part::UnmeasuredItem& item : part.unmeasured) {
         NotCounted m;
         m.why = NotCounted::Why::Unmeasured;
         m.tag = item.number;

@@ -10,7 +10,7 @@
 #include "count/count_result.h"
 #include "count/hole_directions.h"
 #include "count/plugin_run.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -26,9 +26,9 @@ struct NotCounted {
     } why = Why::NotAHole;
     int tag = 0;                  // circles; 0 for a hole without a rim
     // Unmeasured: which item (its number in `tag`: an edge's is its tag) and what failed.
-    hostsim::UnmeasuredItem::Kind item = hostsim::UnmeasuredItem::Kind::Edge;
+    part::UnmeasuredItem::Kind item = part::UnmeasuredItem::Kind::Edge;
     std::string message;
-    hostsim::Bounds bounds = hostsim::Bounds::Unknown;
+    part::Bounds bounds = part::Bounds::Unknown;
     double diameter = 0;
     double axis[3] = {0, 0, 1};
     double at[3] = {0, 0, 0};     // centre (circles) or point on the axis (holes)
@@ -49,7 +49,7 @@ struct NotCounted {
 // none of the hole's rims was counted (one hole, one account), and names the
 // hole and its faces. `angle_tolerance` tells circles along
 // a run's WCS Z from those off it.
-std::vector<NotCounted> FindNotCounted(const hostsim::Part& part, Offer offer, const std::vector<PluginRun>& runs,
+std::vector<NotCounted> FindNotCounted(const part::Part& part, Offer offer, const std::vector<PluginRun>& runs,
                                        double angle_tolerance);
 
 // The reason as the JSON `not_counted` member writes it ("not a hole", ...).

@@ -15,8 +15,8 @@
 #include "core/settings.h"
 #include "count/hole_standards.h"
 #include "format/number_text.h"
-#include "hostsim/part_geometry.h"
 #include "hostsim/sjis.h"
+#include "part/part_geometry.h"
 
 namespace orvelt {
 
@@ -78,7 +78,7 @@ std::vector<CountedSelection> CountedSelections(const hostsim::Record& r) {
 
 // The circle of one entry, measured with the host's arithmetic (the same
 // products in the same order) and quantised as the tool quantises it.
-bool Measure(const hostsim::Object& o, const hostsim::Wcs& wcs, ResultCircle* c, CircleMeasure* m) {
+bool Measure(const part::Object& o, const part::Wcs& wcs, ResultCircle* c, CircleMeasure* m) {
     if (!o.has_arc) return false;
     c->tag = o.tag;
     c->kind = o.kind;
@@ -86,11 +86,11 @@ bool Measure(const hostsim::Object& o, const hostsim::Wcs& wcs, ResultCircle* c,
     c->rim_reason = o.rim_reason;
     double r = std::fabs(o.radius);
     c->diameter_exact = r + r;
-    hostsim::ArcCentre(o, c->centre_absolute);
-    hostsim::AbsoluteToWcs(wcs, c->centre_absolute, c->centre_wcs);
+    part::ArcCentre(o, c->centre_absolute);
+    part::AbsoluteToWcs(wcs, c->centre_absolute, c->centre_wcs);
     for (int i = 0; i < 3; ++i) c->axis[i] = o.matrix[6 + i];
     double local[3] = {o.arc_center[0] + r, o.arc_center[1], o.arc_center[2]};
-    hostsim::LocalToAbsolute(o.matrix, local, c->label_at);
+    part::LocalToAbsolute(o.matrix, local, c->label_at);
 
     m->diameter = RoundDigits(c->diameter_exact, i_val_digits);
     m->x = RoundDigits(c->centre_wcs[0], i_val_digits);
@@ -169,8 +169,8 @@ using Disagree = std::function<void(const std::string&)>;
 
 // Measures every entry of the selection as the tool does. False when one
 // cannot be measured (the host has no arc data for it): the tool fails there.
-bool MeasureSelection(const hostsim::DialogShown& d, const std::map<int, const hostsim::Object*>& by_tag,
-                      const hostsim::Part& part, Measured* source, std::vector<ResultCircle>* circles) {
+bool MeasureSelection(const hostsim::DialogShown& d, const std::map<int, const part::Object*>& by_tag,
+                      const part::Part& part, Measured* source, std::vector<ResultCircle>* circles) {
     source->tags = d.admitted;
     source->measures.resize(d.admitted.size());
     circles->assign(d.admitted.size(), ResultCircle());
@@ -262,10 +262,10 @@ HoleFeatures Quantised(HoleFeatures f) {
 // circles are rims of. A cluster whose circles are rims of two recognised
 // holes (coaxial holes entered from both sides) has none: one callout cannot
 // describe both.
-void AddFeatures(const std::map<int, const hostsim::Hole*>& hole_of_rim, CountResult* result) {
+void AddFeatures(const std::map<int, const part::Hole*>& hole_of_rim, CountResult* result) {
     for (auto& g : result->groups)
         for (auto& h : g.holes) {
-            const hostsim::Hole* record = nullptr;
+            const part::Hole* record = nullptr;
             bool one = true;
             for (const auto& c : h.circles) {
                 auto it = hole_of_rim.find(c.tag);
@@ -281,11 +281,11 @@ void AddFeatures(const std::map<int, const hostsim::Hole*>& hole_of_rim, CountRe
 
 }  // namespace
 
-std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::Record& record,
+std::vector<CountResult> CountResults(const part::Part& part, const hostsim::Record& record,
                                       const std::string& unit, std::vector<std::string>* disagreements) {
-    std::map<int, const hostsim::Object*> by_tag;
+    std::map<int, const part::Object*> by_tag;
     for (const auto& o : part.objects) by_tag[o.tag] = &o;
-    std::map<int, const hostsim::Hole*> hole_of_rim;
+    std::map<int, const part::Hole*> hole_of_rim;
     for (const auto& h : part.holes)
         for (int tag : h.rims) hole_of_rim.emplace(tag, &h);
     // A count the tool abandons is reported in the system log and ends the

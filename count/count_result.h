@@ -29,7 +29,7 @@ namespace orvelt {
 struct ResultCircle {
     int tag = 0;
     size_t entry = 0;  // its place in the returned selection, from 0
-    hostsim::ObjectKind kind = hostsim::ObjectKind::Circle;
+    part::ObjectKind kind = part::ObjectKind::Circle;
     double diameter = 0;        // as the tool compares and prints it
     double z = 0;               // WCS Z of the centre as the tool compares it (0 when Z is off)
     double diameter_exact = 0;  // twice the absolute radius
@@ -39,8 +39,8 @@ struct ResultCircle {
     double label_at[3] = {0, 0, 0};         // absolute: where the tool shows its group number
     // Derived: no edge of the model but a circle on a hole's axis where its
     // rim is no full circle (the part's object says why).
-    hostsim::Rim rim = hostsim::Rim::Real;
-    hostsim::RimReason rim_reason = hostsim::RimReason::None;
+    part::Rim rim = part::Rim::Real;
+    part::RimReason rim_reason = part::RimReason::None;
 };
 
 // A hole: the circles whose centres the tool finds at the same WCS X and Y
@@ -78,7 +78,7 @@ struct ResultGroup {
 struct CountResult {
     std::string direction;  // which WCS, for tables of several counts ("part", a view, "custom")
     ToolSettings settings;  // as the menu stood when OK was picked
-    hostsim::Wcs wcs;       // the WCS of the count
+    part::Wcs wcs;       // the WCS of the count
     std::string unit;       // length unit of the part ("mm", "inch"), empty when not known
     std::string model_unit; // the model file's unit when the part's lengths were converted from it, else empty
     int selected = 0;       // entries the dialog returned
@@ -111,7 +111,7 @@ void AttachNearMisses(CountResult* count, const NearFraction& near);
 // to `disagreements` as a sentence naming the count, the circle or line and
 // both values; when there is any, the results must not be shown as the
 // count (a count whose report is missing or differs has no result).
-std::vector<CountResult> CountResults(const hostsim::Part& part, const hostsim::Record& record,
+std::vector<CountResult> CountResults(const part::Part& part, const hostsim::Record& record,
                                       const std::string& unit, std::vector<std::string>* disagreements);
 
 }  // namespace orvelt

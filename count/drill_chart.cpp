@@ -14,13 +14,13 @@
 #include "core/settings.h"
 #include "count/hole_directions.h"
 #include "format/number_text.h"
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 
 namespace orvelt {
 
 namespace {
 
-using Segment = hostsim::HoleSegment;
+using Segment = part::HoleSegment;
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -53,18 +53,18 @@ const double kSameLine = 1e-3;
 // A recognised hole, or the walls of one pass joined, as a stack of
 // segments from `entry` along `axis`.
 struct Bore {
-    hostsim::Hole stack;        // axis, entry, segments, end, point angle, rims, body
+    part::Hole stack;        // axis, entry, segments, end, point angle, rims, body
     std::vector<int> ids;       // the recognised holes, from the entry
     int walls = 1;
     double drill = 0;           // the narrowest cylinder's diameter
 };
 
-double StackLength(const hostsim::Hole& h) { return h.segments.empty() ? 0 : h.segments.back().end; }
+double StackLength(const part::Hole& h) { return h.segments.empty() ? 0 : h.segments.back().end; }
 
 // The hole entered from its other end: segments in reverse order, their
 // distances from that end. Through holes only: a blind hole has one entry.
-hostsim::Hole Reversed(const hostsim::Hole& h) {
-    hostsim::Hole r = h;
+part::Hole Reversed(const part::Hole& h) {
+    part::Hole r = h;
     const double length = StackLength(h);
     for (int i = 0; i < 3; ++i) {
         r.axis[i] = -h.axis[i];
@@ -154,7 +154,7 @@ std::vector<Bore> JoinWalls(std::vector<Bore> bores) {
     std::vector<Bore> joined;
     std::vector<bool> taken(bores.size(), false), joinable(bores.size());
     for (std::size_t i = 0; i < bores.size(); ++i)
-        joinable[i] = bores[i].stack.end == hostsim::Hole::End::Through && bores[i].stack.body > 0;
+        joinable[i] = bores[i].stack.end == part::Hole::End::Through && bores[i].stack.body > 0;
     const LineGrid grid(bores, joinable);
     for (std::size_t i = 0; i < bores.size(); ++i) {
         if (taken[i]) continue;
@@ -270,7 +270,7 @@ void Snapped(const double n[3], double out[3]) {
 // The view from the tool along `normal`: Y the model's +Z projected across
 // the normal when the setup looks from the side (closer to horizontal than
 // to vertical), else the model's +Y; X = Y × normal.
-hostsim::Wcs ViewOf(const double normal[3], const hostsim::Part& part) {
+part::Wcs ViewOf(const double normal[3], const part::Part& part) {
     static const double kZ[3] = {0, 0, 1}, kY[3] = {0, 1, 0};
     const double* up = std::fabs(normal[2]) < std::sqrt(0.5) ? kZ : kY;
     double y[3], x[3];
@@ -283,7 +283,7 @@ hostsim::Wcs ViewOf(const double normal[3], const hostsim::Part& part) {
         if (std::fabs(v) < 1e-15) v = 0;
     for (double& v : y)
         if (std::fabs(v) < 1e-15) v = 0;
-    hostsim::Wcs view;
+    part::Wcs view;
     for (int i = 0; i < 3; ++i) {
         view.origin[i] = part.wcs.origin[i];
         view.matrix[i] = x[i];
@@ -297,7 +297,7 @@ hostsim::Wcs ViewOf(const double normal[3], const hostsim::Part& part) {
 // either side, the side of its axis that holds the other holes (the more of
 // them), else the side that reads best. Setups with most holes first.
 std::vector<ChartSetup> AssignSetups(const std::vector<Placed>& placed, std::vector<std::size_t>* setup_of,
-                                     const hostsim::Part& part, const ChartRequest& request) {
+                                     const part::Part& part, const ChartRequest& request) {
     struct Side {
         double normal[3];
         int fixed = 0, holes = 0, either = 0;
@@ -404,7 +404,7 @@ void NameRows(DrillChart* chart) {
 // The thread the model draws for a bore (its first wall's), if any. Its
 // depth runs from the hole's own entry: a hole the chart enters from its
 // other end keeps it only where it runs the whole length.
-std::optional<standards::KnownThread> KnownThreadOf(const hostsim::Hole& hole, bool turned) {
+std::optional<standards::KnownThread> KnownThreadOf(const part::Hole& hole, bool turned) {
     if (!(hole.thread_diameter > 0)) return std::nullopt;
     standards::KnownThread known{"", "modelled thread", hole.thread_diameter, std::nullopt};
     double length = StackLength(hole);
@@ -422,7 +422,7 @@ ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup
     double n[3];
     NormalOf(p, n);
     const bool turned = !SameNormal(n, setup.normal);
-    const hostsim::Hole entered = turned ? Reversed(p.bore.stack) : p.bore.stack;
+    const part::Hole entered = turned ? Reversed(p.bore.stack) : p.bore.stack;
     for (int i = 0; i < 3; ++i) {
         row.axis[i] = entered.axis[i];
         row.entry[i] = entered.entry[i];
@@ -436,7 +436,7 @@ ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup
     row.standard = StandardOf(row.exact, unit, KnownThreadOf(p.bore.stack, turned));
     if (row.standard.thread_depth) row.standard.thread_depth = RoundDigits(*row.standard.thread_depth, i_val_digits);
     double w[3];
-    hostsim::AbsoluteToWcs(setup.view, row.entry, w);
+    part::AbsoluteToWcs(setup.view, row.entry, w);
     row.x = RoundDigits(w[0] - setup.origin.wcs[0], i_val_digits);
     row.y = RoundDigits(w[1] - setup.origin.wcs[1], i_val_digits);
     row.z = RoundDigits(w[2] - setup.origin.wcs[2], i_val_digits);
@@ -459,13 +459,13 @@ std::string SetupName(const double normal[3]) {
     return "(" + AtMostDecimals(normal[0], 3) + ", " + AtMostDecimals(normal[1], 3) + ", " + AtMostDecimals(normal[2], 3) + ")";
 }
 
-DrillChart ChartOf(const hostsim::Part& part, const ChartRequest& request) {
+DrillChart ChartOf(const part::Part& part, const ChartRequest& request) {
     CoreSettings core(request.settings);
     DrillChart chart;
     chart.digits = request.settings.val_digits;
     chart.unit = part.unit;
     std::vector<Bore> bores;
-    for (const hostsim::Hole& h : part.holes) {
+    for (const part::Hole& h : part.holes) {
         std::optional<HoleFeatures> f = FeaturesOf(h);
         if (!f) continue;
         bores.push_back({h, {h.id}, 1, f->diameter});
@@ -475,8 +475,8 @@ DrillChart ChartOf(const hostsim::Part& part, const ChartRequest& request) {
     std::vector<std::size_t> setup_of;
     chart.setups = AssignSetups(placed, &setup_of, part, request);
     std::set<int> derived;
-    for (const hostsim::Object& o : part.objects)
-        if (o.rim == hostsim::Rim::Derived) derived.insert(o.tag);
+    for (const part::Object& o : part.objects)
+        if (o.rim == part::Rim::Derived) derived.insert(o.tag);
     for (std::size_t i = 0; i < placed.size(); ++i) {
         chart.rows.push_back(RowOf(placed[i], setup_of[i], chart.setups[setup_of[i]], part.unit));
         for (int tag : chart.rows.back().rims)

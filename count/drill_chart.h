@@ -34,7 +34,7 @@
 #include "count/hole_chart.h"
 #include "count/hole_standards.h"
 #include "count/menu_plan.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -45,7 +45,7 @@ struct ChartSetup {
     // The view from the tool: its X and Y axes in model coordinates, with
     // `normal` a right-handed frame. Y is the model's +Z seen from the side
     // (a side setup stands the part on its base), else the model's +Y.
-    hostsim::Wcs view;                     // rows X, Y, normal; origin the part's WCS origin
+    part::Wcs view;                     // rows X, Y, normal; origin the part's WCS origin
     ChartOrigin origin;                    // the datum of X and Y in this view (--origin)
     std::vector<std::string> letters;      // its machinings, in order
     int holes = 0;
@@ -65,7 +65,7 @@ struct ChartRow {
     double axis[3] = {0, 0, -1};           // absolute, unit: from the entry into the material
     double entry[3] = {0, 0, 0};           // absolute: the axis point at the entry face
     int walls = 1;                         // walls the drill passes through
-    int body = 0;                          // the solid it is in (hostsim::Hole::body), 0 when not known
+    int body = 0;                          // the solid it is in (part::Hole::body), 0 when not known
     HoleFeatures machining;                // lengths rounded to the count's decimals, as printed
     HoleFeatures exact;                    // as the model's record gives them
     HoleStandard standard;                 // what its sizes are by the standards, and its thread
@@ -106,7 +106,7 @@ struct ChartRequest {
 // The chart of `part`'s recognised holes (part.holes); empty for a part
 // without any (a part file written by hand, a session). A hole whose stack
 // has no cylinder is no row.
-DrillChart ChartOf(const hostsim::Part& part, const ChartRequest& request);
+DrillChart ChartOf(const part::Part& part, const ChartRequest& request);
 
 // The rows of one setup, in chart order.
 std::vector<const ChartRow*> RowsOf(const DrillChart& chart, std::size_t setup);

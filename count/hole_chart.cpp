@@ -7,7 +7,7 @@
 
 #include "count/wcs_views.h"
 #include "hostsim/ascii_case.h"
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 
 namespace orvelt {
 
@@ -15,7 +15,7 @@ namespace orvelt {
 
 namespace {
 
-using Segment = hostsim::HoleSegment;
+using Segment = part::HoleSegment;
 
 // Diameters closer than this fraction are one size: the fits of one surface
 // split into faces differ in their last digits, while a counterbore or a
@@ -50,7 +50,7 @@ std::vector<Segment> Joined(const std::vector<Segment>& segments) {
 // The included angle of a cone segment, in degrees.
 double IncludedAngle(const Segment& s) {
     double half = std::atan2(std::fabs(s.start_diameter - s.end_diameter) / 2, s.end - s.start);
-    return 2 * half * 180 / (hostsim::kTwoPi / 2);
+    return 2 * half * 180 / (part::kTwoPi / 2);
 }
 
 // The far end of a through hole, read from the exit as the entry is read:
@@ -77,7 +77,7 @@ void AddFarEnd(const std::vector<Segment>& stack, int drill, HoleFeatures* f) {
 
 }  // namespace
 
-std::optional<HoleFeatures> FeaturesOf(const hostsim::Hole& hole) {
+std::optional<HoleFeatures> FeaturesOf(const part::Hole& hole) {
     std::vector<Segment> stack = Joined(hole.segments);
     // The drill: the narrowest cylinder, the first of that size from the entry.
     int drill = -1;
@@ -90,12 +90,12 @@ std::optional<HoleFeatures> FeaturesOf(const hostsim::Hole& hole) {
     if (drill < 0) return std::nullopt;
 
     HoleFeatures f;
-    f.through = hole.end == hostsim::Hole::End::Through;
+    f.through = hole.end == part::Hole::End::Through;
     f.diameter = stack[drill].start_diameter;
     if (!f.through) {
         for (size_t i = drill; i < stack.size(); ++i)
             if (IsCylinder(stack[i]) && SameSize(stack[i].start_diameter, f.diameter)) f.depth = stack[i].end;
-        f.point_angle = hole.end == hostsim::Hole::End::DrillPoint ? hole.point_angle : 180.0;
+        f.point_angle = hole.end == part::Hole::End::DrillPoint ? hole.point_angle : 180.0;
     }
     // A counterbore: the first wider cylinder before the drill; its floor is
     // where it ends.
@@ -154,21 +154,21 @@ bool ParseOrigin(const std::string& text, OriginChoice* choice, std::string* err
     return true;
 }
 
-ChartOrigin OriginIn(const OriginChoice& choice, const hostsim::Part& part, const hostsim::Wcs& wcs) {
+ChartOrigin OriginIn(const OriginChoice& choice, const part::Part& part, const part::Wcs& wcs) {
     return choice.part_minimum ? PartMinimumOrigin(part, wcs) : PointOrigin(wcs, choice.point);
 }
 
-ChartOrigin WcsOrigin(const hostsim::Wcs& wcs) {
+ChartOrigin WcsOrigin(const part::Wcs& wcs) {
     ChartOrigin origin;
     for (int i = 0; i < 3; ++i) origin.absolute[i] = wcs.origin[i];
     return origin;
 }
 
-ChartOrigin PointOrigin(const hostsim::Wcs& wcs, const double absolute[3]) {
+ChartOrigin PointOrigin(const part::Wcs& wcs, const double absolute[3]) {
     ChartOrigin origin;
     origin.from = ChartOrigin::From::Point;
     for (int i = 0; i < 3; ++i) origin.absolute[i] = absolute[i];
-    hostsim::AbsoluteToWcs(wcs, absolute, origin.wcs);
+    part::AbsoluteToWcs(wcs, absolute, origin.wcs);
     return origin;
 }
 
@@ -178,10 +178,10 @@ namespace {
 // from the WCS origin) that an arc reaches. Along the arc, the coordinate is
 // c + r (cos a u + sin a v) = c + r R cos(a - phi): its least value is at the
 // angle phi + pi when the arc passes it, else at one of its ends.
-double ArcMinimum(const hostsim::Object& o, const hostsim::Wcs& wcs, int axis) {
+double ArcMinimum(const part::Object& o, const part::Wcs& wcs, int axis) {
     const double* e = wcs.matrix + 3 * axis;
     double centre[3];
-    hostsim::ArcCentre(o, centre);
+    part::ArcCentre(o, centre);
     double c = 0, u = 0, v = 0;
     for (int k = 0; k < 3; ++k) {
         c += e[k] * (centre[k] - wcs.origin[k]);
@@ -190,13 +190,13 @@ double ArcMinimum(const hostsim::Object& o, const hostsim::Wcs& wcs, int axis) {
     }
     const double r = o.radius;
     auto at = [&](double a) { return c + r * (std::cos(a) * u + std::sin(a) * v); };
-    if (hostsim::IsFullCircle(o)) return c - std::fabs(r) * std::hypot(u, v);
+    if (part::IsFullCircle(o)) return c - std::fabs(r) * std::hypot(u, v);
     double lo = std::min(o.start_angle, o.end_angle), hi = std::max(o.start_angle, o.end_angle);
     double least = std::min(at(lo), at(hi));
     // Both angles where the cosine is extreme, whichever sign the radius has.
     double phi = std::atan2(v, u);
-    for (double a : {phi, phi + hostsim::kTwoPi / 2}) {
-        double turned = a + std::ceil((lo - a) / hostsim::kTwoPi) * hostsim::kTwoPi;  // first at or after lo
+    for (double a : {phi, phi + part::kTwoPi / 2}) {
+        double turned = a + std::ceil((lo - a) / part::kTwoPi) * part::kTwoPi;  // first at or after lo
         if (turned <= hi) least = std::min(least, at(turned));
     }
     return least;
@@ -204,7 +204,7 @@ double ArcMinimum(const hostsim::Object& o, const hostsim::Wcs& wcs, int axis) {
 
 }  // namespace
 
-ChartOrigin PartMinimumOrigin(const hostsim::Part& part, const hostsim::Wcs& wcs) {
+ChartOrigin PartMinimumOrigin(const part::Part& part, const part::Wcs& wcs) {
     double least[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     // A model's box holds all of it, its plain faces too: the least of its
     // corners in the WCS (exactly the part's least reach when the WCS axes
@@ -213,13 +213,13 @@ ChartOrigin PartMinimumOrigin(const hostsim::Part& part, const hostsim::Wcs& wcs
         for (int corner = 0; corner < 8; ++corner) {
             double p[3], w[3];
             for (int k = 0; k < 3; ++k) p[k] = (corner >> k & 1) ? part.box.max[k] : part.box.min[k];
-            hostsim::AbsoluteToWcs(wcs, p, w);
+            part::AbsoluteToWcs(wcs, p, w);
             for (int i = 0; i < 3; ++i) least[i] = std::min(least[i], w[i]);
         }
     }
-    for (const hostsim::Object& o : part.objects) {
+    for (const part::Object& o : part.objects) {
         if (part.box.known) break;
-        if (!o.has_arc || !hostsim::IsArcKind(o)) continue;
+        if (!o.has_arc || !part::IsArcKind(o)) continue;
         for (int i = 0; i < 3; ++i) {
             double m = ArcMinimum(o, wcs, i);
             if (std::isfinite(m)) least[i] = std::min(least[i], m);
@@ -229,7 +229,7 @@ ChartOrigin PartMinimumOrigin(const hostsim::Part& part, const hostsim::Wcs& wcs
     if (!std::isfinite(least[0]) || !std::isfinite(least[1]) || !std::isfinite(least[2])) return origin;
     origin.from = ChartOrigin::From::PartMinimum;
     for (int i = 0; i < 3; ++i) origin.wcs[i] = least[i];
-    hostsim::LocalToAbsolute(wcs.matrix, origin.wcs, origin.absolute);
+    part::LocalToAbsolute(wcs.matrix, origin.wcs, origin.absolute);
     for (int i = 0; i < 3; ++i) origin.absolute[i] += wcs.origin[i];
     return origin;
 }

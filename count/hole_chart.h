@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -45,7 +45,7 @@ struct HoleFeatures {
 // drill-size one, a cone widening towards the exit. Split faces of one
 // surface (consecutive segments alike) are read as one. None for a stack
 // without a cylinder.
-std::optional<HoleFeatures> FeaturesOf(const hostsim::Hole& hole);
+std::optional<HoleFeatures> FeaturesOf(const part::Hole& hole);
 
 // "A" .. "Z", "AA", "AB", ...: the letter of the group at `index` (from 0).
 std::string GroupLetters(int index);
@@ -79,14 +79,14 @@ struct OriginChoice {
 bool ParseOrigin(const std::string& text, OriginChoice* choice, std::string* error);
 
 // The datum of `choice` in `wcs`.
-ChartOrigin OriginIn(const OriginChoice& choice, const hostsim::Part& part, const hostsim::Wcs& wcs);
+ChartOrigin OriginIn(const OriginChoice& choice, const part::Part& part, const part::Wcs& wcs);
 
-ChartOrigin WcsOrigin(const hostsim::Wcs& wcs);
-ChartOrigin PointOrigin(const hostsim::Wcs& wcs, const double absolute[3]);
+ChartOrigin WcsOrigin(const part::Wcs& wcs);
+ChartOrigin PointOrigin(const part::Wcs& wcs, const double absolute[3]);
 // The minimum corner, in `wcs`, of the part's box: of a model's box when the
 // part has one, else of the box that holds every arc and circle of the part.
 // Without either, the WCS origin (and says so).
-ChartOrigin PartMinimumOrigin(const hostsim::Part& part, const hostsim::Wcs& wcs);
+ChartOrigin PartMinimumOrigin(const part::Part& part, const part::Wcs& wcs);
 
 }  // namespace orvelt
 

@@ -9,7 +9,7 @@
 
 #include "core/round_digits.h"
 #include "format/number_text.h"
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 
 namespace orvelt {
 
@@ -34,7 +34,7 @@ int Largest(const double v[3]) {
 // The WCS whose Z axis is `z` exactly (the stored digits the filter rounds),
 // with X and Y as in the axis view closest to it: top for Z, front for Y,
 // right for X, so that a hole along a main axis is seen as in that view.
-hostsim::Wcs WcsAlong(const double z[3]) {
+part::Wcs WcsAlong(const double z[3]) {
     static const double kViewX[3][3] = {{0, 1, 0}, {1, 0, 0}, {1, 0, 0}};  // by Z's largest component
     const double* x0 = kViewX[Largest(z)];
     double x[3], y[3];
@@ -43,7 +43,7 @@ hostsim::Wcs WcsAlong(const double z[3]) {
     double length = std::sqrt(Dot(x, x));
     for (double& c : x) c /= length;
     Cross(z, x, y);
-    hostsim::Wcs wcs;
+    part::Wcs wcs;
     for (int k = 0; k < 3; ++k) {
         wcs.matrix[k] = x[k];
         wcs.matrix[3 + k] = y[k];
@@ -52,20 +52,20 @@ hostsim::Wcs WcsAlong(const double z[3]) {
     return wcs;
 }
 
-int Admitted(const double z[3], const std::vector<const hostsim::Object*>& circles, int mtx_digits) {
+int Admitted(const double z[3], const std::vector<const part::Object*>& circles, int mtx_digits) {
     int n = 0;
-    for (const hostsim::Object* o : circles) n += FilterAdmits(z, o->matrix + 6, mtx_digits) ? 1 : 0;
+    for (const part::Object* o : circles) n += FilterAdmits(z, o->matrix + 6, mtx_digits) ? 1 : 0;
     return n;
 }
 
 // The stored axis most of the circles share once rounded to `mtx_digits`
 // (either sign), so that the count along it admits as many as it can before
 // the matrix decimals are lowered.
-const double* CommonAxis(const std::vector<const hostsim::Object*>& circles, int mtx_digits) {
+const double* CommonAxis(const std::vector<const part::Object*>& circles, int mtx_digits) {
     std::map<std::tuple<double, double, double>, std::pair<int, const double*>> buckets;
     const double* best = circles.front()->matrix + 6;
     int most = 0;
-    for (const hostsim::Object* o : circles) {
+    for (const part::Object* o : circles) {
         const double* a = o->matrix + 6;
         double r[3];
         for (int k = 0; k < 3; ++k) r[k] = RoundDigits(a[k], mtx_digits);
@@ -83,22 +83,22 @@ const double* CommonAxis(const std::vector<const hostsim::Object*>& circles, int
 
 }  // namespace
 
-bool KnowsBounds(const hostsim::Part& part) {
-    for (const hostsim::Object& o : part.objects)
-        if (o.bounds != hostsim::Bounds::Unknown) return true;
+bool KnowsBounds(const part::Part& part) {
+    for (const part::Object& o : part.objects)
+        if (o.bounds != part::Bounds::Unknown) return true;
     return false;
 }
 
-bool CanBeCounted(const hostsim::Object& o) {
-    return hostsim::IsArcKind(o) && o.has_arc && hostsim::IsFullCircle(o);
+bool CanBeCounted(const part::Object& o) {
+    return part::IsArcKind(o) && o.has_arc && part::IsFullCircle(o);
 }
 
-std::vector<const hostsim::Object*> OfferedCircles(const hostsim::Part& part, Offer offer) {
-    std::vector<const hostsim::Object*> out;
-    for (const hostsim::Object& o : part.objects)
-        if (CanBeCounted(o) && (offer == Offer::All || o.bounds == hostsim::Bounds::Hole)) out.push_back(&o);
+std::vector<const part::Object*> OfferedCircles(const part::Part& part, Offer offer) {
+    std::vector<const part::Object*> out;
+    for (const part::Object& o : part.objects)
+        if (CanBeCounted(o) && (offer == Offer::All || o.bounds == part::Bounds::Hole)) out.push_back(&o);
     std::stable_sort(out.begin(), out.end(),
-                     [](const hostsim::Object* a, const hostsim::Object* b) { return a->tag < b->tag; });
+                     [](const part::Object* a, const part::Object* b) { return a->tag < b->tag; });
     return out;
 }
 
@@ -128,18 +128,18 @@ double AxisAngle(const double a[3], const double b[3]) {
     return std::atan2(std::sqrt(Dot(c, c)), std::fabs(Dot(a, b)));
 }
 
-void AxisOf(const hostsim::Object& o, double out[3]) {
+void AxisOf(const part::Object& o, double out[3]) {
     double length = std::sqrt(Dot(o.matrix + 6, o.matrix + 6));
     for (int k = 0; k < 3; ++k) out[k] = o.matrix[6 + k] / length;
 }
 
-std::vector<Direction> FindDirections(const std::vector<const hostsim::Object*>& circles, double angle_tolerance,
+std::vector<Direction> FindDirections(const std::vector<const part::Object*>& circles, double angle_tolerance,
                                       const ToolSettings& asked) {
     // Each circle joins the first direction whose first axis is within the
     // tolerance of its own.
-    std::vector<std::vector<const hostsim::Object*>> groups;
+    std::vector<std::vector<const part::Object*>> groups;
     std::vector<std::array<double, 3>> firsts;
-    for (const hostsim::Object* o : circles) {
+    for (const part::Object* o : circles) {
         double axis[3];
         AxisOf(*o, axis);
         size_t g = 0;
@@ -161,7 +161,7 @@ std::vector<Direction> FindDirections(const std::vector<const hostsim::Object*>&
         d.wcs = WcsAlong(z);
         double length = std::sqrt(Dot(z, z));
         for (int k = 0; k < 3; ++k) d.axis[k] = z[k] / length;
-        for (const hostsim::Object* o : group) d.tags.push_back(o->tag);
+        for (const part::Object* o : group) d.tags.push_back(o->tag);
 
         // The highest matrix decimals that admit the most of the direction.
         int digits = asked.mtx_digits, admitted = Admitted(z, group, digits);

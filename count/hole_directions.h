@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "count/menu_plan.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -25,20 +25,20 @@ enum class Offer {
 };
 
 // True when the part says what its edges bound (it was imported from a model).
-bool KnowsBounds(const hostsim::Part& part);
+bool KnowsBounds(const part::Part& part);
 
 // A circle or circular edge with arc geometry that makes a whole circle:
 // what the filter can admit.
-bool CanBeCounted(const hostsim::Object& o);
+bool CanBeCounted(const part::Object& o);
 
 // The full circles offered, in tag order of the part.
-std::vector<const hostsim::Object*> OfferedCircles(const hostsim::Part& part, Offer offer);
+std::vector<const part::Object*> OfferedCircles(const part::Part& part, Offer offer);
 
 // One direction holes run along, and how the count along it is set up.
 struct Direction {
     double axis[3] = {0, 0, 1};   // unit, the sign that reads best (see DirectionName)
     std::vector<int> tags;        // its circles, in tag order
-    hostsim::Wcs wcs;             // Z: the stored axis of one of its circles
+    part::Wcs wcs;             // Z: the stored axis of one of its circles
     ToolSettings settings;        // matrix decimals lowered where the circles need it
     bool lowered = false;         // the matrix decimals were lowered
 };
@@ -49,7 +49,7 @@ struct Direction {
 // matrix decimals are lowered, one at a time down to LowestMatrixDigits,
 // while some of the direction's circles are not admitted; the highest that
 // admits the most is taken. Largest directions first.
-std::vector<Direction> FindDirections(const std::vector<const hostsim::Object*>& circles, double angle_tolerance,
+std::vector<Direction> FindDirections(const std::vector<const part::Object*>& circles, double angle_tolerance,
                                       const ToolSettings& asked);
 
 // How far a direction's matrix decimals may come down: to the value
@@ -74,7 +74,7 @@ double AxisAngle(const double a[3], const double b[3]);
 std::string DirectionName(const double axis[3]);
 
 // The axis of an object's arc record (its matrix's third row), made unit.
-void AxisOf(const hostsim::Object& o, double out[3]);
+void AxisOf(const part::Object& o, double out[3]);
 
 }  // namespace orvelt
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/round_digits.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -20,7 +20,7 @@ std::optional<double> InMillimetres(const std::optional<double>& v, double mm_pe
 
 HoleStandard StandardOf(const HoleFeatures& hole, const std::string& unit,
                         const std::optional<standards::KnownThread>& known) {
-    double mm = hostsim::MillimetresPer(unit);
+    double mm = part::MillimetresPer(unit);
     if (mm <= 0) mm = 1;
     standards::HoleSizes sizes;
     sizes.diameter = hole.diameter * mm;
@@ -65,7 +65,7 @@ bool OnTheBoundary(const std::string& distance) {
 }  // namespace
 
 std::vector<SizeOnBoundary> SizesOnBoundary(const NearMisses& near, const std::string& unit) {
-    double mm = hostsim::MillimetresPer(unit);
+    double mm = part::MillimetresPer(unit);
     std::vector<SizeOnBoundary> sizes;
     for (const NearBoundary& nb : near.near_boundary) {
         if (nb.what != MeasuredValue::Diameter || !OnTheBoundary(nb.distance)) continue;

@@ -16,24 +16,24 @@ bool Finite(const double* v, int n) {
 }
 
 // Why a recognised hole cannot be charted; empty when it can.
-std::string HoleDoubt(const hostsim::Hole& hole) {
+std::string HoleDoubt(const part::Hole& hole) {
     if (!Finite(hole.axis, 3) || !Finite(hole.entry, 3)) return "its axis or entry point is not a finite number";
     if (!std::isfinite(hole.point_angle) || !std::isfinite(hole.thread_diameter) || !std::isfinite(hole.thread_depth))
         return "its point angle or thread is not a finite number";
-    for (const hostsim::HoleSegment& s : hole.segments) {
+    for (const part::HoleSegment& s : hole.segments) {
         const double values[] = {s.start_diameter, s.end_diameter, s.start, s.end};
         if (!Finite(values, 4)) return "a wall's diameter or depth is not a finite number";
-        if (s.kind == hostsim::HoleSegment::Kind::Cylinder && !(s.start_diameter > 0))
+        if (s.kind == part::HoleSegment::Kind::Cylinder && !(s.start_diameter > 0))
             return "a cylinder's diameter is " + hostsim::ShortestText(s.start_diameter);
     }
     return "";
 }
 
 // Why a dimension cannot be checked; empty when it can.
-std::string DimensionDoubt(const hostsim::SizeDimension& d) {
+std::string DimensionDoubt(const part::SizeDimension& d) {
     if (!std::isfinite(d.nominal) || !(d.nominal > 0))
         return "its nominal size is " + hostsim::ShortestText(d.nominal) + ", not a size above 0";
-    using Tolerance = hostsim::SizeDimension::Tolerance;
+    using Tolerance = part::SizeDimension::Tolerance;
     if (d.tolerance != Tolerance::PlusMinus && d.tolerance != Tolerance::Limits) return "";
     if (!std::isfinite(d.upper) || !std::isfinite(d.lower)) return "its tolerance is not a finite number";
     if (d.lower > d.upper)
@@ -55,16 +55,16 @@ std::string Tags(const std::vector<int>& tags) {
 
 // The rims of `hole` that are the size of none of its walls, by more than
 // `slack`; their tags and their diameters.
-std::vector<int> RimsOfNoWall(const hostsim::Part& part, const hostsim::Hole& hole, double slack,
+std::vector<int> RimsOfNoWall(const part::Part& part, const part::Hole& hole, double slack,
                               std::vector<double>* diameters) {
     std::vector<int> odd;
     for (int tag : hole.rims) {
         auto rim = std::find_if(part.objects.begin(), part.objects.end(),
-                                [&](const hostsim::Object& o) { return o.tag == tag && o.has_arc; });
+                                [&](const part::Object& o) { return o.tag == tag && o.has_arc; });
         if (rim == part.objects.end() || !std::isfinite(rim->radius)) continue;
         const double d = 2 * std::fabs(rim->radius);
         bool on_a_wall = false;
-        for (const hostsim::HoleSegment& s : hole.segments)
+        for (const part::HoleSegment& s : hole.segments)
             on_a_wall = on_a_wall || std::fabs(s.start_diameter - d) < slack || std::fabs(s.end_diameter - d) < slack;
         if (!on_a_wall) {
             odd.push_back(tag);
@@ -85,11 +85,11 @@ std::string Sizes(const std::vector<double>& diameters) {
 
 }  // namespace
 
-std::vector<std::string> SetAsideWhatDoesNotAddUp(hostsim::Part* part, int digits) {
+std::vector<std::string> SetAsideWhatDoesNotAddUp(part::Part* part, int digits) {
     std::vector<std::string> said;
-    std::vector<hostsim::Hole> holes;
+    std::vector<part::Hole> holes;
     const double slack = 0.5 * std::pow(10.0, -digits);
-    for (hostsim::Hole& hole : part->holes) {
+    for (part::Hole& hole : part->holes) {
         std::string doubt = HoleDoubt(hole);
         if (!doubt.empty()) {
             said.push_back("recognised hole " + std::to_string(hole.id) + " is left out of the chart: " + doubt);
@@ -98,8 +98,8 @@ std::vector<std::string> SetAsideWhatDoesNotAddUp(hostsim::Part* part, int digit
         std::vector<double> rim_sizes, wall_sizes;
         std::vector<int> odd = RimsOfNoWall(*part, hole, slack, &rim_sizes);
         if (!odd.empty()) {
-            for (const hostsim::HoleSegment& s : hole.segments)
-                if (s.kind == hostsim::HoleSegment::Kind::Cylinder) wall_sizes.push_back(s.start_diameter);
+            for (const part::HoleSegment& s : hole.segments)
+                if (s.kind == part::HoleSegment::Kind::Cylinder) wall_sizes.push_back(s.start_diameter);
             said.push_back("recognised hole " + std::to_string(hole.id) + ": its rim" + (odd.size() > 1 ? "s " : " ") +
                            Tags(odd) + (odd.size() > 1 ? " are " : " is ") + Sizes(rim_sizes) +
                            ", the size of none of its walls (" + Sizes(wall_sizes) +
@@ -108,8 +108,8 @@ std::vector<std::string> SetAsideWhatDoesNotAddUp(hostsim::Part* part, int digit
         holes.push_back(std::move(hole));
     }
     part->holes = std::move(holes);
-    std::vector<hostsim::SizeDimension> dimensions;
-    for (hostsim::SizeDimension& d : part->dimensions) {
+    std::vector<part::SizeDimension> dimensions;
+    for (part::SizeDimension& d : part->dimensions) {
         std::string doubt = DimensionDoubt(d);
         if (!doubt.empty()) {
             said.push_back("dimension #" + std::to_string(d.id) + " is left out of the PMI check: " + doubt);

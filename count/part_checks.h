@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -20,7 +20,7 @@ namespace orvelt {
 // checked, and returns a sentence for each of them and for each hole whose
 // rims and walls disagree by at least half a unit of `digits` decimals
 // (the count's value decimals: the table would print the two differently).
-std::vector<std::string> SetAsideWhatDoesNotAddUp(hostsim::Part* part, int digits);
+std::vector<std::string> SetAsideWhatDoesNotAddUp(part::Part* part, int digits);
 
 }  // namespace orvelt
 

@@ -23,7 +23,7 @@ std::string TableDirection(const CountPlan& plan, const std::optional<WcsChoice>
 }
 
 std::vector<PluginRun> RunsAlongEachDirection(const CountPlan& plan,
-                                             const std::vector<const hostsim::Object*>& offered) {
+                                             const std::vector<const part::Object*>& offered) {
     std::vector<PluginRun> runs;
     for (const Direction& d : FindDirections(offered, plan.angle_tolerance, plan.settings)) {
         PluginRun run;
@@ -38,8 +38,8 @@ std::vector<PluginRun> RunsAlongEachDirection(const CountPlan& plan,
     return runs;
 }
 
-PluginRun RunInOneWcs(const CountPlan& plan, const std::optional<WcsChoice>& wcs, const hostsim::Part& part,
-                     const std::vector<const hostsim::Object*>& offered) {
+PluginRun RunInOneWcs(const CountPlan& plan, const std::optional<WcsChoice>& wcs, const part::Part& part,
+                     const std::vector<const part::Object*>& offered) {
     PluginRun run;
     run.heading = WcsHeading(plan, wcs);
     run.table_direction = TableDirection(plan, wcs);
@@ -47,13 +47,13 @@ PluginRun RunInOneWcs(const CountPlan& plan, const std::optional<WcsChoice>& wcs
     run.settings = plan.settings;
     // Selecting every object is the user's "select all": the tool's filter decides.
     run.pick_all = plan.offer == Offer::All;
-    for (const hostsim::Object* c : offered) run.offered.push_back(c->tag);
+    for (const part::Object* c : offered) run.offered.push_back(c->tag);
     return run;
 }
 
 }  // namespace
 
-CountPlan PlanCount(const CountRequest& request, const hostsim::Part& part) {
+CountPlan PlanCount(const CountRequest& request, const part::Part& part) {
     CountPlan plan;
     // A part that says what its edges bound came from a model: count its
     // holes along every direction unless told otherwise.
@@ -69,7 +69,7 @@ CountPlan PlanCount(const CountRequest& request, const hostsim::Part& part) {
     plan.settings = request.settings;
     plan.headed = plan.mode == WcsMode::AllDirections || plan.offer == Offer::Holes;
 
-    std::vector<const hostsim::Object*> offered = OfferedCircles(part, plan.offer);
+    std::vector<const part::Object*> offered = OfferedCircles(part, plan.offer);
     if (plan.mode == WcsMode::AllDirections) plan.runs = RunsAlongEachDirection(plan, offered);
     else plan.runs.push_back(RunInOneWcs(plan, request.wcs, part, offered));
     return plan;

@@ -13,7 +13,7 @@
 #include "count/hole_directions.h"
 #include "count/menu_plan.h"
 #include "count/plugin_run.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -29,7 +29,7 @@ enum class WcsMode {
 // named it.
 struct WcsChoice {
     WcsMode mode = WcsMode::Part;
-    hostsim::Wcs system;
+    part::Wcs system;
     std::optional<std::string> view;  // View: the view's name, lower case
     std::string text;                 // as given, for messages and titles
 };
@@ -70,7 +70,7 @@ struct CountError : std::runtime_error {
 // runs with their WCS, settings, circles to pick, headings and table
 // direction names. Throws CountError when holes are asked of a part that
 // does not say what its edges bound.
-CountPlan PlanCount(const CountRequest& request, const hostsim::Part& part);
+CountPlan PlanCount(const CountRequest& request, const part::Part& part);
 
 }  // namespace orvelt
 

@@ -17,16 +17,16 @@ std::string Counted(size_t n, const char* one, const char* many) {
 // a negative one (the tool then measures its absolute value, which `run`
 // sessions exercise), but a part given to count with one is damaged: its
 // circle would be counted as one of twice the size it claims.
-void RefuseCirclesWithoutRadius(const std::string& input, const hostsim::Part& part) {
+void RefuseCirclesWithoutRadius(const std::string& input, const part::Part& part) {
     for (std::size_t i = 0; i < part.objects.size(); ++i) {
-        const hostsim::Object& c = part.objects[i];
+        const part::Object& c = part.objects[i];
         if (c.has_arc && !(c.radius > 0))
             throw CountError(input + ": part.objects[" + std::to_string(i) + "]: tag " + std::to_string(c.tag) +
                              ": a circle's radius is above 0, this one's is " + Shortest(c.radius));
     }
 }
 
-CountPlan Plan(const CountJob& job, const hostsim::Part& part) {
+CountPlan Plan(const CountJob& job, const part::Part& part) {
     try {
         return PlanCount(job.request, part);
     } catch (const CountError& e) {
@@ -38,7 +38,7 @@ CountPlan Plan(const CountJob& job, const hostsim::Part& part) {
 // another WCS, is checked here, in the WCS of the run (`seen` is the part in
 // that WCS).
 void CheckMeasurable(const std::string& input, const CountPlan& plan, const PluginRun& run,
-                     const hostsim::Part& seen) {
+                     const part::Part& seen) {
     std::size_t index = 0;
     std::string unmeasurable = hostsim::UnmeasurableObject(seen, &index);
     if (!unmeasurable.empty())
@@ -52,7 +52,7 @@ void CheckMeasurable(const std::string& input, const CountPlan& plan, const Plug
 // disagrees with its count), each with its table direction, its holes named
 // on from `numbering` (one chart for every direction), its datum and near
 // misses.
-bool ReadRun(const CountJob& job, const hostsim::Part& seen, PluginRun& run, ChartNumbering& numbering,
+bool ReadRun(const CountJob& job, const part::Part& seen, PluginRun& run, ChartNumbering& numbering,
              CountSink& sink) {
     const hostsim::Record& r = run.result.record;
     for (const auto& d : r.dialogs) run.counted += static_cast<size_t>(d.count > 0 ? d.count : 0);
@@ -69,7 +69,7 @@ bool ReadRun(const CountJob& job, const hostsim::Part& seen, PluginRun& run, Cha
 }
 
 // Plays run `i` of `runs` in the scripted user's hands.
-void PlayRun(const CountJob& job, const CountPlan& plan, hostsim::Part& seen, std::vector<PluginRun>& runs,
+void PlayRun(const CountJob& job, const CountPlan& plan, part::Part& seen, std::vector<PluginRun>& runs,
              size_t i, const RunPlugin& run_plugin, ChartNumbering& numbering, CountSink& sink) {
     PluginRun& run = runs[i];
     seen.wcs = run.wcs;
@@ -98,13 +98,13 @@ size_t CountReport::Counted() const {
     return counted;
 }
 
-CountReport PlayCount(const CountJob& job, const hostsim::Part& part, const RunPlugin& run_plugin,
+CountReport PlayCount(const CountJob& job, const part::Part& part, const RunPlugin& run_plugin,
                       CountSink& sink) {
     RefuseCirclesWithoutRadius(job.input, part);
     CountReport report;
     report.plan = Plan(job, part);
     report.runs = report.plan.runs;
-    hostsim::Part seen = part;  // takes each run's WCS
+    part::Part seen = part;  // takes each run's WCS
     ChartNumbering numbering;
     for (size_t i = 0; i < report.runs.size(); ++i) {
         PlayRun(job, report.plan, seen, report.runs, i, run_plugin, numbering, sink);
@@ -124,8 +124,8 @@ CountReport PlayCount(const CountJob& job, const hostsim::Part& part, const RunP
     return report;
 }
 
-std::string NothingCounted(const std::string& input, const CountPlan& plan, const hostsim::Part& part) {
-    std::vector<const hostsim::Object*> offered = OfferedCircles(part, plan.offer);
+std::string NothingCounted(const std::string& input, const CountPlan& plan, const part::Part& part) {
+    std::vector<const part::Object*> offered = OfferedCircles(part, plan.offer);
     if (offered.empty())
         return input + " has no " +
                (plan.offer == Offer::Holes ? "full circle that bounds a hole (--select all offers every circle)"

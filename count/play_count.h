@@ -56,7 +56,7 @@ struct CountReport {
 
 // The plug-in run once on the count's part in WCS `wcs`, by a user who
 // answers with `script`.
-using RunPlugin = std::function<RunResult(const hostsim::Wcs& wcs, std::vector<hostsim::ScriptStep> script)>;
+using RunPlugin = std::function<RunResult(const part::Wcs& wcs, std::vector<hostsim::ScriptStep> script)>;
 
 // Where a count says what it is doing and what it finds wrong.
 class CountSink {
@@ -76,11 +76,11 @@ public:
 // every direction, with its datum and near misses. Throws CountError (its
 // message naming `job.input`) when the part or the request cannot be counted; what `run_plugin` throws goes
 // through.
-CountReport PlayCount(const CountJob& job, const hostsim::Part& part, const RunPlugin& run_plugin,
+CountReport PlayCount(const CountJob& job, const part::Part& part, const RunPlugin& run_plugin,
                       CountSink& sink);
 
 // Why a report counted nothing, and what to try.
-std::string NothingCounted(const std::string& input, const CountPlan& plan, const hostsim::Part& part);
+std::string NothingCounted(const std::string& input, const CountPlan& plan, const part::Part& part);
 
 }  // namespace orvelt
 

@@ -10,7 +10,7 @@
 #include "count/count_result.h"
 #include "count/menu_plan.h"
 #include "count/run_result.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -18,7 +18,7 @@ namespace orvelt {
 struct PluginRun {
     std::string heading;          // "along +Z", "WCS top view", "WCS of the part", ...
     std::string table_direction;  // the hole table's direction: the heading, or "part", the view, "custom"
-    hostsim::Wcs wcs;
+    part::Wcs wcs;
     ToolSettings settings;
     bool lowered = false;         // matrix decimals lowered for this direction
     bool pick_all = false;        // the user selected every object (else `offered`)

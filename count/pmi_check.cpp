@@ -14,8 +14,8 @@ namespace orvelt {
 
 namespace {
 
-using hostsim::Bounds;
-using hostsim::SizeDimension;
+using part::Bounds;
+using part::SizeDimension;
 using Status = DimensionCheck::Status;
 using Measures = DimensionCheck::Measures;
 
@@ -29,7 +29,7 @@ bool SameSize(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(s
 // A length of the part in the dimension's unit (a part or dimension that
 // names no known unit is taken to share the other's).
 double InDimensionUnit(double length, const std::string& part_unit, const SizeDimension& d) {
-    double from = hostsim::MillimetresPer(part_unit), to = hostsim::MillimetresPer(d.unit);
+    double from = part::MillimetresPer(part_unit), to = part::MillimetresPer(d.unit);
     double v = from > 0 && to > 0 ? length * from / to : length;
     return WithoutNoise(d.kind == SizeDimension::Kind::Radius ? v / 2 : v);
 }
@@ -56,7 +56,7 @@ bool Limits(const SizeDimension& d, double* low, double* high) {
             *high = WithoutNoise(d.nominal + d.upper);
             return true;
         case SizeDimension::Tolerance::FitClass: {
-            double mm = hostsim::MillimetresPer(d.unit) > 0 ? hostsim::MillimetresPer(d.unit) : 1;
+            double mm = part::MillimetresPer(d.unit) > 0 ? part::MillimetresPer(d.unit) : 1;
             double size = d.kind == SizeDimension::Kind::Radius ? 2 * d.nominal : d.nominal;
             double lower = 0, upper = 0;
             if (!FitDeviations(d.fit, size * mm, &lower, &upper)) return false;
@@ -360,24 +360,24 @@ std::vector<const DimensionCheck*> PmiCheck::DimensionsOf(const ResultHole& hole
     return out;
 }
 
-std::vector<PmiHole> PmiHoles(const hostsim::Part& part) {
+std::vector<PmiHole> PmiHoles(const part::Part& part) {
     std::vector<PmiHole> holes;
-    for (const hostsim::Hole& h : part.holes) {
+    for (const part::Hole& h : part.holes) {
         PmiHole p;
         p.id = h.id;
         p.faces = h.faces;
         p.rims = h.rims;
         std::copy(h.axis, h.axis + 3, p.axis);
         std::copy(h.entry, h.entry + 3, p.entry);
-        for (const hostsim::HoleSegment& s : h.segments)
-            if (s.kind == hostsim::HoleSegment::Kind::Cylinder) p.diameters.push_back(s.start_diameter);
+        for (const part::HoleSegment& s : h.segments)
+            if (s.kind == part::HoleSegment::Kind::Cylinder) p.diameters.push_back(s.start_diameter);
         p.features = FeaturesOf(h);
         holes.push_back(p);
     }
     return holes;
 }
 
-PmiCheck CheckPmi(const hostsim::Part& part, const std::vector<PmiHole>& holes,
+PmiCheck CheckPmi(const part::Part& part, const std::vector<PmiHole>& holes,
                   const std::vector<CountResult>& counts) {
     PmiCheck check;
     if (part.dimensions.empty()) return check;

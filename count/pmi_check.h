@@ -23,7 +23,7 @@
 #include "count/count_result.h"
 #include "count/drill_chart.h"
 #include "count/hole_chart.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -52,7 +52,7 @@ struct DimensionCheck {
     } status = Status::Agrees;
     // What a distance measures: a depth, a counterbore's depth, a hole's place.
     enum class Measures { Size, Depth, CounterboreDepth, Place } measures = Measures::Size;
-    hostsim::SizeDimension dimension;
+    part::SizeDimension dimension;
     std::vector<int> holes;           // ids of the recognised holes whose faces it names
     // Those holes as the count numbers them (its table's `hole`) and names
     // them (the chart's tags), and how many of them no run of the count
@@ -60,7 +60,7 @@ struct DimensionCheck {
     std::vector<int> counted;
     std::vector<std::string> tags;
     size_t not_counted = 0;
-    hostsim::Bounds on = hostsim::Bounds::Hole;  // NotAHole: Boss, Blend or Other
+    part::Bounds on = part::Bounds::Hole;  // NotAHole: Boss, Blend or Other
     bool has_measured = false;
     double measured = 0;              // in the dimension's unit and kind (a radius for a radius)
     std::vector<double> sizes;        // DifferentSizes: each size, smallest first, likewise
@@ -96,12 +96,12 @@ struct PmiCheck {
 };
 
 // The recognised holes of a part, as the check needs them.
-std::vector<PmiHole> PmiHoles(const hostsim::Part& part);
+std::vector<PmiHole> PmiHoles(const part::Part& part);
 
 // Checks every dimension of `part` against `holes`; `counts` (every count
 // of the run) give the groups and the holes' numbers and tags. Empty when
 // the part has no dimensions.
-PmiCheck CheckPmi(const hostsim::Part& part, const std::vector<PmiHole>& holes,
+PmiCheck CheckPmi(const part::Part& part, const std::vector<PmiHole>& holes,
                   const std::vector<CountResult>& counts);
 
 // Names the check's holes as the drilling chart of the same part does: each

@@ -9,7 +9,7 @@
 
 #include "count/hole_directions.h"
 #include "count/hole_standards.h"
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 
 namespace orvelt {
 
@@ -48,7 +48,7 @@ size_t SetupOf(const RevisionHole& hole, std::vector<Setup>* setups, const DiffR
 // ---- matching ----
 
 // `p` in `frame`'s coordinates.
-void InFrame(const hostsim::Wcs& frame, const double p[3], double out[3]) { hostsim::AbsoluteToWcs(frame, p, out); }
+void InFrame(const part::Wcs& frame, const double p[3], double out[3]) { part::AbsoluteToWcs(frame, p, out); }
 
 // How far the new hole's axis passes from the old one's entry (across the
 // old axis), and how far apart their entries are.
@@ -296,7 +296,7 @@ namespace {
 // A setup's axis with the sign DirectionName reads (the largest component
 // positive), so that two revisions counted along one direction name it alike
 // whichever of its circles set their WCS.
-void SetupAxis(const hostsim::Wcs& wcs, double out[3]) {
+void SetupAxis(const part::Wcs& wcs, double out[3]) {
     int largest = 0;
     for (int k = 1; k < 3; ++k)
         if (std::fabs(wcs.matrix[6 + k]) > std::fabs(wcs.matrix[6 + largest]) + 1e-12) largest = k;
@@ -306,8 +306,8 @@ void SetupAxis(const hostsim::Wcs& wcs, double out[3]) {
 
 // The part's record of a counted hole: the one hole all its circles are rims
 // of (none when they are rims of two, as the chart has it).
-const hostsim::Hole* RecordOf(const ResultHole& h, const std::map<int, const hostsim::Hole*>& hole_of_rim) {
-    const hostsim::Hole* record = nullptr;
+const part::Hole* RecordOf(const ResultHole& h, const std::map<int, const part::Hole*>& hole_of_rim) {
+    const part::Hole* record = nullptr;
     for (const ResultCircle& c : h.circles) {
         auto it = hole_of_rim.find(c.tag);
         if (it == hole_of_rim.end()) continue;
@@ -317,7 +317,7 @@ const hostsim::Hole* RecordOf(const ResultHole& h, const std::map<int, const hos
     return record;
 }
 
-RevisionHole RowOf(const CountResult& count, const ResultHole& h, const hostsim::Hole* record) {
+RevisionHole RowOf(const CountResult& count, const ResultHole& h, const part::Hole* record) {
     RevisionHole row;
     row.tag = h.tag;
     row.setup = count.direction;
@@ -396,9 +396,9 @@ std::vector<RevisionHole> ChartHoles(const DrillChart& chart) {
     return rows;
 }
 
-std::vector<RevisionHole> RevisionHoles(const hostsim::Part& part, const std::vector<CountResult>& counts) {
-    std::map<int, const hostsim::Hole*> hole_of_rim;
-    for (const hostsim::Hole& h : part.holes)
+std::vector<RevisionHole> RevisionHoles(const part::Part& part, const std::vector<CountResult>& counts) {
+    std::map<int, const part::Hole*> hole_of_rim;
+    for (const part::Hole& h : part.holes)
         for (int tag : h.rims) hole_of_rim.emplace(tag, &h);
     std::vector<RevisionHole> rows;
     for (const CountResult& count : counts)

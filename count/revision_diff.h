@@ -21,7 +21,7 @@
 #include "count/count_result.h"
 #include "count/drill_chart.h"
 #include "count/hole_chart.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -31,7 +31,7 @@ struct RevisionHole {
     std::string setup;               // the side it is drilled from, by name ("+Z")
     double setup_axis[3] = {0, 0, 1};  // that side, absolute, unit
     bool either_side = false;        // a through hole that could be made from the opposite side too
-    hostsim::Wcs frame;              // the setup's WCS: the chart's X, Y, Z are in it
+    part::Wcs frame;              // the setup's WCS: the chart's X, Y, Z are in it
     double position[3] = {0, 0, 0};  // absolute: where the hole enters the material
     double axis[3] = {0, 0, 1};      // absolute, unit
     double diameter = 0;             // the drill (without a record: its smallest circle)
@@ -66,7 +66,7 @@ enum Change : unsigned {
 struct HoleDiff {
     int old_index = -1, new_index = -1;  // into the revisions' rows; -1: not in that revision
     std::string setup;                   // the old hole's, else the new one's
-    hostsim::Wcs frame;                  // the setup's WCS, the old revision's where it has the setup
+    part::Wcs frame;                  // the setup's WCS, the old revision's where it has the setup
     unsigned changes = 0;                // Change bits; 0: the same
     double offset[3] = {0, 0, 0};        // moved: new - old along the setup's X, Y, Z (the old frame)
     double distance = 0;                 // the length of `offset`
@@ -107,7 +107,7 @@ std::vector<RevisionHole> ChartHoles(const DrillChart& chart);
 // named them; where the part's record of a hole is known, its entry, axis
 // and machining; else the position of its circle farthest along the setup
 // (the rim a drill from that side meets first) and its circles' axis.
-std::vector<RevisionHole> RevisionHoles(const hostsim::Part& part, const std::vector<CountResult>& counts);
+std::vector<RevisionHole> RevisionHoles(const part::Part& part, const std::vector<CountResult>& counts);
 
 // Every length of `holes` times `factor` (a revision in inch read against
 // one in mm: 25.4). Angles stay.

@@ -1,7 +1,7 @@
 #include "count/wcs_views.h"
 
 #include "hostsim/number_text.h"
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -28,7 +28,7 @@ const View kViews[] = {
 
 }  // namespace
 
-bool SetWcsView(const std::string& name, hostsim::Wcs* wcs) {
+bool SetWcsView(const std::string& name, part::Wcs* wcs) {
     for (const View& v : kViews) {
         if (name == v.name) {
             std::memcpy(wcs->matrix, v.matrix, sizeof v.matrix);
@@ -64,7 +64,7 @@ bool ParseNumberList(const std::string& text, std::vector<double>* numbers, std:
     }
 }
 
-bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error) {
+bool ParseWcs(const std::string& text, part::Wcs* wcs, std::string* error) {
     if (SetWcsView(text, wcs)) return true;
     std::vector<double> v;
     std::string item;
@@ -80,7 +80,7 @@ bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error) {
     }
     const double* m = v.data() + (v.size() == 12 ? 3 : 0);
     // The same check as a part file's WCS and arc matrices get.
-    std::string problem = hostsim::FrameProblem(m);
+    std::string problem = part::FrameProblem(m);
     if (!problem.empty()) {
         *error = "--wcs: " + problem;
         return false;

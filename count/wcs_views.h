@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
 // Sets `wcs` to the named view. False when the name is not one of the six.
-bool SetWcsView(const std::string& name, hostsim::Wcs* wcs);
+bool SetWcsView(const std::string& name, part::Wcs* wcs);
 
 // "top|bottom|front|back|left|right", for messages.
 const char* WcsViewNames();
@@ -38,7 +38,7 @@ std::vector<std::string> WcsViewNameList();
 // coordinates; origin at the absolute origin) or the three of the origin
 // followed by those nine. The rows must be unit length, perpendicular and
 // right-handed (to 1e-6). False with a message saying what is wrong.
-bool ParseWcs(const std::string& text, hostsim::Wcs* wcs, std::string* error);
+bool ParseWcs(const std::string& text, part::Wcs* wcs, std::string* error);
 
 // Comma-separated finite decimal numbers (hostsim::ReadDecimal: no spaces,
 // no hexadecimal), as --wcs and --origin take them. False with

@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && std::fwrite(data, 1, size, f) != size) Finding("cannot write the temporary file", path);
     std::fclose(f);
 
-    hostsim::ImportOptions options;
-    options.units = static_cast<hostsim::ImportOptions::Units>(size % 3);
-    hostsim::ImportStats stats;
+    orvelt::model::ImportOptions options;
+    options.units = static_cast<orvelt::model::ImportOptions::Units>(size % 3);
+    orvelt::model::ImportStats stats;
     try {
-        hostsim::Part part = hostsim::ImportModel(path, options, &stats);
-        for (const hostsim::Object& o : part.objects)
+        orvelt::part::Part part = orvelt::model::ImportModel(path, options, &stats);
+        for (const orvelt::part::Object& o : part.objects)
             if (o.tag <= 0) Finding("object without a positive tag", std::to_string(o.tag));
-    } catch (const hostsim::ImportError& e) {
+    } catch (const orvelt::model::ImportError& e) {
         std::string message = e.what();
         if (message.compare(0, path.size(), path) != 0) Finding("error message does not name the file", message);
     } catch (const std::exception& e) {

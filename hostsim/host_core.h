@@ -22,6 +22,12 @@
 namespace hostsim {
 namespace core {
 
+// The part model's records the host serves, by their own names.
+using orvelt::part::Object;
+using orvelt::part::ObjectKind;
+using orvelt::part::Part;
+using orvelt::part::Wcs;
+
 // ---- call gate ----
 
 struct FaultPlan {

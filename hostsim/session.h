@@ -39,43 +39,43 @@ Session ParseSession(const std::string& text, const std::string& file_name);
 // (the diameter, the centre or the point at angle zero overflows a double)
 // cannot, as "tag T: ...", with its index in `index`; empty when every one
 // can be measured.
-std::string UnmeasurableObject(const Part& part, std::size_t* index);
+std::string UnmeasurableObject(const orvelt::part::Part& part, std::size_t* index);
 
 // A part file holding `part` ({"part": {...}}), every number written in its
 // shortest round-trip form so that it reads back exactly. Arcs are written
 // with arc_center and matrix (no conversion); arc geometry is written for
 // circles and circular edges, whatever has_arc says. Throws SessionError for
 // a number that is not finite.
-std::string PartToJson(const Part& part);
+std::string PartToJson(const orvelt::part::Part& part);
 
 // Names of what an edge bounds, as part files write them: "hole", "boss",
 // "blend", "other", "nothing"; "" for Unknown (not written).
-const char* BoundsName(Bounds bounds);
-bool ParseBounds(const std::string& name, Bounds* bounds);
+const char* BoundsName(orvelt::part::Bounds bounds);
+bool ParseBounds(const std::string& name, orvelt::part::Bounds* bounds);
 
 // Why a hole has no circle to select: "partial arc", "rim not circular".
-const char* RimlessWhyName(RimlessHole::Why why);
-bool ParseRimlessWhy(const std::string& name, RimlessHole::Why* why);
+const char* RimlessWhyName(orvelt::part::RimlessHole::Why why);
+bool ParseRimlessWhy(const std::string& name, orvelt::part::RimlessHole::Why* why);
 
 // Why a hole's rim is derived: "not circular", "cut open"; "" for None.
-const char* RimReasonName(RimReason reason);
-bool ParseRimReason(const std::string& name, RimReason* reason);
+const char* RimReasonName(orvelt::part::RimReason reason);
+bool ParseRimReason(const std::string& name, orvelt::part::RimReason* reason);
 
 // How a hole ends: "through", "flat bottom", "drill point".
-const char* HoleEndName(Hole::End end);
-bool ParseHoleEnd(const std::string& name, Hole::End* end);
+const char* HoleEndName(orvelt::part::Hole::End end);
+bool ParseHoleEnd(const std::string& name, orvelt::part::Hole::End* end);
 
 // A hole segment's kind: "cylinder", "cone".
-const char* SegmentKindName(HoleSegment::Kind kind);
-bool ParseSegmentKind(const std::string& name, HoleSegment::Kind* kind);
+const char* SegmentKindName(orvelt::part::HoleSegment::Kind kind);
+bool ParseSegmentKind(const std::string& name, orvelt::part::HoleSegment::Kind* kind);
 
 // A size dimension's kind ("diameter", "radius") and the form of its
 // tolerance ("none", "plus-minus", "limits", "fit class"), as part files
 // write them.
-const char* DimensionKindName(SizeDimension::Kind kind);
-bool ParseDimensionKind(const std::string& name, SizeDimension::Kind* kind);
-const char* ToleranceFormName(SizeDimension::Tolerance form);
-bool ParseToleranceForm(const std::string& name, SizeDimension::Tolerance* form);
+const char* DimensionKindName(orvelt::part::SizeDimension::Kind kind);
+bool ParseDimensionKind(const std::string& name, orvelt::part::SizeDimension::Kind* kind);
+const char* ToleranceFormName(orvelt::part::SizeDimension::Tolerance form);
+bool ParseToleranceForm(const std::string& name, orvelt::part::SizeDimension::Tolerance* form);
 
 }  // namespace hostsim
 

@@ -22,8 +22,7 @@
 
 #include "model/circle_edges.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 namespace {
 
 int EdgeTypeOf(GeomAbs_CurveType type) {
@@ -157,5 +156,4 @@ void ClassifyEdge(const TopoDS_Edge& edge, bool recognise_circles, EdgeItem* ite
     item->full = closed || (kTwoPi - span) * r <= item->tolerance;
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

@@ -14,8 +14,7 @@
 
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 
 // One edge of the shape's edge map on its way to becoming an object.
 struct EdgeItem {
@@ -52,7 +51,6 @@ void ClassifyEdge(const TopoDS_Edge& edge, bool recognise_circles, EdgeItem* ite
 // Returns the number of arcs joined; `circles_made` the circles they made.
 int JoinSplitCircles(std::vector<EdgeItem>& items, double tolerance, double file_precision, int* circles_made);
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model
 
 #endif

@@ -24,8 +24,7 @@
 
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 
 namespace {
 
@@ -161,5 +160,4 @@ DisplayMesh MeshOfShape(const TopoDS_Shape& shape, double scale, std::vector<std
     return mesh;
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

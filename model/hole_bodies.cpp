@@ -12,8 +12,7 @@
 
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 
 void NameHoleBodies(const TopoDS_Shape& shape, Part* part) {
     if (part->holes.empty()) return;
@@ -53,5 +52,4 @@ void NameHoleBodies(const TopoDS_Shape& shape, Part* part) {
             }
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

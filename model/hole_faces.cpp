@@ -31,8 +31,7 @@
 
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 namespace {
 
 // Whether a free-form face lies on a cylinder or a cone about `axis` (that
@@ -352,5 +351,4 @@ EdgeBounds ClassifyEdgeBounds(const TopoDS_Shape& shape, const TopTools_IndexedM
     return out;
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

@@ -48,12 +48,11 @@
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
-#include "hostsim/part_geometry.h"
 #include "model/circle_edges.h"
 #include "model/model_shape.h"
+#include "part/part_geometry.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 namespace {
 
 // How far round its axis a segment goes at least to be part of a hole (a
@@ -770,5 +769,4 @@ int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& 
     return recogniser.derived();
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

@@ -1,4 +1,4 @@
-// Import of CAD model files (STEP, IGES, BREP) into a part model.
+// Import of CAD model files (STEP, IGES, BREP) into a part model (part/).
 // Built only when OpenCASCADE is available (ORVELT_HAVE_OCCT).
 #ifndef ORVELT_MODEL_MODEL_H
 #define ORVELT_MODEL_MODEL_H
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/hostsim.h"
 #include "model/model_files.h"
+#include "part/part.h"
 
-namespace hostsim {
+namespace orvelt::model {
 
 struct ImportOptions {
     // Model: millimetres for a file in a metric unit, inches for one in an
@@ -87,8 +87,8 @@ struct ImportError : std::runtime_error {
 
 // Reads a model file. Throws ImportError with a message naming the file and
 // what is wrong (missing, empty, not a model, truncated, no solids).
-Part ImportModel(const std::string& path, const ImportOptions& options, ImportStats* stats);
+part::Part ImportModel(const std::string& path, const ImportOptions& options, ImportStats* stats);
 
-}  // namespace hostsim
+}  // namespace orvelt::model
 
 #endif

@@ -24,8 +24,7 @@
 
 #include "model/circle_edges.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 namespace {
 
 // A ring's gap is never more than this part of the radius, whatever
@@ -211,5 +210,4 @@ int JoinSplitCircles(std::vector<EdgeItem>& items, double tolerance, double file
     return joiner.joined();
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

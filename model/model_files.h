@@ -11,7 +11,7 @@
 
 #include "hostsim/ascii_case.h"
 
-namespace hostsim {
+namespace orvelt::model {
 
 enum class ModelFormat { None, Step, Iges, Brep };
 
@@ -20,7 +20,7 @@ constexpr const char* kModelExtensions = ".step, .stp, .p21, .iges, .igs, .brep,
 
 // By the extension alone (any case): ISO 10303-21 files are .step, .stp or .p21.
 inline ModelFormat ModelFormatOf(const std::string& path) {
-    std::string ext = LowerExtension(path);
+    std::string ext = hostsim::LowerExtension(path);
     if (ext == ".step" || ext == ".stp" || ext == ".p21") return ModelFormat::Step;
     if (ext == ".igs" || ext == ".iges") return ModelFormat::Iges;
     if (ext == ".brep" || ext == ".brp") return ModelFormat::Brep;
@@ -49,12 +49,12 @@ inline bool BeginsAsStep(const std::string& path) {
 // to look into (the same file opened already, ImportOptions::read_from).
 inline ModelFormat ModelFormatOfFile(const std::string& path, const std::string& contents_of = std::string()) {
     ModelFormat format = ModelFormatOf(path);
-    if (format != ModelFormat::None || LowerExtension(path) == ".json") return format;
+    if (format != ModelFormat::None || hostsim::LowerExtension(path) == ".json") return format;
     return BeginsAsStep(contents_of.empty() ? path : contents_of) ? ModelFormat::Step : ModelFormat::None;
 }
 
 inline bool IsModelFile(const std::string& path) { return ModelFormatOfFile(path) != ModelFormat::None; }
 
-}  // namespace hostsim
+}  // namespace orvelt::model
 
 #endif

@@ -30,10 +30,34 @@ class STEPControl_Reader;
 class STEPCAFControl_Reader;
 class TDocStd_Document;
 
+#include "hostsim/ascii_case.h"
 #include "model/import_model.h"
+#include "part/part_geometry.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
+
+// The part model's records the importer fills, by their own names.
+using part::Bounds;
+using part::Box;
+using part::DisplayMesh;
+using part::Hole;
+using part::HoleSegment;
+using part::Object;
+using part::ObjectKind;
+using part::OpenWall;
+using part::Part;
+using part::Rim;
+using part::RimReason;
+using part::RimlessHole;
+using part::SizeDimension;
+using part::UnmeasuredItem;
+using part::kCircularEdge;
+using part::kLinearEdge;
+using part::kTwoPi;
+using part::AbsoluteToLocal;
+using part::LocalToAbsolute;
+using part::MatrixFromAxis;
+using hostsim::AsciiLower;
 
 // A length unit the readers know: its short name (as ImportStats::unit shows
 // it) and its size in millimetres.
@@ -294,7 +318,6 @@ int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& 
 // that are in no solid.
 void NameHoleBodies(const TopoDS_Shape& shape, Part* part);
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model
 
 #endif

@@ -22,8 +22,7 @@
 #include "model/circle_edges.h"
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 namespace {
 
 Object ToObject(const EdgeItem& it, double scale, Bounds bounds) {
@@ -163,5 +162,4 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
                         std::to_string(stats->derived_rims) + " of their rims derived");
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

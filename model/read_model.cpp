@@ -50,8 +50,7 @@
 #include "hostsim/ascii_case.h"
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 namespace {
 
 namespace fs = std::filesystem;
@@ -516,10 +515,7 @@ ModelShape ReadModelShape(const std::string& path, const ImportOptions& options)
     });
 }
 
-}  // namespace import_detail
-
-Part ImportModel(const std::string& path, const ImportOptions& options, ImportStats* stats) {
-    using namespace import_detail;
+part::Part ImportModel(const std::string& path, const ImportOptions& options, ImportStats* stats) {
     ImportStats local;
     ImportStats& st = stats ? *stats : local;
     st = ImportStats();
@@ -569,4 +565,4 @@ Part ImportModel(const std::string& path, const ImportOptions& options, ImportSt
     return part;
 }
 
-}  // namespace hostsim
+}  // namespace orvelt::model

@@ -36,8 +36,7 @@
 
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 namespace {
 
 // ---- OnePassSewing ----
@@ -297,5 +296,4 @@ TopoDS_Shape SolidsFromLooseFaces(const TopoDS_Shape& shape, double precision,
     }
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

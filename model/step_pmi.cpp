@@ -70,8 +70,7 @@
 #include "hostsim/ascii_case.h"
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 namespace {
 
 std::string TextOf(const Handle(TCollection_HAsciiString)& text) { return text.IsNull() ? "" : text->ToCString(); }
@@ -557,5 +556,4 @@ std::vector<SizeDimension> DimensionsOnShape(const std::vector<ShapeDimension>& 
     return out;
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

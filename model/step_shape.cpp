@@ -76,8 +76,7 @@
 
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 namespace {
 
 template <class T>
@@ -494,5 +493,4 @@ std::string LeftOutWarning(const StepShapeFacts& facts) {
     return "left out what the STEP reader could not read: " + items + "; " + effect;
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

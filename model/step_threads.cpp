@@ -20,8 +20,7 @@
 
 #include "model/model_shape.h"
 
-namespace hostsim {
-namespace import_detail {
+namespace orvelt::model {
 
 namespace {
 
@@ -138,5 +137,4 @@ void AttachModelledThreads(const FreeSurfaces& free, double scale, std::vector<H
     }
 }
 
-}  // namespace import_detail
-}  // namespace hostsim
+}  // namespace orvelt::model

@@ -131,12 +131,12 @@ std::string CountRecordText(const CountReport& report) {
     return "{\n" + MemberLines(head) + ",\n  \"runs\": [" + runs_text + "],\n" + MemberLines(account) + "\n}\n";
 }
 
-SvgPicture CountPicture(const CountReport& report, const hostsim::Part& part, const std::string& name,
+SvgPicture CountPicture(const CountReport& report, const part::Part& part, const std::string& name,
                         const Presentation& shown) {
     const std::vector<PluginRun>& runs = report.runs;
     std::vector<SvgPicture> pictures;
     for (const PluginRun& run : runs) {
-        hostsim::Part seen = part;
+        part::Part seen = part;
         seen.wcs = run.wcs;
         std::string title = name + ": " + Plural(run.counted, "circle", "circles") + " counted";
         if (runs.size() > 1 || !run.pick_all) title += " " + run.heading;

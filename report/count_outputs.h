@@ -8,7 +8,7 @@
 #include <string>
 
 #include "count/play_count.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 #include "report/svg_writer.h"
 
 namespace orvelt {
@@ -34,7 +34,7 @@ std::string CountRecordText(const CountReport& report);
 
 // One picture per run, one below the other; `part` is the part counted and
 // `name` names it in the titles.
-SvgPicture CountPicture(const CountReport& report, const hostsim::Part& part, const std::string& name,
+SvgPicture CountPicture(const CountReport& report, const part::Part& part, const std::string& name,
                         const Presentation& shown);
 
 }  // namespace orvelt

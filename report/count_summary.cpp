@@ -5,9 +5,9 @@
 #include <set>
 
 #include "format/number_text.h"
-#include "hostsim/part_geometry.h"
 #include "hostsim/session.h"
 #include "hostsim/sjis.h"
+#include "part/part_geometry.h"
 #include "report/result_text.h"
 
 namespace orvelt {
@@ -22,12 +22,12 @@ const size_t kListed = 10;
 std::string PointText(const double p[3]) { return "(" + AtMostDecimals(p[0], 3) + ", " + AtMostDecimals(p[1], 3) + ", " + AtMostDecimals(p[2], 3) + ")"; }
 
 // What a circle that bounds no hole is, in words.
-const char* BoundsWords(hostsim::Bounds b, size_t n) {
+const char* BoundsWords(part::Bounds b, size_t n) {
     switch (b) {
-        case hostsim::Bounds::Boss: return n == 1 ? "outside diameter or boss" : "outside diameters or bosses";
-        case hostsim::Bounds::Blend: return n == 1 ? "fillet or sphere" : "fillets or spheres";
-        case hostsim::Bounds::Other: return n == 1 ? "edge of a plane or free-form face" : "edges of planes or free-form faces";
-        case hostsim::Bounds::Nothing: return n == 1 ? "free circle" : "free circles";
+        case part::Bounds::Boss: return n == 1 ? "outside diameter or boss" : "outside diameters or bosses";
+        case part::Bounds::Blend: return n == 1 ? "fillet or sphere" : "fillets or spheres";
+        case part::Bounds::Other: return n == 1 ? "edge of a plane or free-form face" : "edges of planes or free-form faces";
+        case part::Bounds::Nothing: return n == 1 ? "free circle" : "free circles";
         default: return n == 1 ? "circle the part says nothing about" : "circles the part says nothing about";
     }
 }
@@ -55,9 +55,9 @@ void ListItems(std::ostream& out, const std::vector<const NotCounted*>& items) {
 
 // "1 edge could not be measured: <message>, edge #12"; several of one
 // message: "3 edges ...: <message>, edges #12, #14, #20".
-void WriteUnmeasured(std::ostream& out, hostsim::UnmeasuredItem::Kind kind, const std::string& message,
+void WriteUnmeasured(std::ostream& out, part::UnmeasuredItem::Kind kind, const std::string& message,
                      const std::vector<int>& numbers) {
-    bool edge = kind == hostsim::UnmeasuredItem::Kind::Edge;
+    bool edge = kind == part::UnmeasuredItem::Kind::Edge;
     bool one = numbers.size() == 1;
     out << "  " << Plural(numbers.size(), edge ? "edge" : "face", edge ? "edges" : "faces")
         << " could not be measured: " << hostsim::EscapeControls(message, false) << ", "
@@ -85,13 +85,13 @@ void WriteCounted(std::ostream& out, const std::vector<PluginRun>& runs) {
 
 // What was not counted, sorted by reason as the account lists it.
 struct ByReason {
-    std::map<hostsim::Bounds, size_t> not_holes;
+    std::map<part::Bounds, size_t> not_holes;
     size_t n_not_holes = 0;
     std::map<std::string, std::vector<const NotCounted*>> turned_away;  // by run
     std::map<std::string, std::map<std::string, size_t>> off;          // by run, then direction
     std::map<std::string, std::map<int, const NotCounted*>> off_holes; // by run, then hole: one of its rims
     std::vector<const NotCounted*> partial, not_circular, open_walls;
-    std::map<std::pair<hostsim::UnmeasuredItem::Kind, std::string>, std::vector<int>> unmeasured;
+    std::map<std::pair<part::UnmeasuredItem::Kind, std::string>, std::vector<int>> unmeasured;
 };
 
 ByReason SortByReason(const std::vector<NotCounted>& missed) {
@@ -237,7 +237,7 @@ Json NotCountedJson(const std::vector<NotCounted>& missed) {
         Json j;
         j["reason"] = WhyName(m.why);
         if (m.why == NotCounted::Why::Unmeasured) {
-            j["kind"] = m.item == hostsim::UnmeasuredItem::Kind::Edge ? "edge" : "face";
+            j["kind"] = m.item == part::UnmeasuredItem::Kind::Edge ? "edge" : "face";
             j["number"] = m.tag;
             j["message"] = m.message;
             items.push_back(j);
@@ -256,7 +256,7 @@ Json NotCountedJson(const std::vector<NotCounted>& missed) {
         }
         if (m.tag) j["tag"] = m.tag;
         j["kind"] = m.tag ? "circle" : "hole";
-        if (m.bounds != hostsim::Bounds::Unknown) j["bounds"] = hostsim::BoundsName(m.bounds);
+        if (m.bounds != part::Bounds::Unknown) j["bounds"] = hostsim::BoundsName(m.bounds);
         j["diameter"] = m.diameter;
         j["axis"] = {m.axis[0], m.axis[1], m.axis[2]};
         j[m.tag ? "center" : "at"] = {m.at[0], m.at[1], m.at[2]};

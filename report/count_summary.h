@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "count/account.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 

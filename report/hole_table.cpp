@@ -26,7 +26,7 @@ std::string Joined(const std::vector<std::string>& items, const char* separator)
 
 Json PointJson(const double p[3]) { return Json::array({p[0], p[1], p[2]}); }
 
-const char* KindName(hostsim::ObjectKind kind) { return kind == hostsim::ObjectKind::Edge ? "edge" : "circle"; }
+const char* KindName(part::ObjectKind kind) { return kind == part::ObjectKind::Edge ? "edge" : "circle"; }
 
 }  // namespace
 
@@ -84,7 +84,7 @@ std::vector<std::string> FeatureFields(const CountResult& count, const ResultHol
 std::string DerivedRimsField(const ResultHole& h) {
     std::vector<std::string> derived;
     for (const auto& c : h.circles)
-        if (c.rim == hostsim::Rim::Derived)
+        if (c.rim == part::Rim::Derived)
             derived.push_back(std::to_string(c.tag) + " (" + hostsim::RimReasonName(c.rim_reason) + ")");
     return Joined(derived, " ");
 }
@@ -191,7 +191,7 @@ Json GroupsJson(const CountResult& count, bool ascii) {
                                    {"centre_absolute", PointJson(c.centre_absolute)},
                                    {"axis", PointJson(c.axis)},
                                    {"label_at", PointJson(c.label_at)}});
-                if (c.rim == hostsim::Rim::Derived) {
+                if (c.rim == part::Rim::Derived) {
                     circles.back()["rim"] = "derived";
                     circles.back()["rim_reason"] = hostsim::RimReasonName(c.rim_reason);
                 }

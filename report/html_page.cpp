@@ -72,7 +72,7 @@ void PadToFour(std::string* bytes) {
 // triangles' and then the edges' indices in 16 bits where the vertices
 // allow, then each face's end; little-endian, each part at a multiple of four bytes; deflated where
 // the build can.
-Json MeshJson(const hostsim::DisplayMesh& mesh) {
+Json MeshJson(const part::DisplayMesh& mesh) {
     const std::size_t vertices = mesh.points.size() / 3;
     float lo[3], hi[3];
     for (int k = 0; k < 3; ++k) lo[k] = hi[k] = vertices ? mesh.points[k] : 0.0f;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 
 namespace orvelt {
 
@@ -59,7 +59,7 @@ struct Page {
         std::string text;           // "along +Z: X, Y from the part's minimum corner in this WCS, (0, 0, 0)"
     };
     std::vector<Datum> datums;
-    const hostsim::DisplayMesh* mesh = nullptr;  // the model's faces; none for a part file
+    const part::DisplayMesh* mesh = nullptr;  // the model's faces; none for a part file
     // Every circle and arc of the part, drawn faintly where there is no mesh:
     // centre, axis (unit) and radius, absolute.
     struct Circle {

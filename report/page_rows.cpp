@@ -32,7 +32,7 @@ std::string ChartCoordinate(const CountResult& count, const ResultHole& h, int a
 }
 
 // The part's record of the hole a counted hole's circles are rims of.
-const hostsim::Hole* RecordOf(const ResultHole& h, const std::map<int, const hostsim::Hole*>& hole_of_rim) {
+const part::Hole* RecordOf(const ResultHole& h, const std::map<int, const part::Hole*>& hole_of_rim) {
     for (const ResultCircle& c : h.circles) {
         auto found = hole_of_rim.find(c.tag);
         if (found != hole_of_rim.end()) return found->second;
@@ -42,7 +42,7 @@ const hostsim::Hole* RecordOf(const ResultHole& h, const std::map<int, const hos
 
 // What a hole shows on the model: where it is entered and which way it
 // runs; a circle of a part file has an axis but no side.
-void PlaceHole(const ResultHole& h, const hostsim::Hole* record, PageHole* out) {
+void PlaceHole(const ResultHole& h, const part::Hole* record, PageHole* out) {
     double widest = 0;
     for (const ResultCircle& c : h.circles) widest = std::max(widest, c.diameter_exact);
     out->diameter = widest;
@@ -52,7 +52,7 @@ void PlaceHole(const ResultHole& h, const hostsim::Hole* record, PageHole* out) 
         out->entry_known = true;
         out->faces = record->faces;
         double entry_width = 0;
-        for (const hostsim::HoleSegment& s : record->segments)
+        for (const part::HoleSegment& s : record->segments)
             entry_width = std::max({entry_width, s.start_diameter, s.end_diameter});
         if (entry_width > 0) out->diameter = entry_width;
     } else {
@@ -151,8 +151,8 @@ void AddSetup(const std::string& name, const double toward[3], std::vector<PageS
     setups->push_back(s);
 }
 
-void AddCircles(const hostsim::Part& part, Page* page) {
-    for (const hostsim::Object& o : part.objects) {
+void AddCircles(const part::Part& part, Page* page) {
+    for (const part::Object& o : part.objects) {
         if (!o.has_arc || !(o.radius != 0)) continue;
         Page::Circle c;
         for (int k = 0; k < 3; ++k) {
@@ -208,7 +208,7 @@ std::vector<const DimensionCheck*> DimensionsOfRow(const PmiCheck& pmi, const Ch
 }
 
 // A model's page: the drilling chart's rows, as its table has them.
-Page ChartPage(const hostsim::Part& part, const DrillChart& chart, const std::vector<CountResult>& counts,
+Page ChartPage(const part::Part& part, const DrillChart& chart, const std::vector<CountResult>& counts,
                const PmiCheck& pmi, bool ascii, Page page) {
     const bool has_pmi = !pmi.dimensions.empty();
     const std::vector<std::string> columns = ChartColumns(chart.unit, false);
@@ -229,8 +229,8 @@ Page ChartPage(const hostsim::Part& part, const DrillChart& chart, const std::ve
                      CountTrimmed(at[1], chart.digits) + ", " + CountTrimmed(at[2], chart.digits) + ")";
         page.datums.push_back(datum);
     }
-    std::map<int, const hostsim::Hole*> hole_by_id;
-    for (const hostsim::Hole& h : part.holes) hole_by_id.emplace(h.id, &h);
+    std::map<int, const part::Hole*> hole_by_id;
+    for (const part::Hole& h : part.holes) hole_by_id.emplace(h.id, &h);
     const std::map<int, CountedHole> counted = CountedByRim(counts);
     const std::map<int, std::string> tags = TagsByNumber(counts);
     for (std::size_t i = 0; i < chart.rows.size(); ++i) {
@@ -285,7 +285,7 @@ std::string SideName(const double toward[3]) {
            AtMostDecimals(toward[2], 3) + ")";
 }
 
-Page PageOf(const hostsim::Part& part, const std::vector<CountResult>& counts, const PmiCheck& pmi,
+Page PageOf(const part::Part& part, const std::vector<CountResult>& counts, const PmiCheck& pmi,
             const std::string& title, const std::string& subtitle, bool ascii) {
     Page page;
     page.title = title;
@@ -297,8 +297,8 @@ Page PageOf(const hostsim::Part& part, const std::vector<CountResult>& counts, c
     page.columns = {"tag", "setup", "x" + unit, "y" + unit, "callout"};
     if (!pmi.dimensions.empty()) page.columns.push_back("pmi");
 
-    std::map<int, const hostsim::Hole*> hole_of_rim;
-    for (const hostsim::Hole& h : part.holes)
+    std::map<int, const part::Hole*> hole_of_rim;
+    for (const part::Hole& h : part.holes)
         for (int tag : h.rims) hole_of_rim.emplace(tag, &h);
     const std::map<int, std::string> tags = TagsByNumber(counts);
     for (const CountResult& count : counts) {
@@ -327,7 +327,7 @@ Page PageOf(const hostsim::Part& part, const std::vector<CountResult>& counts, c
     return page;
 }
 
-Page PageOfCount(const CountReport& report, const hostsim::Part& part, const std::string& name, bool ascii) {
+Page PageOfCount(const CountReport& report, const part::Part& part, const std::string& name, bool ascii) {
     const std::vector<CountResult> results = report.Results();
     size_t holes = 0;
     for (const CountResult& r : results) holes += r.HoleCount();

@@ -11,18 +11,18 @@
 #include "count/count_result.h"
 #include "count/play_count.h"
 #include "count/pmi_check.h"
-#include "hostsim/hostsim.h"
+#include "part/part.h"
 #include "report/html_page.h"
 
 namespace orvelt {
 
 // The page of the counts of `part` (every run's, in order). `ascii`:
 // callouts without symbols. The page's mesh is the part's.
-Page PageOf(const hostsim::Part& part, const std::vector<CountResult>& counts, const PmiCheck& pmi,
+Page PageOf(const part::Part& part, const std::vector<CountResult>& counts, const PmiCheck& pmi,
             const std::string& title, const std::string& subtitle, bool ascii);
 
 // The page of a count's report: every run's holes, `name` its title.
-Page PageOfCount(const CountReport& report, const hostsim::Part& part, const std::string& name, bool ascii);
+Page PageOfCount(const CountReport& report, const part::Part& part, const std::string& name, bool ascii);
 
 // "from +Z" for a direction within 1e-6 of a coordinate axis, else
 // "from (0, -0.5, 0.866)": the side a viewer of `toward` stands on.

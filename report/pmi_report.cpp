@@ -8,7 +8,7 @@ namespace orvelt {
 
 namespace {
 
-using hostsim::SizeDimension;
+using part::SizeDimension;
 using Json = nlohmann::ordered_json;
 using Status = DimensionCheck::Status;
 using Measures = DimensionCheck::Measures;
@@ -58,10 +58,10 @@ std::string TagList(const std::vector<std::string>& tags) {
     return text;
 }
 
-const char* OnWhat(hostsim::Bounds on) {
+const char* OnWhat(part::Bounds on) {
     switch (on) {
-        case hostsim::Bounds::Boss: return "a boss or outside diameter";
-        case hostsim::Bounds::Blend: return "a fillet or sphere";
+        case part::Bounds::Boss: return "a boss or outside diameter";
+        case part::Bounds::Blend: return "a fillet or sphere";
         default: return "no round face";
     }
 }

@@ -17,7 +17,7 @@ namespace orvelt {
 // states: "Ø25 ±0.15 mm", "10X Ø0.213 +0.005/-0.001 inch", "Ø34.8 to 35.2
 // mm", "Ø10 H7 mm", "R5 mm", "12.5 ±0.1 mm" (a distance), "Ø (no value)";
 // `ascii` spells the symbols out as --ascii does: "DIA 25 +/-0.15 mm".
-std::string CalloutText(const hostsim::SizeDimension& d, bool ascii = false);
+std::string CalloutText(const part::SizeDimension& d, bool ascii = false);
 
 // "#12424"
 std::string DimensionName(int id);

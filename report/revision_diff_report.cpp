@@ -9,7 +9,7 @@
 
 #include "core/round_digits.h"
 #include "format/number_text.h"
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 #include "report/callout.h"
 #include "report/result_text.h"
 #include "report/table_rows.h"
@@ -38,7 +38,7 @@ const RevisionHole* OldOf(const DiffReport& r, const HoleDiff& d) { return d.old
 const RevisionHole* NewOf(const DiffReport& r, const HoleDiff& d) { return d.new_index < 0 ? nullptr : &r.news[d.new_index]; }
 
 // X, Y, Z of a hole in the setup's WCS.
-void At(const HoleDiff& d, const RevisionHole& h, double out[3]) { hostsim::AbsoluteToWcs(d.frame, h.position, out); }
+void At(const HoleDiff& d, const RevisionHole& h, double out[3]) { part::AbsoluteToWcs(d.frame, h.position, out); }
 
 std::string Point(const DiffReport& r, const HoleDiff& d, const RevisionHole& h) {
     double p[3];

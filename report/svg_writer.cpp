@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "format/number_text.h"
-#include "hostsim/part_geometry.h"
 #include "hostsim/sjis.h"
+#include "part/part_geometry.h"
 #include "report/near_misses_report.h"
 #include "report/result_text.h"
 
@@ -33,18 +33,18 @@ struct Shape {
     bool derived = false;             // a circle on a hole's axis, no edge of the model
 };
 
-Shape MakeShape(const hostsim::Object& o, const hostsim::Wcs& wcs) {
+Shape MakeShape(const part::Object& o, const part::Wcs& wcs) {
     Shape s;
     s.tag = o.tag;
-    s.derived = o.rim == hostsim::Rim::Derived;
+    s.derived = o.rim == part::Rim::Derived;
     double r = std::fabs(o.radius);
 
     double centre[3], wc[3];
-    hostsim::ArcCentre(o, centre);
-    hostsim::AbsoluteToWcs(wcs, centre, wc);
+    part::ArcCentre(o, centre);
+    part::AbsoluteToWcs(wcs, centre, wc);
     // The circle's axis in WCS terms: face-on when it is (anti)parallel to WCS Z.
     double axis_wcs_z = wcs.matrix[6] * o.matrix[6] + wcs.matrix[7] * o.matrix[7] + wcs.matrix[8] * o.matrix[8];
-    bool full = hostsim::IsFullCircle(o);
+    bool full = part::IsFullCircle(o);
     if (full && std::fabs(std::fabs(axis_wcs_z) - 1.0) < 1e-9) {
         s.round = true;
         s.cx = wc[0];
@@ -53,15 +53,15 @@ Shape MakeShape(const hostsim::Object& o, const hostsim::Wcs& wcs) {
         return s;
     }
     double span = o.end_angle - o.start_angle;
-    if (full) span = hostsim::kTwoPi;
-    int steps = std::max(8, static_cast<int>(std::ceil(std::fabs(span) / hostsim::kTwoPi * 72)));
+    if (full) span = part::kTwoPi;
+    int steps = std::max(8, static_cast<int>(std::ceil(std::fabs(span) / part::kTwoPi * 72)));
     for (int k = 0; k <= steps; ++k) {
         double a = o.start_angle + span * k / steps;
         double p[3] = {o.arc_center[0] + o.radius * std::cos(a), o.arc_center[1] + o.radius * std::sin(a),
                        o.arc_center[2]};
         double abs_p[3], w[3];
-        hostsim::LocalToAbsolute(o.matrix, p, abs_p);
-        hostsim::AbsoluteToWcs(wcs, abs_p, w);
+        part::LocalToAbsolute(o.matrix, p, abs_p);
+        part::AbsoluteToWcs(wcs, abs_p, w);
         s.pts.push_back(w[0]);
         s.pts.push_back(w[1]);
     }
@@ -221,10 +221,10 @@ const char kFonts[] =
 
 // The part's circles and arcs in the WCS, each marked with the group that
 // counted it and whether a dialog returned it.
-std::vector<Shape> CountedShapes(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result) {
+std::vector<Shape> CountedShapes(const part::Part& part, const hostsim::Record& record, const CountResult* result) {
     std::vector<Shape> shapes;
     for (const auto& o : part.objects)
-        if (o.has_arc && hostsim::IsArcKind(o))
+        if (o.has_arc && part::IsArcKind(o))
             shapes.push_back(MakeShape(o, part.wcs));
     std::map<int, Shape*> by_tag;
     for (auto& s : shapes) by_tag[s.tag] = &s;
@@ -244,19 +244,19 @@ const double kWidth = 800, kMargin = 24, kTop = 64, kRight = 40;  // room for la
 // Where the WCS lands in the picture: the extent of everything drawn, fitted
 // into the drawing area.
 struct Frame {
-    const hostsim::Wcs* wcs;
+    const part::Wcs* wcs;
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;  // extent, WCS units
     double scale = 1, draw_h = 0;
     double X(double x) const { return kMargin + (x * 0.5 - x0 * 0.5) * (2 * scale); }
     double Y(double y) const { return kTop + (y1 * 0.5 - y * 0.5) * (2 * scale); }  // WCS Y points up
     std::pair<double, double> WcsPoint(const double p[3]) const {
         double w[3];
-        hostsim::AbsoluteToWcs(*wcs, p, w);
+        part::AbsoluteToWcs(*wcs, p, w);
         return std::make_pair(w[0], w[1]);
     }
 };
 
-Frame FrameOf(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
+Frame FrameOf(const part::Part& part, const hostsim::Record& record, const CountResult* result,
               const std::vector<Shape>& shapes) {
     Frame f;
     f.wcs = &part.wcs;
@@ -574,7 +574,7 @@ SvgPicture StackPictures(const std::vector<SvgPicture>& pictures) {
     return stack;
 }
 
-SvgPicture MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
+SvgPicture MakeSvg(const part::Part& part, const hostsim::Record& record, const CountResult* result,
                    const SvgText& text) {
     std::vector<Shape> shapes = CountedShapes(part, record, result);
     Frame frame = FrameOf(part, record, result, shapes);

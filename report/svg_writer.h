@@ -49,7 +49,7 @@ SvgPicture StackPictures(const std::vector<SvgPicture>& pictures);
 // their point. The legend names each group, the totals and the unit.
 // Without a result (no count completed) the labels of `record` are drawn as
 // they stand.
-SvgPicture MakeSvg(const hostsim::Part& part, const hostsim::Record& record, const CountResult* result,
+SvgPicture MakeSvg(const part::Part& part, const hostsim::Record& record, const CountResult* result,
                     const SvgText& text);
 
 }  // namespace orvelt

@@ -3,8 +3,9 @@
 
 The layers, bottom up, and what each may include besides itself:
   core <- host <- tool                      (the plug-in)
+  part (the part model) <- hostsim
   core/hostsim <- format (numbers as text)
-  hostsim/format <- model, and hostsim/core/format/standards <- count <- report <- cli
+  part/hostsim/format <- model, and part/hostsim/core/format/standards <- count <- report <- cli
 Usage: check_layers.py SOURCE_DIR
 """
 import pathlib
@@ -15,13 +16,14 @@ ALLOWED = {
     "core": set(),
     "host": {"core"},
     "tool": {"core", "host"},
-    "hostsim": set(),
+    "part": set(),
+    "hostsim": {"part"},
     "format": {"core", "hostsim"},
-    "model": {"hostsim", "format"},
+    "model": {"part", "hostsim", "format"},
     "standards": set(),
-    "count": {"core", "hostsim", "format", "standards"},
-    "report": {"core", "hostsim", "format", "standards", "count"},
-    "cli": {"core", "hostsim", "format", "model", "standards", "count", "report"},
+    "count": {"core", "part", "hostsim", "format", "standards"},
+    "report": {"core", "part", "hostsim", "format", "standards", "count"},
+    "cli": {"core", "part", "hostsim", "format", "model", "standards", "count", "report"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

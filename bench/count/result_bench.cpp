@@ -28,7 +28,7 @@ hostsim::Session Plate(int circles) {
     int holes = circles / 2, per_row = 50, tag = 0;
     for (int h = 0; h < holes; ++h) {
         for (double radius : {3.3, 5.5}) {
-            hostsim::Object o;
+            orvelt::part::Object o;
             o.tag = ++tag;
             o.arc_center[0] = 20.0 * (h % per_row);
             o.arc_center[1] = 20.0 * (h / per_row);
@@ -81,10 +81,10 @@ void BM_TableAndPicture(benchmark::State& state) {
 
 // The plate's holes as the importer records them: Ø6.6 through 10 with a
 // Ø11 counterbore 4 deep, entered from the top, its two circles its rims.
-void AddHoleRecords(hostsim::Part* part) {
-    using Kind = hostsim::HoleSegment::Kind;
+void AddHoleRecords(orvelt::part::Part* part) {
+    using Kind = orvelt::part::HoleSegment::Kind;
     for (std::size_t i = 0; i + 1 < part->objects.size(); i += 2) {
-        hostsim::Hole h;
+        orvelt::part::Hole h;
         h.id = static_cast<int>(i / 2) + 1;
         h.axis[2] = -1;
         h.entry[0] = part->objects[i].arc_center[0];
@@ -101,7 +101,7 @@ void AddHoleRecords(hostsim::Part* part) {
 // false), or written as the CSV table (`table` true).
 void DrillChart(benchmark::State& state, bool table) {
     const Counted& c = CountedPlate(static_cast<int>(state.range(0)));
-    hostsim::Part part = c.session.part;
+    orvelt::part::Part part = c.session.part;
     AddHoleRecords(&part);
     std::vector<std::string> disagreements;
     const auto counted = orvelt::CountResults(part, c.record, "mm", &disagreements);

@@ -160,11 +160,11 @@ void BM_Import(benchmark::State& state, const Model* model, bool read_pmi) {
         state.SkipWithError(("missing " + model->path).c_str());
         return;
     }
-    hostsim::ImportStats stats;
-    hostsim::ImportOptions options;
+    orvelt::model::ImportStats stats;
+    orvelt::model::ImportOptions options;
     options.read_pmi = read_pmi;
     for (auto _ : state) {
-        hostsim::Part part = hostsim::ImportModel(model->path, options, &stats);
+        orvelt::part::Part part = orvelt::model::ImportModel(model->path, options, &stats);
         benchmark::DoNotOptimize(part.objects.data());
     }
     ChildRun alone = Spawn({Self(), "--peak-import", model->path});
@@ -193,8 +193,8 @@ void BM_PmiRead(benchmark::State& state, const Model* model) {
     reader.TransferRoots();
     size_t dimensions = 0;
     for (auto _ : state) {
-        std::vector<hostsim::import_detail::ShapeDimension> read =
-            hostsim::import_detail::ReadStepDimensions(reader, {"mm", 1.0});
+        std::vector<orvelt::model::ShapeDimension> read =
+            orvelt::model::ReadStepDimensions(reader, {"mm", 1.0});
         dimensions = read.size();
         benchmark::DoNotOptimize(read.data());
     }
@@ -338,12 +338,12 @@ std::string SewingPlate(int holes, bool loose) {
 void BM_Sewing(benchmark::State& state) {
     int holes = static_cast<int>(state.range(0));
     std::string loose = SewingPlate(holes, true), solid = SewingPlate(holes, false);
-    hostsim::ImportOptions options;
+    orvelt::model::ImportOptions options;
     double loose_s = 1e300, solid_s = 1e300;
-    hostsim::ImportStats loose_stats, solid_stats;
-    auto timed = [&](const std::string& path, hostsim::ImportStats* stats) {
+    orvelt::model::ImportStats loose_stats, solid_stats;
+    auto timed = [&](const std::string& path, orvelt::model::ImportStats* stats) {
         auto start = std::chrono::steady_clock::now();
-        hostsim::Part part = hostsim::ImportModel(path, options, stats);
+        orvelt::part::Part part = orvelt::model::ImportModel(path, options, stats);
         benchmark::DoNotOptimize(part.objects.data());
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
@@ -372,7 +372,7 @@ int main(int argc, char** argv) {
     // Child mode: one import (none for an empty name), then exit.
     if (argc == 3 && std::strcmp(argv[1], "--peak-import") == 0) {
         if (argv[2][0] == '\0') return 0;
-        hostsim::Part part = hostsim::ImportModel(argv[2], hostsim::ImportOptions(), nullptr);
+        orvelt::part::Part part = orvelt::model::ImportModel(argv[2], orvelt::model::ImportOptions(), nullptr);
         return part.objects.empty() ? 1 : 0;
     }
     for (int i = 1; i < argc; ++i)

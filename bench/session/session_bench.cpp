@@ -20,15 +20,15 @@ const std::string& PartText(int n) {
     static std::map<int, std::string> made;
     std::string& text = made[n];
     if (!text.empty()) return text;
-    hostsim::Part part;
+    orvelt::part::Part part;
     part.name = "plate of " + std::to_string(n);
     part.objects.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        hostsim::Object& o = part.objects[static_cast<std::size_t>(i)];
+        orvelt::part::Object& o = part.objects[static_cast<std::size_t>(i)];
         o.tag = i + 1;
-        o.kind = hostsim::ObjectKind::Edge;
+        o.kind = orvelt::part::ObjectKind::Edge;
         if (i % 4 == 3) {
-            o.edge_type = hostsim::kLinearEdge;
+            o.edge_type = orvelt::part::kLinearEdge;
             o.has_arc = false;
             continue;
         }

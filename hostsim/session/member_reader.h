@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "../part_geometry.h"
 #include "json_reader.h"
+#include "part/part_geometry.h"
 
 namespace hostsim {
 namespace session_detail {
@@ -89,7 +89,7 @@ public:
     // Nine numbers that must form a right-handed orthonormal system.
     void Frame(const json& j, const std::string& path, double* out) const {
         Numbers(j, path, out, 9);
-        std::string problem = FrameProblem(out);
+        std::string problem = orvelt::part::FrameProblem(out);
         if (!problem.empty()) Fail(path, problem);
     }
 

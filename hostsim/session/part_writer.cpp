@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "../number_text.h"
-#include "../part_geometry.h"
+#include "part/part_geometry.h"
 
 namespace hostsim {
+
+using namespace orvelt::part;
 
 namespace {
 

@@ -36,12 +36,14 @@
 
 #include "../number_text.h"
 #include "../operations.h"
-#include "../part_geometry.h"
 #include "../sjis.h"
 #include "json_reader.h"
 #include "member_reader.h"
+#include "part/part_geometry.h"
 
 namespace hostsim {
+
+using namespace orvelt::part;
 
 namespace {
 

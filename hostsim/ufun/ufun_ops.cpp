@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "../host_core.h"
-#include "../part_geometry.h"
 #include "../sjis.h"
+#include "part/part_geometry.h"
 
 using namespace hostsim;
 using namespace hostsim::core;
@@ -284,7 +284,7 @@ UF_FUN_API void UF_MTX3_vec_multiply_t(const double vec[3], const double mtx[9],
         op.BadArgument("NULL pointer argument");
         return op.ReturnVoid();
     }
-    LocalToAbsolute(mtx, vec, out);
+    orvelt::part::LocalToAbsolute(mtx, vec, out);
     op.ReturnVoid();
 }
 

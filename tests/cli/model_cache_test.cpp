@@ -36,16 +36,16 @@ TEST(Sha256, KnownDigests) {
     EXPECT_EQ(sha.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
-hostsim::Part SomePart(int circles) {
-    hostsim::Part part;
+orvelt::part::Part SomePart(int circles) {
+    orvelt::part::Part part;
     part.name = "plate";
     part.unit = "mm";
     part.wcs.origin[0] = 1.5;
     for (int i = 0; i < circles; ++i) part.objects.push_back(hostsim_test::Circle(11 + i, i, -i, 0.25, 2 + i));
     part.rimless_holes.resize(2);
     part.rimless_holes[1].diameter = 6.5;
-    part.unmeasured.push_back({hostsim::UnmeasuredItem::Kind::Face, 7, "no surface"});
-    hostsim::Hole hole;
+    part.unmeasured.push_back({orvelt::part::UnmeasuredItem::Kind::Face, 7, "no surface"});
+    orvelt::part::Hole hole;
     hole.id = 1;
     hole.body = 3;
     hole.faces = {4, 5};
@@ -58,8 +58,8 @@ hostsim::Part SomePart(int circles) {
     return part;
 }
 
-hostsim::ImportStats SomeStats() {
-    hostsim::ImportStats stats;
+orvelt::model::ImportStats SomeStats() {
+    orvelt::model::ImportStats stats;
     stats.unit = "mm";
     stats.edges = 12;
     stats.hole_rims = 4;
@@ -68,7 +68,7 @@ hostsim::ImportStats SomeStats() {
     return stats;
 }
 
-void ExpectSameParts(const hostsim::Part& a, const hostsim::Part& b) {
+void ExpectSameParts(const orvelt::part::Part& a, const orvelt::part::Part& b) {
     EXPECT_EQ(a.name, b.name);
     EXPECT_EQ(a.unit, b.unit);
     EXPECT_EQ(a.wcs.origin[0], b.wcs.origin[0]);
@@ -97,20 +97,20 @@ void ExpectSameParts(const hostsim::Part& a, const hostsim::Part& b) {
 // Every member of a hole, a dimension, an unmeasured item and the box,
 // each set to something other than its default, arrives as it was sent.
 TEST(PartBytes, EveryMemberOfTheRecordsArrives) {
-    hostsim::Part part = SomePart(1);
-    hostsim::Hole& h = part.holes[0];
+    orvelt::part::Part part = SomePart(1);
+    orvelt::part::Hole& h = part.holes[0];
     h.axis[1] = -1;
     h.entry[2] = 7.5;
     h.segments.resize(2);
     h.segments[1].end_diameter = 11;
-    h.end = hostsim::Hole::End::DrillPoint;
+    h.end = orvelt::part::Hole::End::DrillPoint;
     h.point_angle = 118;
     h.rims = {11};
     h.thread_diameter = 6;
     h.thread_depth = 9.5;
-    hostsim::SizeDimension d;
-    d.kind = hostsim::SizeDimension::Kind::Radius;
-    d.tolerance = hostsim::SizeDimension::Tolerance::FitClass;
+    orvelt::part::SizeDimension d;
+    d.kind = orvelt::part::SizeDimension::Kind::Radius;
+    d.tolerance = orvelt::part::SizeDimension::Tolerance::FitClass;
     d.id = 12424;
     d.nominal = 3.3;
     d.unit = "inch";
@@ -126,22 +126,22 @@ TEST(PartBytes, EveryMemberOfTheRecordsArrives) {
     d.faces[0].side = 1;
     d.faces[0].placed = true;
     d.faces[0].point[1] = 2.5;
-    part.dimensions = {d, hostsim::SizeDimension()};
+    part.dimensions = {d, orvelt::part::SizeDimension()};
     part.box.known = true;
     part.box.min[0] = -2;
     part.box.max[2] = 40;
     part.model_unit = "m";
 
-    hostsim::Part got;
-    hostsim::ImportStats stats;
+    orvelt::part::Part got;
+    orvelt::model::ImportStats stats;
     ASSERT_TRUE(orvelt::DecodeImportedPart(orvelt::EncodeImportedPart(part, SomeStats()), &got, &stats));
-    const hostsim::Hole& g = got.holes.at(0);
+    const orvelt::part::Hole& g = got.holes.at(0);
     EXPECT_EQ(g.id, 1);
     EXPECT_EQ(g.axis[1], -1);
     EXPECT_EQ(g.entry[2], 7.5);
     ASSERT_EQ(g.segments.size(), 2u);
     EXPECT_EQ(g.segments[1].end_diameter, 11);
-    EXPECT_EQ(g.end, hostsim::Hole::End::DrillPoint);
+    EXPECT_EQ(g.end, orvelt::part::Hole::End::DrillPoint);
     EXPECT_EQ(g.point_angle, 118);
     EXPECT_EQ(g.rims, std::vector<int>{11});
     EXPECT_EQ(g.faces, (std::vector<int>{4, 5}));
@@ -149,7 +149,7 @@ TEST(PartBytes, EveryMemberOfTheRecordsArrives) {
     EXPECT_EQ(g.thread_diameter, 6);
     EXPECT_EQ(g.thread_depth, 9.5);
     ASSERT_EQ(got.dimensions.size(), 2u);
-    const hostsim::SizeDimension& e = got.dimensions[0];
+    const orvelt::part::SizeDimension& e = got.dimensions[0];
     EXPECT_EQ(e.kind, d.kind);
     EXPECT_EQ(e.tolerance, d.tolerance);
     EXPECT_EQ(e.id, 12424);
@@ -176,8 +176,8 @@ TEST(PartBytes, EveryMemberOfTheRecordsArrives) {
 
 TEST(PartBytes, RoundTripAndNothingShortOfWhole) {
     std::string bytes = orvelt::EncodeImportedPart(SomePart(3), SomeStats());
-    hostsim::Part part;
-    hostsim::ImportStats stats;
+    orvelt::part::Part part;
+    orvelt::model::ImportStats stats;
     ASSERT_TRUE(orvelt::DecodeImportedPart(bytes, &part, &stats));
     ExpectSameParts(part, SomePart(3));
     EXPECT_EQ(stats.edges, 12);
@@ -185,8 +185,8 @@ TEST(PartBytes, RoundTripAndNothingShortOfWhole) {
     EXPECT_EQ(stats.warnings, SomeStats().warnings);
     EXPECT_EQ(orvelt::EncodeImportedPart(part, stats), bytes);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
-        hostsim::Part cut;
-        hostsim::ImportStats cut_stats;
+        orvelt::part::Part cut;
+        orvelt::model::ImportStats cut_stats;
         EXPECT_FALSE(orvelt::DecodeImportedPart(bytes.substr(0, n), &cut, &cut_stats)) << n << " bytes";
     }
     EXPECT_FALSE(orvelt::DecodeImportedPart(bytes + "x", &part, &stats));
@@ -222,8 +222,8 @@ protected:
 
 TEST_F(ModelCacheTest, KeepsAndFindsAPart) {
     orvelt::ModelCache cache((dir_ / "cache").string(), 1 << 20);
-    hostsim::Part part;
-    hostsim::ImportStats stats;
+    orvelt::part::Part part;
+    orvelt::model::ImportStats stats;
     EXPECT_EQ(cache.Load(Key('1'), &part, &stats), orvelt::ModelCache::Found::None);
     ASSERT_TRUE(cache.Store(Key('1'), SomePart(3), SomeStats()));
     ASSERT_EQ(cache.Load(Key('1'), &part, &stats), orvelt::ModelCache::Found::Entry);
@@ -258,8 +258,8 @@ TEST_F(ModelCacheTest, DamagedEntriesAreDropped) {
         std::string bytes = command_run::Slurp(Entry(Key('2')));
         d.spoil(bytes);
         std::ofstream(Entry(Key('2')), std::ios::binary | std::ios::trunc) << bytes;
-        hostsim::Part part;
-        hostsim::ImportStats stats;
+        orvelt::part::Part part;
+        orvelt::model::ImportStats stats;
         EXPECT_EQ(cache.Load(Key('2'), &part, &stats), orvelt::ModelCache::Found::Damaged);
         EXPECT_FALSE(fs::exists(Entry(Key('2'))));
         EXPECT_EQ(cache.Load(Key('2'), &part, &stats), orvelt::ModelCache::Found::None);
@@ -269,8 +269,8 @@ TEST_F(ModelCacheTest, DamagedEntriesAreDropped) {
 TEST_F(ModelCacheTest, KeptToItsSizeLeastUsedFirst) {
     std::uintmax_t entry = orvelt::EncodeImportedPart(SomePart(20), SomeStats()).size() + 151;  // with its head
     orvelt::ModelCache cache((dir_ / "cache").string(), 3 * entry);
-    hostsim::Part part;
-    hostsim::ImportStats stats;
+    orvelt::part::Part part;
+    orvelt::model::ImportStats stats;
     for (char key : {'a', 'b', 'c'}) {
         ASSERT_TRUE(cache.Store(Key(key), SomePart(20), SomeStats()));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // file times apart
@@ -306,11 +306,11 @@ TEST_F(ModelCacheTest, KeyFollowsContentReaderAndOptionsNotTheName) {
     write(dir_ / "two" / "part.stp", "ISO-10303-21; model");
     write(dir_ / "two" / "other.STEP", "ISO-10303-21; model");
     write(dir_ / "two" / "part.igs", "ISO-10303-21; model");
-    hostsim::ImportOptions plain, inch, raw, shape_only;
-    inch.units = hostsim::ImportOptions::Units::Inch;
+    orvelt::model::ImportOptions plain, inch, raw, shape_only;
+    inch.units = orvelt::model::ImportOptions::Units::Inch;
     raw.raw_edges = true;
     shape_only.read_pmi = false;
-    auto key = [&](const fs::path& p, const std::string& reader, const hostsim::ImportOptions& o) {
+    auto key = [&](const fs::path& p, const std::string& reader, const orvelt::model::ImportOptions& o) {
         orvelt::HashedFile file(p.string());
         return file.digest().empty() ? std::string() : orvelt::ModelCache::KeyOf(file.digest(), p.string(), reader, o);
     };
@@ -335,8 +335,8 @@ TEST_F(ModelCacheTest, AnEntryUnderAnotherKeyIsDropped) {
     const std::string a = Key('a'), b = Key('b');
     ASSERT_TRUE(cache.Store(a, SomePart(3), SomeStats()));
     fs::copy_file(Entry(a), Entry(b));
-    hostsim::Part part;
-    hostsim::ImportStats stats;
+    orvelt::part::Part part;
+    orvelt::model::ImportStats stats;
     EXPECT_EQ(cache.Load(b, &part, &stats), orvelt::ModelCache::Found::Damaged);
     EXPECT_FALSE(fs::exists(Entry(b)));
     EXPECT_EQ(cache.Load(a, &part, &stats), orvelt::ModelCache::Found::Entry);
@@ -349,8 +349,8 @@ TEST_F(ModelCacheTest, AnEntryBeyondTheCacheSizeIsDroppedUnread) {
     const std::string k = Key('c');
     ASSERT_TRUE(cache.Store(k, SomePart(1), SomeStats()));
     fs::resize_file(Entry(k), 1 << 20);
-    hostsim::Part part;
-    hostsim::ImportStats stats;
+    orvelt::part::Part part;
+    orvelt::model::ImportStats stats;
     EXPECT_EQ(cache.Load(k, &part, &stats), orvelt::ModelCache::Found::Damaged);
     EXPECT_FALSE(fs::exists(Entry(k)));
 }
@@ -403,8 +403,8 @@ TEST_F(ModelCacheTest, OnlyAPrivateFolderIsUsed) {
 
     // An entry others may write is not served.
     fs::permissions(folder / (k + ".part"), fs::perms::others_write, fs::perm_options::add);
-    hostsim::Part part;
-    hostsim::ImportStats stats;
+    orvelt::part::Part part;
+    orvelt::model::ImportStats stats;
     EXPECT_EQ(cache.Load(k, &part, &stats), orvelt::ModelCache::Found::Damaged);
 }
 #endif

@@ -62,7 +62,7 @@ TEST(Options, NotGivenStaysDistinctFromDefaults) {
 
     orvelt::Options import = ParseCommandLine(Words("import M.STEP -o m.json --units INCH")).options;
     EXPECT_EQ(import.output, "m.json");
-    EXPECT_EQ(import.units, hostsim::ImportOptions::Units::Inch);
+    EXPECT_EQ(import.units, orvelt::model::ImportOptions::Units::Inch);
     // A value that starts with a minus sign is still the option's value.
     orvelt::Options wcs = ParseCommandLine(Words("count a.json --wcs -1,0,0,0,-1,0,0,0,1")).options;
     ASSERT_TRUE(wcs.wcs);

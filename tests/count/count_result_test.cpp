@@ -13,11 +13,11 @@ using orvelt::CountResult;
 namespace {
 
 struct Count {
-    hostsim::Part part;
+    orvelt::part::Part part;
     hostsim::Record record;
 };
 
-Count CountOf(const std::vector<hostsim::Object>& objects, const orvelt::ToolSettings& settings = {}) {
+Count CountOf(const std::vector<orvelt::part::Object>& objects, const orvelt::ToolSettings& settings = {}) {
     hostsim::Session session = MakeSession(objects, orvelt::CountScript(settings));
     return {session.part, Play(session)};
 }

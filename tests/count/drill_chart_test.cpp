@@ -16,8 +16,8 @@
 namespace orvelt {
 namespace {
 
-using hostsim::Hole;
-using hostsim::HoleSegment;
+using part::Hole;
+using part::HoleSegment;
 using Kind = HoleSegment::Kind;
 
 HoleSegment Cyl(double d, double start, double end) { return {Kind::Cylinder, d, d, start, end}; }
@@ -44,14 +44,14 @@ const std::vector<double> kDown = {0, 0, -1}, kUp = {0, 0, 1}, kAlongX = {1, 0, 
 // Ø6.6 ⌴ Ø11 ↧ 6.8 through a 20 thick plate.
 std::vector<HoleSegment> Counterbored() { return {Cyl(11, 0, 6.8), Cyl(6.6, 6.8, 20)}; }
 
-hostsim::Part PartOf(std::vector<Hole> holes) {
-    hostsim::Part part;
+part::Part PartOf(std::vector<Hole> holes) {
+    part::Part part;
     part.unit = "mm";
     part.holes = std::move(holes);
     return part;
 }
 
-DrillChart Chart(const hostsim::Part& part) { return ChartOf(part, ChartRequest()); }
+DrillChart Chart(const part::Part& part) { return ChartOf(part, ChartRequest()); }
 
 std::map<std::string, const ChartRow*> ByTag(const DrillChart& chart) {
     std::map<std::string, const ChartRow*> rows;
@@ -205,7 +205,7 @@ TEST(DrillChart, LettersPerMachiningNumbersAcrossTheView) {
 }
 
 TEST(DrillChart, EachSetupHasItsViewAndDatum) {
-    hostsim::Part part = PartOf({At(20, 10, 20, kDown, Counterbored()), At(20, 10, 0, kUp, {Cyl(8, 0, 5)},
+    part::Part part = PartOf({At(20, 10, 20, kDown, Counterbored()), At(20, 10, 0, kUp, {Cyl(8, 0, 5)},
                                                                            Hole::End::FlatBottom),
                                  At(100, 5, 15, {-1, 0, 0}, {Cyl(4, 0, 6)}, Hole::End::FlatBottom)});
     part.box = {true, {0, -30, 0}, {100, 30, 20}};

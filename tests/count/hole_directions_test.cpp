@@ -9,29 +9,29 @@
 #include "../support/plugin_fixture.h"
 #include "count/hole_directions.h"
 #include "count/menu_plan.h"
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 
 namespace {
 
 using orvelt::Direction;
 using orvelt::FindDirections;
 
-hostsim::Object CircleAlong(int tag, double x, double y, double z) {
-    hostsim::Object o;
+orvelt::part::Object CircleAlong(int tag, double x, double y, double z) {
+    orvelt::part::Object o;
     o.tag = tag;
-    o.kind = hostsim::ObjectKind::Edge;
+    o.kind = orvelt::part::ObjectKind::Edge;
     o.radius = 2;
     double axis[3] = {x, y, z};
-    hostsim::MatrixFromAxis(axis, o.matrix);
+    orvelt::part::MatrixFromAxis(axis, o.matrix);
     return o;
 }
 
 // How many of `circles` the plug-in's selection admits when it counts them
 // in the WCS of `direction` at `mtx_digits` matrix decimals: the real filter,
 // not the command's model of it.
-int AdmittedByThePlugin(const std::vector<hostsim::Object>& circles, const Direction& direction, int mtx_digits) {
-    std::vector<hostsim::Object> objects;
-    for (const hostsim::Object& c : circles) objects.push_back(fixture::CircularEdge(c.tag, 0, 0, 0, c.radius, c.matrix));
+int AdmittedByThePlugin(const std::vector<orvelt::part::Object>& circles, const Direction& direction, int mtx_digits) {
+    std::vector<orvelt::part::Object> objects;
+    for (const orvelt::part::Object& c : circles) objects.push_back(fixture::CircularEdge(c.tag, 0, 0, 0, c.radius, c.matrix));
     orvelt::ToolSettings settings = direction.settings;
     settings.mtx_digits = mtx_digits;
     settings.val_digits = std::min(settings.val_digits, mtx_digits - orvelt::kDigitsBelowMatrix);
@@ -41,8 +41,8 @@ int AdmittedByThePlugin(const std::vector<hostsim::Object>& circles, const Direc
     return r.dialogs.empty() ? -1 : r.dialogs.back().count;
 }
 
-std::vector<Direction> Directions(const std::vector<hostsim::Object>& objects, double tolerance = 1e-6) {
-    std::vector<const hostsim::Object*> circles;
+std::vector<Direction> Directions(const std::vector<orvelt::part::Object>& objects, double tolerance = 1e-6) {
+    std::vector<const orvelt::part::Object*> circles;
     for (const auto& o : objects) circles.push_back(&o);
     return FindDirections(circles, tolerance, orvelt::ToolSettings());
 }
@@ -69,7 +69,7 @@ TEST(DirectionName, MainAxesBySignOthersByThreeDecimals) {
 }
 
 TEST(FindDirections, OppositeAndNearAxesAreOneDirectionLargestFirst) {
-    std::vector<hostsim::Object> circles = {CircleAlong(1, 1, 0, 0), CircleAlong(2, 0, 0, 1), CircleAlong(3, 0, 0, -1),
+    std::vector<orvelt::part::Object> circles = {CircleAlong(1, 1, 0, 0), CircleAlong(2, 0, 0, 1), CircleAlong(3, 0, 0, -1),
                                             CircleAlong(4, 1e-8, 0, 1), CircleAlong(5, 0, 1e-5, 1)};
     std::vector<Direction> d = Directions(circles);
     ASSERT_EQ(d.size(), 3u);
@@ -92,11 +92,11 @@ TEST(FindDirections, TheWcsIsTheStoredAxisAndTheMatrixDecimalsComeDownOnlyAsNeed
     // A tilted axis stored with noise: the WCS takes those very digits.
     std::vector<Direction> tilted = Directions({CircleAlong(1, 0, -0.50000000000019, 0.866025403784329)});
     EXPECT_FALSE(tilted[0].lowered);
-    hostsim::Object stored = CircleAlong(1, 0, -0.50000000000019, 0.866025403784329);
+    orvelt::part::Object stored = CircleAlong(1, 0, -0.50000000000019, 0.866025403784329);
     for (int k = 6; k < 9; ++k) EXPECT_EQ(tilted[0].wcs.matrix[k], stored.matrix[k]);
 
     // Axes 1e-8 apart need fewer decimals, and the value decimals follow.
-    std::vector<hostsim::Object> hair_apart = {CircleAlong(1, 0, 0, 1), CircleAlong(2, 0, 1e-8, 1)};
+    std::vector<orvelt::part::Object> hair_apart = {CircleAlong(1, 0, 0, 1), CircleAlong(2, 0, 1e-8, 1)};
     std::vector<Direction> hair = Directions(hair_apart);
     ASSERT_EQ(hair.size(), 1u);
     EXPECT_TRUE(hair[0].lowered);
@@ -113,7 +113,7 @@ TEST(FindDirections, TheWcsIsTheStoredAxisAndTheMatrixDecimalsComeDownOnlyAsNeed
 // (Rounded with the nudge of 14 decimals it would seem admitted at 13.)
 TEST(FilterAdmits, RoundsWithTheToolsNudgeForItsDecimals) {
     const double z[3] = {0, 0, 1};
-    hostsim::Object off = CircleAlong(2, 4e-14, 0, 1);
+    orvelt::part::Object off = CircleAlong(2, 4e-14, 0, 1);
     EXPECT_FALSE(orvelt::FilterAdmits(z, off.matrix + 6, 14));
     EXPECT_FALSE(orvelt::FilterAdmits(z, off.matrix + 6, 13));
     EXPECT_TRUE(orvelt::FilterAdmits(z, off.matrix + 6, 12));
@@ -126,8 +126,8 @@ TEST(FilterAdmits, RoundsWithTheToolsNudgeForItsDecimals) {
 // 1e-4 apart (one direction with a tolerance of 1e-3) stay apart with the
 // default 3 value decimals, and are admitted together with none.
 TEST(FindDirections, TheMatrixDecimalsStopAtTheValueDecimalsPlusThree) {
-    std::vector<const hostsim::Object*> circles;
-    std::vector<hostsim::Object> objects = {CircleAlong(1, 0, 0, 1), CircleAlong(2, 0, 1e-4, 1)};
+    std::vector<const orvelt::part::Object*> circles;
+    std::vector<orvelt::part::Object> objects = {CircleAlong(1, 0, 0, 1), CircleAlong(2, 0, 1e-4, 1)};
     for (const auto& o : objects) circles.push_back(&o);
     orvelt::ToolSettings asked;
     EXPECT_EQ(orvelt::LowestMatrixDigits(asked), 6);

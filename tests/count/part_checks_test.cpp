@@ -15,19 +15,19 @@ namespace {
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-hostsim::Hole Drill(int id, double diameter) {
-    hostsim::Hole hole;
+orvelt::part::Hole Drill(int id, double diameter) {
+    orvelt::part::Hole hole;
     hole.id = id;
-    hostsim::HoleSegment wall;
+    orvelt::part::HoleSegment wall;
     wall.start_diameter = wall.end_diameter = diameter;
     wall.end = 10;
     hole.segments.push_back(wall);
     return hole;
 }
 
-hostsim::SizeDimension Dimension(int id, double nominal, hostsim::SizeDimension::Tolerance tolerance, double upper,
+orvelt::part::SizeDimension Dimension(int id, double nominal, orvelt::part::SizeDimension::Tolerance tolerance, double upper,
                                  double lower) {
-    hostsim::SizeDimension d;
+    orvelt::part::SizeDimension d;
     d.id = id;
     d.nominal = nominal;
     d.unit = "mm";
@@ -46,7 +46,7 @@ bool Says(const std::vector<std::string>& said, const std::string& text) {
 TEST(PartChecks, HolesThatCannotBeChartedAreSetAside) {
     struct Case {
         const char* what;
-        hostsim::Hole hole;
+        orvelt::part::Hole hole;
         const char* says;
     };
     std::vector<Case> cases = {
@@ -60,7 +60,7 @@ TEST(PartChecks, HolesThatCannotBeChartedAreSetAside) {
     cases.back().hole.segments[0].end = kInf;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        hostsim::Part part;
+        orvelt::part::Part part;
         part.holes = {Drill(1, 6.6), c.hole, Drill(3, 11)};
         std::vector<std::string> said = orvelt::SetAsideWhatDoesNotAddUp(&part, 3);
         ASSERT_EQ(said.size(), 1u);
@@ -75,7 +75,7 @@ TEST(PartChecks, HolesThatCannotBeChartedAreSetAside) {
 // chart would print two sizes for one hole. Closer than half a unit of the
 // count's last decimal they print as one.
 TEST(PartChecks, RimsOfNoWallAreSaid) {
-    hostsim::Part part;
+    orvelt::part::Part part;
     part.objects.push_back({});
     part.objects[0].tag = 4;
     part.objects[0].has_arc = true;
@@ -83,7 +83,7 @@ TEST(PartChecks, RimsOfNoWallAreSaid) {
     part.objects.push_back(part.objects[0]);
     part.objects[1].tag = 5;
     part.objects[1].radius = 16.50004;  // Ø33.00008: the wall's, at 3 decimals
-    hostsim::Hole hole = Drill(7, 33);
+    orvelt::part::Hole hole = Drill(7, 33);
     hole.rims = {4, 5};
     part.holes = {hole};
     std::vector<std::string> said = orvelt::SetAsideWhatDoesNotAddUp(&part, 3);
@@ -97,9 +97,9 @@ TEST(PartChecks, RimsOfNoWallAreSaid) {
 }
 
 TEST(PartChecks, DimensionsThatCannotBeCheckedAreSetAside) {
-    using T = hostsim::SizeDimension::Tolerance;
+    using T = orvelt::part::SizeDimension::Tolerance;
     struct Case {
-        hostsim::SizeDimension d;
+        orvelt::part::SizeDimension d;
         const char* says;  // "" when it is kept
     };
     const Case cases[] = {
@@ -114,7 +114,7 @@ TEST(PartChecks, DimensionsThatCannotBeCheckedAreSetAside) {
         {Dimension(9, 0.1, T::PlusMinus, 0, -0.2), "its smallest size, -0.1, is not a size above 0"},
         {Dimension(10, 35, T::Limits, 35.2, 0), "its lower limit is 0, not a size above 0"},
     };
-    hostsim::Part part;
+    orvelt::part::Part part;
     for (const Case& c : cases) part.dimensions.push_back(c.d);
     std::vector<std::string> said = orvelt::SetAsideWhatDoesNotAddUp(&part, 3);
     std::vector<int> kept;

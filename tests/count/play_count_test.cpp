@@ -27,11 +27,11 @@ struct Heard : orvelt::CountSink {
 
 // The shared plug-in on `part` in each WCS asked; `tamper` may change what it made.
 struct Plugin {
-    hostsim::Part part;
-    std::vector<hostsim::Wcs> asked;
+    orvelt::part::Part part;
+    std::vector<orvelt::part::Wcs> asked;
     std::function<void(hostsim::Record&)> tamper;
     orvelt::RunPlugin Call() {
-        return [this](const hostsim::Wcs& wcs, std::vector<hostsim::ScriptStep> script) {
+        return [this](const orvelt::part::Wcs& wcs, std::vector<hostsim::ScriptStep> script) {
             asked.push_back(wcs);
             hostsim::Session session = MakeSession(part.objects, script);
             session.part.wcs = wcs;
@@ -52,8 +52,8 @@ CountJob AllDirections() {
 
 // Three counterbored holes and two coincident circles along +Z; one circle
 // along +X whose centre sits on a rounding boundary.
-std::vector<hostsim::Object> TwoDirections() {
-    std::vector<hostsim::Object> objects = CounterboredHoles();
+std::vector<orvelt::part::Object> TwoDirections() {
+    std::vector<orvelt::part::Object> objects = CounterboredHoles();
     objects.push_back(Circle(9, 0, 85.0005, 3, 2, kAlongX));
     return objects;
 }
@@ -120,16 +120,16 @@ TEST(PlayCount, DisagreementIsToldAndMarksTheRun) {
 TEST(PlayCount, RefusesWhatCannotBeCounted) {
     struct Case {
         const char* what;
-        std::function<void(hostsim::Part&, CountJob&)> change;
+        std::function<void(orvelt::part::Part&, CountJob&)> change;
         const char* message;
     };
     const Case cases[] = {
-        {"radius not above zero", [](hostsim::Part& p, CountJob&) { p.objects[2].radius = -3.3; },
+        {"radius not above zero", [](orvelt::part::Part& p, CountJob&) { p.objects[2].radius = -3.3; },
          "plate.json: part.objects[2]: tag 3: a circle's radius is above 0, this one's is -3.3"},
         {"holes of a part that does not say what its edges bound",
-         [](hostsim::Part&, CountJob& j) { j.request.select = orvelt::Offer::Holes; },
+         [](orvelt::part::Part&, CountJob& j) { j.request.select = orvelt::Offer::Holes; },
          "plate.json: --select holes needs a part that says what its edges bound"},
-        {"a circle the host cannot measure", [](hostsim::Part& p, CountJob&) { p.objects[0].radius = 1.5e308; },
+        {"a circle the host cannot measure", [](orvelt::part::Part& p, CountJob&) { p.objects[0].radius = 1.5e308; },
          "plate.json: part.objects[0]: tag 1: "},
     };
     for (const Case& c : cases) {
@@ -151,8 +151,8 @@ TEST(PlayCount, RefusesWhatCannotBeCounted) {
 
 // What the plug-in call throws (the host refusing the session) goes through.
 TEST(PlayCount, PluginFailureGoesThrough) {
-    hostsim::Part part = MakeSession(CounterboredHoles(), {}).part;
-    orvelt::RunPlugin refuses = [](const hostsim::Wcs&, std::vector<hostsim::ScriptStep>) -> orvelt::RunResult {
+    orvelt::part::Part part = MakeSession(CounterboredHoles(), {}).part;
+    orvelt::RunPlugin refuses = [](const orvelt::part::Wcs&, std::vector<hostsim::ScriptStep>) -> orvelt::RunResult {
         throw std::invalid_argument("no host");
     };
     Heard heard;

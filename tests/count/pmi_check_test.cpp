@@ -15,8 +15,8 @@
 #include "report/pmi_report.h"
 
 using namespace fixture;
-using hostsim::Bounds;
-using hostsim::SizeDimension;
+using orvelt::part::Bounds;
+using orvelt::part::SizeDimension;
 using orvelt::DimensionCheck;
 using Status = DimensionCheck::Status;
 
@@ -24,15 +24,15 @@ namespace {
 
 // A mm plate: four Ø6 holes (tags 1-4, walls faces 11-14), one Ø6.5 hole
 // (tag 5, face 15), and a Ø63 outside diameter (face 20).
-hostsim::Part Plate() {
-    hostsim::Part part;
+orvelt::part::Part Plate() {
+    orvelt::part::Part part;
     part.unit = "mm";
     part.objects = {Circle(1, 10, 10, 0, 3), Circle(2, 30, 10, 0, 3), Circle(3, 50, 10, 0, 3),
                     Circle(4, 70, 10, 0, 3), Circle(5, 90, 10, 0, 3.25)};
     for (int i = 1; i <= 5; ++i) {
-        hostsim::Hole h;
+        orvelt::part::Hole h;
         h.id = i;
-        h.segments = {{hostsim::HoleSegment::Kind::Cylinder, i == 5 ? 6.5 : 6, i == 5 ? 6.5 : 6, 0, 10}};
+        h.segments = {{orvelt::part::HoleSegment::Kind::Cylinder, i == 5 ? 6.5 : 6, i == 5 ? 6.5 : 6, 0, 10}};
         h.rims = {i};
         h.faces = {10 + i};
         part.holes.push_back(h);
@@ -60,7 +60,7 @@ SizeDimension PlusMinus(SizeDimension d, double upper, double lower) {
 
 // The plate counted as the command counts it, so that the check names its
 // holes by the count's numbers.
-std::vector<orvelt::CountResult> CountOf(const hostsim::Part& part) {
+std::vector<orvelt::CountResult> CountOf(const orvelt::part::Part& part) {
     hostsim::Session session = MakeSession(part.objects, orvelt::CountScript(orvelt::ToolSettings()));
     std::vector<std::string> disagreements;
     std::vector<orvelt::CountResult> counts = orvelt::CountResults(part, Play(session), "mm", &disagreements);
@@ -69,7 +69,7 @@ std::vector<orvelt::CountResult> CountOf(const hostsim::Part& part) {
 }
 
 DimensionCheck CheckOne(const SizeDimension& d) {
-    hostsim::Part part = Plate();
+    orvelt::part::Part part = Plate();
     part.dimensions = {d};
     return orvelt::CheckPmi(part, orvelt::PmiHoles(part), CountOf(part)).dimensions.at(0);
 }
@@ -165,12 +165,12 @@ TEST(PmiCheck, EachFindingOfOneDimension) {
 // a depth from the top face (30) to that bottom, and A1's place from the
 // plate's side face (31, X 0): each measured, the depth as the chart reads it.
 TEST(PmiCheck, DepthAndPlaceOfAHole) {
-    hostsim::Part part = Plate();
-    hostsim::Hole& blind = part.holes[0];
+    orvelt::part::Part part = Plate();
+    orvelt::part::Hole& blind = part.holes[0];
     blind.axis[2] = -1;
     blind.entry[0] = 10, blind.entry[1] = 10;
-    blind.segments = {{hostsim::HoleSegment::Kind::Cylinder, 6, 6, 0, 8}};
-    blind.end = hostsim::Hole::End::FlatBottom;
+    blind.segments = {{orvelt::part::HoleSegment::Kind::Cylinder, 6, 6, 0, 8}};
+    blind.end = orvelt::part::Hole::End::FlatBottom;
     blind.point_angle = 180;
     blind.faces = {11, 21};
     auto plane = [](int index, int side, double z, double nx) {
@@ -217,7 +217,7 @@ TEST(PmiCheck, DepthAndPlaceOfAHole) {
 // named, the others listed as undimensioned, and the table and JSON give
 // each hole its dimensions.
 TEST(PmiCheck, GroupOnlyPartlyDimensioned) {
-    hostsim::Part part = Plate();
+    orvelt::part::Part part = Plate();
     part.dimensions = {PlusMinus(Dimension(128, 6, {Wall(12)}), 0.15, -0.15),
                        PlusMinus(Dimension(130, 6.5, {Wall(15)}), 0.1, -0.1)};
     std::vector<orvelt::CountResult> counts = CountOf(part);
@@ -262,7 +262,7 @@ TEST(PmiCheck, GroupOnlyPartlyDimensioned) {
 }
 
 TEST(PmiCheck, NoDimensionsNoSection) {
-    hostsim::Part part = Plate();
+    orvelt::part::Part part = Plate();
     orvelt::PmiCheck check = orvelt::CheckPmi(part, orvelt::PmiHoles(part), {});
     EXPECT_TRUE(check.dimensions.empty());
     EXPECT_TRUE(check.undimensioned.empty());
@@ -277,11 +277,11 @@ TEST(PmiCheck, NoDimensionsNoSection) {
 // recognised holes' own ids, and says how many it names that this count did
 // not count (a hole along a direction not asked for).
 TEST(PmiCheck, HolesNamedAsTheCountNumbersThem) {
-    hostsim::Part part = Plate();
-    for (hostsim::Hole& h : part.holes) h.id += 100;
-    hostsim::Hole elsewhere;
+    orvelt::part::Part part = Plate();
+    for (orvelt::part::Hole& h : part.holes) h.id += 100;
+    orvelt::part::Hole elsewhere;
     elsewhere.id = 200;
-    elsewhere.segments = {{hostsim::HoleSegment::Kind::Cylinder, 6, 6, 0, 10}};
+    elsewhere.segments = {{orvelt::part::HoleSegment::Kind::Cylinder, 6, 6, 0, 10}};
     elsewhere.rims = {99};  // no circle of this count
     elsewhere.faces = {16};
     part.holes.push_back(elsewhere);
@@ -304,9 +304,9 @@ TEST(PmiCheck, HolesNamedAsTheCountNumbersThem) {
 // dimensioned (coaxial holes the count joins into one): it is dimensioned,
 // and never also listed as undimensioned.
 TEST(PmiCheck, NoHoleInTwoLists) {
-    hostsim::Part part = Plate();
+    orvelt::part::Part part = Plate();
     part.objects.push_back(Circle(6, 10, 10, 0, 3));
-    hostsim::Hole twin = part.holes[0];
+    orvelt::part::Hole twin = part.holes[0];
     twin.id = 6;
     twin.rims = {6};
     twin.faces = {16};
@@ -349,7 +349,7 @@ TEST(IsoFits, LimitsOfFitClasses) {
 // a dimension's holes by the tags of the rows they are walls of, the rows no
 // size dimension names as undimensioned; every row in one list or the other.
 TEST(PmiCheck, HolesNamedByTheChart) {
-    hostsim::Part part = Plate();
+    orvelt::part::Part part = Plate();
     part.dimensions = {Dimension(160, 6, {Wall(12), Wall(13)})};
     orvelt::PmiCheck check = orvelt::CheckPmi(part, orvelt::PmiHoles(part), CountOf(part));
     orvelt::DrillChart chart = orvelt::ChartOf(part, orvelt::ChartRequest());

@@ -55,7 +55,7 @@ protected:
         if (started_) Finish();
     }
 
-    void Add(const hostsim::Object& o) { session_.part.objects.push_back(o); }
+    void Add(const orvelt::part::Object& o) { session_.part.objects.push_back(o); }
 
     CircleMeasure MeasureTag(tag_t tag) {
         CircleMeasure m = {-1, -1, -1, -1};
@@ -70,7 +70,7 @@ protected:
 TEST_F(Measure, NegativeRadiusMeasuresAbsoluteValue) {
     // Arc matrix rows X = (0,1,0), Y = (-1,0,0), Z = (0,0,1); centre (2,3,4)
     // in its coordinates is (-3,2,4) absolute.
-    hostsim::Object o = Circle(11, 2, 3, 4, -2.5);
+    orvelt::part::Object o = Circle(11, 2, 3, 4, -2.5);
     SetMatrix(o.matrix, {0, 1, 0, -1, 0, 0, 0, 0, 1});
     Add(o);
     Start();
@@ -355,10 +355,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The host's own error for a query of the wrong kind travels the same way.
 TEST_F(Measure, LinearEdgeFailsTheArcQuery) {
-    hostsim::Object edge;
+    orvelt::part::Object edge;
     edge.tag = 21;
-    edge.kind = hostsim::ObjectKind::Edge;
-    edge.edge_type = hostsim::kLinearEdge;
+    edge.kind = orvelt::part::ObjectKind::Edge;
+    edge.edge_type = orvelt::part::kLinearEdge;
     edge.has_arc = false;
     Add(edge);
     Start();

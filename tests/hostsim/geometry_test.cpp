@@ -133,7 +133,7 @@ TEST_F(Geometry, TagsFindTheirObjectsDenseOrSparse) {
         ASSERT_EQ(UF_CSYS_ask_matrix_values(arc.matrix_tag, values), 0);
         int edge_type = -1;
         ASSERT_EQ(UF_MODL_ask_edge_type(tags[1], &edge_type), 0);
-        EXPECT_EQ(edge_type, hostsim::kCircularEdge);
+        EXPECT_EQ(edge_type, orvelt::part::kCircularEdge);
         EXPECT_EQ(UF_CURVE_ask_arc_data(tags[2], &arc), hostsim::kErrNotAnArc);
         ASSERT_EQ(UF_CURVE_ask_arc_data(tags[3], &arc), 0);
         EXPECT_EQ(arc.radius, -2);

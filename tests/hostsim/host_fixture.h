@@ -19,8 +19,8 @@ namespace hostsim_test {
 inline hostsim::Session SmallSession() {
     hostsim::Session s;
     s.part.name = "plate";
-    s.part.objects = {Circle(11, 10, 20, 0, 3.3), Edge(12, hostsim::kCircularEdge),
-                      Edge(13, hostsim::kLinearEdge), Circle(14, 1, 2, 3, -2)};
+    s.part.objects = {Circle(11, 10, 20, 0, 3.3), Edge(12, orvelt::part::kCircularEdge),
+                      Edge(13, orvelt::part::kLinearEdge), Circle(14, 1, 2, 3, -2)};
     return s;
 }
 

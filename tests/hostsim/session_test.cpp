@@ -60,15 +60,15 @@ TEST(SessionFile, ReadsTheDocumentedExample) {
     ASSERT_TRUE(s.has_part);
     EXPECT_EQ(s.part.name, "plate");
     ASSERT_EQ(s.part.objects.size(), 4u);
-    const hostsim::Object& e12 = s.part.objects[1];
-    EXPECT_EQ(e12.kind, hostsim::ObjectKind::Edge);
-    EXPECT_EQ(e12.edge_type, hostsim::kCircularEdge);
+    const orvelt::part::Object& e12 = s.part.objects[1];
+    EXPECT_EQ(e12.kind, orvelt::part::ObjectKind::Edge);
+    EXPECT_EQ(e12.edge_type, orvelt::part::kCircularEdge);
     // center (absolute) becomes M * center: (10, -20, 5) for M = diag(1, -1, -1).
     EXPECT_EQ(e12.arc_center[0], 10);
     EXPECT_EQ(e12.arc_center[1], -20);
     EXPECT_EQ(e12.arc_center[2], 5);
     EXPECT_FALSE(s.part.objects[2].has_arc);
-    EXPECT_EQ(s.part.objects[2].edge_type, hostsim::kLinearEdge);
+    EXPECT_EQ(s.part.objects[2].edge_type, orvelt::part::kLinearEdge);
     EXPECT_EQ(s.part.objects[3].end_angle, 3.1);
     EXPECT_TRUE(s.part.objects[3].highlighted);
     EXPECT_EQ(s.part.objects[3].radius, -2);
@@ -113,7 +113,7 @@ TEST(SessionFile, AxisIsCompletedDeterministically) {
         std::string text = std::string(R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
             "center": [1, 2, 3], "axis": )") + c.axis + "}]}}";
         hostsim::Session s = ParseSession(text, "axis.json");
-        const hostsim::Object& o = s.part.objects[0];
+        const orvelt::part::Object& o = s.part.objects[0];
         for (int k = 0; k < 9; ++k) EXPECT_EQ(o.matrix[k] + 0.0, c.matrix[k]) << c.axis << " [" << k << "]";
     }
     // A tilted axis gives an orthonormal right-handed matrix with Z along it.
@@ -142,7 +142,7 @@ TEST(SessionFile, DefaultsAndAbsentPart) {
         {"tag": 8, "kind": "edge", "edge_type": 3005, "_note": "some other edge"}]},
       "script": [{"select": {"pick": "all"}}, {"select": {"raw": [0, 7, 99]}}],
       "faults": [{"call": "UF_terminate", "code": -1}]})", "s.json");
-    EXPECT_EQ(s.part.objects[0].edge_type, hostsim::kCircularEdge);  // edges are circular by default
+    EXPECT_EQ(s.part.objects[0].edge_type, orvelt::part::kCircularEdge);  // edges are circular by default
     EXPECT_EQ(s.part.objects[0].end_angle, 6.283185307179586);
     EXPECT_FALSE(s.part.objects[1].has_arc);
     EXPECT_EQ(s.script[0].select.pick, hostsim::SelectAnswer::Pick::All);
@@ -415,18 +415,18 @@ TEST(SessionFile, EveryMemberOfEveryKindIsReadOrRefused) {
         const char* name;
         const char* value;
         bool arc_only;
-        bool (*read)(const hostsim::Object&);
+        bool (*read)(const orvelt::part::Object&);
     } members[] = {
-        {"highlighted", "true", false, [](const hostsim::Object& o) { return o.highlighted; }},
-        {"color", "186", false, [](const hostsim::Object& o) { return o.color == 186; }},
-        {"layer", "250", false, [](const hostsim::Object& o) { return o.layer == 250; }},
-        {"radius", "4", true, [](const hostsim::Object& o) { return o.radius == 4; }},
-        {"arc_center", "[1, 2, 3]", true, [](const hostsim::Object& o) { return o.arc_center[2] == 3; }},
-        {"center", "[1, 2, 3]", true, [](const hostsim::Object& o) { return o.arc_center[2] == 3; }},
-        {"matrix", "[1, 0, 0, 0, -1, 0, 0, 0, -1]", true, [](const hostsim::Object& o) { return o.matrix[8] == -1; }},
-        {"axis", "[0, 0, -1]", true, [](const hostsim::Object& o) { return o.matrix[8] == -1; }},
-        {"start_angle", "0.5", true, [](const hostsim::Object& o) { return o.start_angle == 0.5; }},
-        {"end_angle", "3", true, [](const hostsim::Object& o) { return o.end_angle == 3; }},
+        {"highlighted", "true", false, [](const orvelt::part::Object& o) { return o.highlighted; }},
+        {"color", "186", false, [](const orvelt::part::Object& o) { return o.color == 186; }},
+        {"layer", "250", false, [](const orvelt::part::Object& o) { return o.layer == 250; }},
+        {"radius", "4", true, [](const orvelt::part::Object& o) { return o.radius == 4; }},
+        {"arc_center", "[1, 2, 3]", true, [](const orvelt::part::Object& o) { return o.arc_center[2] == 3; }},
+        {"center", "[1, 2, 3]", true, [](const orvelt::part::Object& o) { return o.arc_center[2] == 3; }},
+        {"matrix", "[1, 0, 0, 0, -1, 0, 0, 0, -1]", true, [](const orvelt::part::Object& o) { return o.matrix[8] == -1; }},
+        {"axis", "[0, 0, -1]", true, [](const orvelt::part::Object& o) { return o.matrix[8] == -1; }},
+        {"start_angle", "0.5", true, [](const orvelt::part::Object& o) { return o.start_angle == 0.5; }},
+        {"end_angle", "3", true, [](const orvelt::part::Object& o) { return o.end_angle == 3; }},
     };
     for (const Kind& k : kinds) {
         for (const Member& m : members) {
@@ -522,14 +522,14 @@ TEST(SessionFile, MessagesBecomeShiftJis) {
 }
 
 TEST(PartWriter, RoundTripsExactly) {
-    hostsim::Part part;
+    orvelt::part::Part part;
     part.name = "plate \"7\"";
     part.wcs.origin[0] = 0.1;
     part.wcs.origin[1] = -1e-300;
     part.wcs.origin[2] = 123456789.123456789;
     const double w[9] = {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1};
     std::memcpy(part.wcs.matrix, w, sizeof w);
-    hostsim::Object c = Circle(3, 1.0 / 3, 2.0 / 3, -0.0, 4.9406564584124654e-324);
+    orvelt::part::Object c = Circle(3, 1.0 / 3, 2.0 / 3, -0.0, 4.9406564584124654e-324);
     c.matrix[4] = -1;
     c.matrix[8] = -1;
     c.start_angle = 0.25;
@@ -537,7 +537,7 @@ TEST(PartWriter, RoundTripsExactly) {
     c.highlighted = true;
     c.color = 186;
     c.layer = 250;
-    part.objects = {c, Edge(9, hostsim::kLinearEdge), Edge(4, hostsim::kCircularEdge), Edge(5, 3007)};
+    part.objects = {c, Edge(9, orvelt::part::kLinearEdge), Edge(4, orvelt::part::kCircularEdge), Edge(5, 3007)};
     part.objects[2].arc_center[1] = 1e21;
     part.box = {true, {-6, -1.0000000001727784e-07, -9.75}, {6, 4.199999999999999, 1e-07}};
 
@@ -551,8 +551,8 @@ TEST(PartWriter, RoundTripsExactly) {
     EXPECT_EQ(0, std::memcmp(back.part.box.max, part.box.max, sizeof part.box.max));
     ASSERT_EQ(back.part.objects.size(), part.objects.size());
     for (std::size_t i = 0; i < part.objects.size(); ++i) {
-        const hostsim::Object& a = part.objects[i];
-        const hostsim::Object& b = back.part.objects[i];
+        const orvelt::part::Object& a = part.objects[i];
+        const orvelt::part::Object& b = back.part.objects[i];
         EXPECT_EQ(b.tag, a.tag);
         EXPECT_EQ(b.kind, a.kind);
         EXPECT_EQ(b.edge_type, a.edge_type);
@@ -569,7 +569,7 @@ TEST(PartWriter, RoundTripsExactly) {
     }
     EXPECT_NE(text.find("\"radius\": 5e-324"), std::string::npos) << text;  // shortest form
 
-    hostsim::Part bad;
+    orvelt::part::Part bad;
     bad.objects = {Circle(1, std::numeric_limits<double>::quiet_NaN(), 0, 0, 1)};
     EXPECT_THROW(hostsim::PartToJson(bad), SessionError);
 }
@@ -577,23 +577,23 @@ TEST(PartWriter, RoundTripsExactly) {
 // A counterbored drilled hole and a countersunk through hole, one of whose
 // rims is a derived circle: every member comes back as written.
 TEST(PartWriter, RoundTripsHolesAndDerivedRims) {
-    hostsim::Part part;
-    part.objects = {Edge(1, hostsim::kCircularEdge), Edge(2, hostsim::kCircularEdge), Circle(7, 0, 0, 0, 2.5)};
-    part.objects[2].rim = hostsim::Rim::Derived;
-    part.objects[2].rim_reason = hostsim::RimReason::NotCircular;
-    using Kind = hostsim::HoleSegment::Kind;
-    hostsim::Hole bored;
+    orvelt::part::Part part;
+    part.objects = {Edge(1, orvelt::part::kCircularEdge), Edge(2, orvelt::part::kCircularEdge), Circle(7, 0, 0, 0, 2.5)};
+    part.objects[2].rim = orvelt::part::Rim::Derived;
+    part.objects[2].rim_reason = orvelt::part::RimReason::NotCircular;
+    using Kind = orvelt::part::HoleSegment::Kind;
+    orvelt::part::Hole bored;
     bored.id = 1;
     bored.axis[2] = -1;
     bored.entry[0] = 0.1;
     bored.segments = {{Kind::Cylinder, 10, 10, 0, 4}, {Kind::Cylinder, 6, 6, 4, 1.0 / 3 + 10},
                       {Kind::Cone, 6, 0, 1.0 / 3 + 10, 12}};
-    bored.end = hostsim::Hole::End::DrillPoint;
+    bored.end = orvelt::part::Hole::End::DrillPoint;
     bored.point_angle = 118;
     bored.rims = {1, 2};
     bored.faces = {3, 4, 9};
     bored.body = 2;
-    hostsim::Hole sunk;
+    orvelt::part::Hole sunk;
     sunk.id = 2;
     sunk.axis[0] = 0.6;
     sunk.axis[2] = 0.8;
@@ -601,13 +601,13 @@ TEST(PartWriter, RoundTripsHolesAndDerivedRims) {
     sunk.rims = {7};
     part.holes = {bored, sunk};
 
-    hostsim::Part back = ParseSession(hostsim::PartToJson(part), "written.json").part;
-    EXPECT_EQ(back.objects[0].rim, hostsim::Rim::Real);
-    EXPECT_EQ(back.objects[2].rim, hostsim::Rim::Derived);
-    EXPECT_EQ(back.objects[2].rim_reason, hostsim::RimReason::NotCircular);
+    orvelt::part::Part back = ParseSession(hostsim::PartToJson(part), "written.json").part;
+    EXPECT_EQ(back.objects[0].rim, orvelt::part::Rim::Real);
+    EXPECT_EQ(back.objects[2].rim, orvelt::part::Rim::Derived);
+    EXPECT_EQ(back.objects[2].rim_reason, orvelt::part::RimReason::NotCircular);
     ASSERT_EQ(back.holes.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        const hostsim::Hole &a = part.holes[i], &b = back.holes[i];
+        const orvelt::part::Hole &a = part.holes[i], &b = back.holes[i];
         EXPECT_EQ(b.id, a.id);
         EXPECT_EQ(0, std::memcmp(b.axis, a.axis, sizeof a.axis)) << i;
         EXPECT_EQ(0, std::memcmp(b.entry, a.entry, sizeof a.entry)) << i;
@@ -618,7 +618,7 @@ TEST(PartWriter, RoundTripsHolesAndDerivedRims) {
         EXPECT_EQ(b.body, a.body) << i;  // 0, not known, is left out
         ASSERT_EQ(b.segments.size(), a.segments.size()) << i;
         for (std::size_t k = 0; k < a.segments.size(); ++k) {
-            const hostsim::HoleSegment &x = a.segments[k], &y = b.segments[k];
+            const orvelt::part::HoleSegment &x = a.segments[k], &y = b.segments[k];
             EXPECT_EQ(y.kind, x.kind);
             EXPECT_EQ(y.start_diameter, x.start_diameter);
             EXPECT_EQ(y.end_diameter, x.end_diameter);
@@ -697,8 +697,8 @@ TEST(SessionFile, HolesAndDerivedRimsAreCheckedAsTheyAreRead) {
 
 // Every form of tolerance, and faces of every kind, read back as written.
 TEST(PartWriter, DimensionsRoundTrip) {
-    using hostsim::SizeDimension;
-    hostsim::Part part;
+    using orvelt::part::SizeDimension;
+    orvelt::part::Part part;
     part.unit = "mm";
     SizeDimension pm;
     pm.id = 12424;
@@ -707,7 +707,7 @@ TEST(PartWriter, DimensionsRoundTrip) {
     pm.tolerance = SizeDimension::Tolerance::PlusMinus;
     pm.upper = 0.005;
     pm.lower = -0.001;
-    pm.faces = {{53, hostsim::Bounds::Hole, false, 5.4102}, {54, hostsim::Bounds::Hole, true, 5.41}};
+    pm.faces = {{53, orvelt::part::Bounds::Hole, false, 5.4102}, {54, orvelt::part::Bounds::Hole, true, 5.41}};
     SizeDimension limits;
     limits.id = 124;
     limits.kind = SizeDimension::Kind::Radius;
@@ -716,7 +716,7 @@ TEST(PartWriter, DimensionsRoundTrip) {
     limits.tolerance = SizeDimension::Tolerance::Limits;
     limits.upper = 17.6;
     limits.lower = 17.4;
-    limits.faces = {{7, hostsim::Bounds::Other, false, 0}};
+    limits.faces = {{7, orvelt::part::Bounds::Other, false, 0}};
     SizeDimension fit;
     fit.id = 9;
     fit.nominal = 10;
@@ -727,17 +727,17 @@ TEST(PartWriter, DimensionsRoundTrip) {
     plain.id = 10;
     plain.nominal = 63;
     plain.unit = "mm";
-    plain.faces = {{2, hostsim::Bounds::Boss, false, 63}};
+    plain.faces = {{2, orvelt::part::Bounds::Boss, false, 63}};
     SizeDimension distance;
     distance.id = 20;
     distance.kind = SizeDimension::Kind::Distance;
     distance.has_value = false;
     distance.count = 4;
     distance.unit = "mm";
-    SizeDimension::Face top{30, hostsim::Bounds::Other};
+    SizeDimension::Face top{30, orvelt::part::Bounds::Other};
     top.planar = top.placed = true;
     top.point[2] = 10;
-    SizeDimension::Face wall{11, hostsim::Bounds::Hole, false, 6};
+    SizeDimension::Face wall{11, orvelt::part::Bounds::Hole, false, 6};
     wall.side = 1;
     wall.placed = true;
     wall.point[0] = 10;
@@ -745,7 +745,7 @@ TEST(PartWriter, DimensionsRoundTrip) {
     distance.faces = {top, wall};
     part.dimensions = {pm, limits, fit, plain, distance};
 
-    hostsim::Part back = ParseSession(hostsim::PartToJson(part), "written.json").part;
+    orvelt::part::Part back = ParseSession(hostsim::PartToJson(part), "written.json").part;
     ASSERT_EQ(back.dimensions.size(), part.dimensions.size());
     for (std::size_t i = 0; i < part.dimensions.size(); ++i) {
         const SizeDimension& a = part.dimensions[i];
@@ -792,7 +792,7 @@ TEST(PartFileDocs, TheFirstExampleLoadsAsDescribed) {
     std::string example = page.substr(start, page.find("```", start) - start);
     hostsim::Session s = ParseSession(example, "docs/part-files.md");
     ASSERT_EQ(s.part.objects.size(), 3u);
-    const hostsim::Object& edge = s.part.objects[1];
+    const orvelt::part::Object& edge = s.part.objects[1];
     EXPECT_EQ(std::vector<double>(edge.arc_center, edge.arc_center + 3), (std::vector<double>{10, -20, 5}));
     EXPECT_EQ(std::vector<double>(edge.matrix, edge.matrix + 9), (std::vector<double>{1, 0, 0, 0, -1, 0, 0, 0, -1}));
     EXPECT_FALSE(s.part.objects[2].has_arc);

@@ -417,18 +417,18 @@ TEST(CliModelCache, CountsAgainFromTheCacheAndNeverFromADamagedEntry) {
 // and every message.
 TEST(ModelReader, ReadsTheFileOpenedForIt) {
     const std::string model = std::string(ORVELT_MODEL_DATA) + "/nist_ftc_11_asme1_rb.stp";
-    hostsim::ImportOptions options;
+    orvelt::model::ImportOptions options;
     options.read_from = model;
-    hostsim::Part part = hostsim::ImportModel(Path("renamed.stp"), options, nullptr);
+    orvelt::part::Part part = orvelt::model::ImportModel(Path("renamed.stp"), options, nullptr);
     EXPECT_EQ(part.name, "renamed");
-    hostsim::Part direct = hostsim::ImportModel(model, hostsim::ImportOptions(), nullptr);
+    orvelt::part::Part direct = orvelt::model::ImportModel(model, orvelt::model::ImportOptions(), nullptr);
     EXPECT_EQ(part.objects.size(), direct.objects.size());
     EXPECT_EQ(part.holes.size(), direct.holes.size());
     options.read_from = Path("nothing here.stp");
     try {
-        hostsim::ImportModel(Path("renamed.stp"), options, nullptr);
+        orvelt::model::ImportModel(Path("renamed.stp"), options, nullptr);
         ADD_FAILURE() << "read a missing file";
-    } catch (const hostsim::ImportError& e) {
+    } catch (const orvelt::model::ImportError& e) {
         EXPECT_EQ(std::string(e.what()), Path("renamed.stp") + ": no such file");
     }
 }

@@ -30,11 +30,11 @@
 
 namespace {
 
-using hostsim::ImportModel;
-using hostsim::ImportOptions;
-using hostsim::ImportStats;
-using hostsim::ObjectKind;
-using hostsim::Part;
+using orvelt::model::ImportModel;
+using orvelt::model::ImportOptions;
+using orvelt::model::ImportStats;
+using orvelt::part::ObjectKind;
+using orvelt::part::Part;
 using model_fixtures::At;
 using model_fixtures::Path;
 
@@ -97,18 +97,18 @@ TEST_P(FreeCurve, IsACircleWhenItLiesOnOne) {
         Part part = ImportModel(path, ImportOptions(), &stats);
         ASSERT_TRUE(c.circle) << census::Describe(part);
         ASSERT_EQ(part.objects.size(), 1u);
-        const hostsim::Object& o = part.objects[0];
+        const orvelt::part::Object& o = part.objects[0];
         EXPECT_EQ(o.kind, ObjectKind::Circle);
         EXPECT_NEAR(o.radius, 3, 1e-4);
         double centre[3];
-        hostsim::ArcCentre(o, centre);
+        orvelt::part::ArcCentre(o, centre);
         EXPECT_NEAR(centre[0], 10, 1e-4);
         EXPECT_NEAR(centre[1], 20, 1e-4);
         EXPECT_NEAR(centre[2], 5, 1e-9);
         EXPECT_NEAR(std::fabs(o.matrix[8]), 1, 1e-9);
         EXPECT_NEAR(o.end_angle - o.start_angle, c.span, 1e-6);
         EXPECT_EQ(stats.splines_as_circles + stats.ellipses_as_circles, 1);
-    } catch (const hostsim::ImportError& e) {
+    } catch (const orvelt::model::ImportError& e) {
         // A free curve that is no circle has no object: nothing to count.
         EXPECT_FALSE(c.circle) << e.what();
     }
@@ -168,7 +168,7 @@ TEST(UnmeasurableEdge, IsLeftOutAndNamed) {
     ASSERT_EQ(part.objects.size(), 1u) << census::Describe(part);
     EXPECT_NEAR(part.objects[0].radius, 3, 1e-6);
     ASSERT_EQ(part.unmeasured.size(), 1u);
-    EXPECT_EQ(part.unmeasured[0].kind, hostsim::UnmeasuredItem::Kind::Edge);
+    EXPECT_EQ(part.unmeasured[0].kind, orvelt::part::UnmeasuredItem::Kind::Edge);
     EXPECT_EQ(part.unmeasured[0].number, 2);
     EXPECT_EQ(part.unmeasured[0].message, "Standard_ConstructionError");
 }
@@ -216,7 +216,7 @@ TEST(NurbsPart, HasTheOriginalsRimsInEveryFormat) {
             EXPECT_EQ(stats.circular_edges, 14);
             EXPECT_EQ(stats.splines_as_circles, split ? 28 : 14);
             EXPECT_EQ(stats.arcs_joined, split ? 28 : 0);
-            EXPECT_EQ(hostsim::CurvesAsCircles(stats),
+            EXPECT_EQ(orvelt::model::CurvesAsCircles(stats),
                       split ? "28 B-spline edges recognised as circles" : "14 B-spline edges recognised as circles");
 
             ImportOptions raw;

@@ -14,14 +14,14 @@
 
 namespace {
 
-using hostsim::ImportOptions;
+using orvelt::model::ImportOptions;
 using model_fixtures::At;
 using model_fixtures::Path;
 
 std::string Imported(const std::string& path, bool fix_orientation) {
     ImportOptions options;
     options.fix_face_orientation = fix_orientation;
-    return hostsim::PartToJson(hostsim::ImportModel(path, options, nullptr));
+    return hostsim::PartToJson(orvelt::model::ImportModel(path, options, nullptr));
 }
 
 std::vector<std::string> Files() {

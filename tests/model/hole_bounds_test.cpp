@@ -18,25 +18,25 @@
 
 namespace {
 
-using hostsim::Bounds;
-using hostsim::Part;
+using orvelt::part::Bounds;
+using orvelt::part::Part;
 using model_fixtures::At;
 using model_fixtures::Path;
 
 Part ImportBrep(const TopoDS_Shape& shape, const std::string& name, bool raw = false,
-                hostsim::ImportStats* stats = nullptr) {
+                orvelt::model::ImportStats* stats = nullptr) {
     std::string path = Path(name + ".brep");
     model_fixtures::WriteBrep(shape, path);
-    hostsim::ImportOptions options;
+    orvelt::model::ImportOptions options;
     options.raw_edges = raw;
-    return hostsim::ImportModel(path, options, stats);
+    return orvelt::model::ImportModel(path, options, stats);
 }
 
 // "hole d=20 full x2, boss d=40 full x2": the full circles by what they bound.
 std::string FullCircles(const Part& part) {
     std::map<std::string, int> lines;
-    for (const hostsim::Object& o : part.objects) {
-        if (!hostsim::IsArcKind(o) || !hostsim::IsFullCircle(o)) continue;
+    for (const orvelt::part::Object& o : part.objects) {
+        if (!orvelt::part::IsArcKind(o) || !orvelt::part::IsFullCircle(o)) continue;
         char buf[64];
         std::snprintf(buf, sizeof buf, "%s d=%g", hostsim::BoundsName(o.bounds), 2 * o.radius);
         ++lines[buf];
@@ -71,7 +71,7 @@ TEST(EdgeBounds, TellsHolesFromOutsideDiametersBossesBlendsAndFreeCircles) {
         Part part = ImportBrep(c.shape, c.name);
         EXPECT_EQ(FullCircles(part), c.full_circles);
         EXPECT_TRUE(part.rimless_holes.empty());
-        for (const hostsim::Object& o : part.objects)
+        for (const orvelt::part::Object& o : part.objects)
             EXPECT_NE(o.bounds, Bounds::Unknown) << "tag " << o.tag;
     }
 }

@@ -29,15 +29,15 @@
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
-#include "hostsim/part_geometry.h"
 #include "hostsim/session.h"
 #include "model/import_model.h"
 #include "model_fixtures.h"
+#include "part/part_geometry.h"
 
 namespace {
 
-using hostsim::Hole;
-using hostsim::Part;
+using orvelt::part::Hole;
+using orvelt::part::Part;
 using model_fixtures::At;
 using model_fixtures::Cut;
 using model_fixtures::Path;
@@ -46,9 +46,9 @@ using model_fixtures::Rod;
 gp_Ax2 AlongZ(double x, double y, double z) { return gp_Ax2(gp_Pnt(x, y, z), gp::DZ()); }
 
 Part Import(const std::string& path, bool raw = false) {
-    hostsim::ImportOptions options;
+    orvelt::model::ImportOptions options;
     options.raw_edges = raw;
-    return hostsim::ImportModel(path, options, nullptr);
+    return orvelt::model::ImportModel(path, options, nullptr);
 }
 
 Part ImportBrep(const TopoDS_Shape& shape, const std::string& name) {
@@ -57,8 +57,8 @@ Part ImportBrep(const TopoDS_Shape& shape, const std::string& name) {
     return Import(path);
 }
 
-const hostsim::Object* ObjectOf(const Part& part, int tag) {
-    for (const hostsim::Object& o : part.objects)
+const orvelt::part::Object* ObjectOf(const Part& part, int tag) {
+    for (const orvelt::part::Object& o : part.objects)
         if (o.tag == tag) return &o;
     return nullptr;
 }
@@ -77,9 +77,9 @@ std::string Number(double v) {
 // cone), the end, and the rims.
 std::string Describe(const Part& part, const Hole& h) {
     std::string out;
-    for (const hostsim::HoleSegment& s : h.segments) {
+    for (const orvelt::part::HoleSegment& s : h.segments) {
         out += out.empty() ? "" : ", ";
-        if (s.kind == hostsim::HoleSegment::Kind::Cylinder)
+        if (s.kind == orvelt::part::HoleSegment::Kind::Cylinder)
             out += "cyl " + Number(s.start_diameter);
         else
             out += "cone " + Number(s.start_diameter) + ">" + Number(s.end_diameter);
@@ -90,8 +90,8 @@ std::string Describe(const Part& part, const Hole& h) {
     out += "; rims " + std::to_string(h.rims.size());
     std::string derived;
     for (int tag : h.rims) {
-        const hostsim::Object* o = ObjectOf(part, tag);
-        if (o && o->rim == hostsim::Rim::Derived)
+        const orvelt::part::Object* o = ObjectOf(part, tag);
+        if (o && o->rim == orvelt::part::Rim::Derived)
             derived += std::string(derived.empty() ? "" : ", ") + hostsim::RimReasonName(o->rim_reason);
     }
     if (!derived.empty()) out += " (derived: " + derived + ")";
@@ -109,9 +109,9 @@ std::vector<std::string> Holes(const Part& part) {
 void ExpectRimsOnTheAxis(const Part& part) {
     for (const Hole& h : part.holes)
         for (int tag : h.rims) {
-            const hostsim::Object* o = ObjectOf(part, tag);
+            const orvelt::part::Object* o = ObjectOf(part, tag);
             ASSERT_NE(o, nullptr) << "hole " << h.id << " rim " << tag;
-            EXPECT_TRUE(hostsim::IsFullCircle(*o)) << tag;
+            EXPECT_TRUE(orvelt::part::IsFullCircle(*o)) << tag;
             double along = o->matrix[6] * h.axis[0] + o->matrix[7] * h.axis[1] + o->matrix[8] * h.axis[2];
             EXPECT_NEAR(std::fabs(along), 1, 1e-9) << "hole " << h.id << " rim " << tag;
         }
@@ -306,7 +306,7 @@ TEST(HoleFeatures, WallsHalfWayRoundButTooLittleForAHoleAreOpenWalls) {
         Part part = ImportBrep(c.shape, c.name);
         EXPECT_TRUE(part.holes.empty());
         std::vector<std::string> got;
-        for (const hostsim::OpenWall& w : part.open_walls) {
+        for (const orvelt::part::OpenWall& w : part.open_walls) {
             EXPECT_NEAR(std::fabs(w.axis[2]), 1, 1e-9);
             EXPECT_FALSE(w.faces.empty());
             got.push_back(std::string(w.cone ? "cone " : "cylinder ") + Number(w.diameter) + " " +
@@ -387,10 +387,10 @@ TEST(HoleFeatures, NearCircleRimsOffTheAxisArePlacedOnIt) {
     TopoDS_Shape part = Cut(Plate(), {Rod(gp_Ax2(gp_Pnt(30, 20 - 12 * std::sin(M_PI / 180), -12 * std::cos(M_PI / 180) + 5),
                                              Tilted(1)), 6, 24)});
     ShapeFix_ShapeTolerance().SetTolerance(part, 1e-3, TopAbs_EDGE);
-    hostsim::ImportStats stats;
+    orvelt::model::ImportStats stats;
     std::string path = Path("near_circles.brep");
     model_fixtures::WriteBrep(part, path);
-    Part imported = hostsim::ImportModel(path, hostsim::ImportOptions(), &stats);
+    Part imported = orvelt::model::ImportModel(path, orvelt::model::ImportOptions(), &stats);
     EXPECT_EQ(stats.ellipses_as_circles, 2);
     EXPECT_EQ(Holes(imported), (std::vector<std::string>{"cyl 6 0-10.002; through; rims 2 (derived: not circular, not circular)"}));
     ExpectRimsOnTheAxis(imported);
@@ -399,7 +399,7 @@ TEST(HoleFeatures, NearCircleRimsOffTheAxisArePlacedOnIt) {
     for (int tag : h.rims) EXPECT_LE(tag, stats.edges) << "the edge's own object, re-placed";
     // Both centres on the axis: the plug-in sees one hole of two circles.
     double c[2][3];
-    for (int k = 0; k < 2; ++k) hostsim::ArcCentre(*ObjectOf(imported, h.rims[k]), c[k]);
+    for (int k = 0; k < 2; ++k) orvelt::part::ArcCentre(*ObjectOf(imported, h.rims[k]), c[k]);
     double d[3] = {c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
     double along = d[0] * h.axis[0] + d[1] * h.axis[1] + d[2] * h.axis[2];
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], along * h.axis[k], 1e-9) << k;
@@ -415,7 +415,7 @@ TEST(HoleFeatures, RawEdgesOfferNoDerivedRims) {
     }(), true);
     ASSERT_EQ(raw.holes.size(), 1u);
     EXPECT_TRUE(raw.holes[0].rims.empty());
-    for (const hostsim::Object& o : raw.objects) EXPECT_EQ(o.rim, hostsim::Rim::Real);
+    for (const orvelt::part::Object& o : raw.objects) EXPECT_EQ(o.rim, orvelt::part::Rim::Real);
 }
 
 // A part file keeps the holes and the derived rims as imported.
@@ -432,7 +432,7 @@ TEST(HoleFeatures, APartFileKeepsTheOpenWalls) {
     std::string json = hostsim::PartToJson(part);
     Part back = hostsim::ParseSession(json, "open.json").part;
     ASSERT_EQ(back.open_walls.size(), 1u);
-    const hostsim::OpenWall &a = part.open_walls[0], &b = back.open_walls[0];
+    const orvelt::part::OpenWall &a = part.open_walls[0], &b = back.open_walls[0];
     EXPECT_EQ(b.cone, a.cone);
     EXPECT_EQ(b.diameter, a.diameter);
     EXPECT_EQ(b.turn, a.turn);

@@ -30,12 +30,12 @@
 
 namespace {
 
-using hostsim::ImportError;
-using hostsim::ImportModel;
-using hostsim::ImportOptions;
-using hostsim::ImportStats;
-using hostsim::ObjectKind;
-using hostsim::Part;
+using orvelt::model::ImportError;
+using orvelt::model::ImportModel;
+using orvelt::model::ImportOptions;
+using orvelt::model::ImportStats;
+using orvelt::part::ObjectKind;
+using orvelt::part::Part;
 using model_fixtures::Hole;
 
 using model_fixtures::At;
@@ -56,11 +56,11 @@ Part Import(const std::string& path, ImportStats* stats = nullptr, bool raw = fa
     return ImportModel(path, options, stats);
 }
 
-const hostsim::Object* FindCircle(const Part& part, double d, double x, double y, double z) {
-    for (const hostsim::Object& o : part.objects) {
-        if (!hostsim::IsArcKind(o) || std::fabs(2 * o.radius - d) > 1e-6) continue;
+const orvelt::part::Object* FindCircle(const Part& part, double d, double x, double y, double z) {
+    for (const orvelt::part::Object& o : part.objects) {
+        if (!orvelt::part::IsArcKind(o) || std::fabs(2 * o.radius - d) > 1e-6) continue;
         double c[3];
-        hostsim::ArcCentre(o, c);
+        orvelt::part::ArcCentre(o, c);
         if (std::fabs(c[0] - x) < 1e-6 && std::fabs(c[1] - y) < 1e-6 && std::fabs(c[2] - z) < 1e-6)
             return &o;
     }
@@ -97,9 +97,9 @@ TEST_P(CounterboredPlateIn, HoldsEveryRimOnceAsAFullCircularEdge) {
     EXPECT_EQ(stats.unit, "mm");
     EXPECT_EQ(stats.edges, static_cast<int>(part.objects.size()));
     int linear = 0;
-    for (const hostsim::Object& o : part.objects) {
+    for (const orvelt::part::Object& o : part.objects) {
         EXPECT_EQ(o.kind, ObjectKind::Edge);
-        if (o.edge_type == hostsim::kLinearEdge) {
+        if (o.edge_type == orvelt::part::kLinearEdge) {
             ++linear;
             EXPECT_FALSE(o.has_arc);
         }
@@ -107,12 +107,12 @@ TEST_P(CounterboredPlateIn, HoldsEveryRimOnceAsAFullCircularEdge) {
     // The box's 12 edges and the seam line of each of the 7 cylinder faces.
     EXPECT_EQ(linear, 12 + 7);
 
-    const hostsim::Object* top = FindCircle(part, 11, 20, 30, 10);
+    const orvelt::part::Object* top = FindCircle(part, 11, 20, 30, 10);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->start_angle, 0.0);
     EXPECT_EQ(top->end_angle, 6.283185307179586);
     EXPECT_TRUE(top->has_arc);
-    EXPECT_EQ(top->edge_type, hostsim::kCircularEdge);
+    EXPECT_EQ(top->edge_type, orvelt::part::kCircularEdge);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CounterboredPlateIn,
@@ -128,7 +128,7 @@ TEST(ImportModel, ArcRecordIsAnOrthonormalPlacementWithTheCentreInItsOwnCoordina
     model_fixtures::WriteBrep(CounterboredPlate(), path);
     Part part = Import(path);
     int circles = 0;
-    for (const hostsim::Object& o : part.objects) {
+    for (const orvelt::part::Object& o : part.objects) {
         if (!o.has_arc) continue;
         ++circles;
         const double* m = o.matrix;
@@ -142,7 +142,7 @@ TEST(ImportModel, ArcRecordIsAnOrthonormalPlacementWithTheCentreInItsOwnCoordina
         EXPECT_NEAR(m[2] * m[3] - m[0] * m[5], m[7], 1e-12);
         EXPECT_NEAR(m[0] * m[4] - m[1] * m[3], m[8], 1e-12);
         double c[3];
-        hostsim::ArcCentre(o, c);
+        orvelt::part::ArcCentre(o, c);
         EXPECT_TRUE(std::fabs(c[2]) < 1e-9 || std::fabs(c[2] - 6) < 1e-9 || std::fabs(c[2] - 10) < 1e-9)
             << "tag " << o.tag << " z " << c[2];
     }
@@ -157,7 +157,7 @@ TEST(ImportModel, TagsStartAtOneAndTheSameFileGivesTheSameObjects) {
     ASSERT_FALSE(a.objects.empty());
     EXPECT_EQ(a.objects.front().tag, 1);
     for (size_t i = 0; i < a.objects.size(); ++i) {
-        const hostsim::Object &x = a.objects[i], &y = b.objects[i];
+        const orvelt::part::Object &x = a.objects[i], &y = b.objects[i];
         if (i > 0) {
             EXPECT_GT(x.tag, a.objects[i - 1].tag);
         }
@@ -206,7 +206,7 @@ TEST(ImportModel, JoinsRimsSplitInTwoIntoOneFullEdgeWithTheSmallerTag) {
     EXPECT_EQ(census::Count(raw, 11, 'Z', false), 12);
     EXPECT_EQ(census::Count(raw, 5, 'Z', false), 4);
     EXPECT_EQ(raw_stats.arcs_joined, 0);
-    for (const hostsim::Object& o : raw.objects)
+    for (const orvelt::part::Object& o : raw.objects)
         if (o.has_arc) {
             EXPECT_NEAR(o.end_angle - o.start_angle, M_PI, 1e-9);
         }
@@ -222,18 +222,18 @@ TEST(ImportModel, JoinsRimsSplitInTwoIntoOneFullEdgeWithTheSmallerTag) {
 
     // Each joined edge has the smaller tag of its two halves, and its placement.
     std::set<int> tags;
-    for (const hostsim::Object& o : part.objects) tags.insert(o.tag);
-    for (const hostsim::Object& o : part.objects) {
+    for (const orvelt::part::Object& o : part.objects) tags.insert(o.tag);
+    for (const orvelt::part::Object& o : part.objects) {
         if (!o.has_arc) continue;
         EXPECT_EQ(o.start_angle, 0.0);
         EXPECT_EQ(o.end_angle, 6.283185307179586);
         double c[3];
-        hostsim::ArcCentre(o, c);
+        orvelt::part::ArcCentre(o, c);
         std::vector<int> halves;
-        for (const hostsim::Object& r : raw.objects) {
+        for (const orvelt::part::Object& r : raw.objects) {
             if (!r.has_arc || std::fabs(r.radius - o.radius) > 1e-9) continue;
             double rc[3];
-            hostsim::ArcCentre(r, rc);
+            orvelt::part::ArcCentre(r, rc);
             if (std::fabs(rc[0] - c[0]) + std::fabs(rc[1] - c[1]) + std::fabs(rc[2] - c[2]) < 1e-9)
                 halves.push_back(r.tag);
         }
@@ -276,7 +276,7 @@ TEST(ImportModel, FreeArcsJoinAmongThemselvesAndArcsWithAGapStayPartial) {
     EXPECT_EQ(stats.free_circles, 3);
     EXPECT_EQ(stats.arcs_joined, 2);
     // The free line has no object kind in a part; the solid's edges all do.
-    for (const hostsim::Object& o : part.objects)
+    for (const orvelt::part::Object& o : part.objects)
         if (o.kind == ObjectKind::Circle) {
             EXPECT_TRUE(o.has_arc);
         }
@@ -311,12 +311,12 @@ TEST(ImportModel, HoleInATiltedPlateKeepsItsTiltedAxis) {
     SCOPED_TRACE(census::Describe(part));
     EXPECT_EQ(census::Count(part, 6, 'T', true), 2);
     double s = std::sin(M_PI / 6), c = std::cos(M_PI / 6);
-    for (const hostsim::Object& o : part.objects) {
+    for (const orvelt::part::Object& o : part.objects) {
         if (!o.has_arc) continue;
         // Z axis turned 30° about X: (0, -sin 30°, cos 30°), either sense.
         EXPECT_NEAR(std::fabs(o.matrix[6] * 0 + o.matrix[7] * -s + o.matrix[8] * c), 1, 1e-12);
         double centre[3];
-        hostsim::ArcCentre(o, centre);
+        orvelt::part::ArcCentre(o, centre);
         EXPECT_NEAR(centre[0], 20, 1e-9);
     }
 }
@@ -329,9 +329,9 @@ TEST(ImportModel, SlantedDrillThroughAFlatPlateLeavesEllipticalEdges) {
     model_fixtures::WriteBrep(BRepAlgoAPI_Cut(plate, drill).Shape(), path);
     Part part = Import(path);
     int ellipses = 0;
-    for (const hostsim::Object& o : part.objects) {
-        if (o.rim == hostsim::Rim::Derived) continue;  // the hole's own circles, not edges of the model
-        EXPECT_NE(o.edge_type, hostsim::kCircularEdge);
+    for (const orvelt::part::Object& o : part.objects) {
+        if (o.rim == orvelt::part::Rim::Derived) continue;  // the hole's own circles, not edges of the model
+        EXPECT_NE(o.edge_type, orvelt::part::kCircularEdge);
         if (o.edge_type == 3003) {
             ++ellipses;
             EXPECT_FALSE(o.has_arc);
@@ -374,7 +374,7 @@ TEST_P(Units, LengthsAreInTheFilesUnitUnlessConverted) {
     EXPECT_EQ(stats.model_unit, model_unit);
     EXPECT_EQ(part.model_unit, model_unit == u.unit ? "" : model_unit);
     int holes = 0;
-    for (const hostsim::Object& o : part.objects) {
+    for (const orvelt::part::Object& o : part.objects) {
         if (!o.has_arc) continue;
         ++holes;
         EXPECT_NEAR(2 * o.radius, u.diameter, 1e-9 * u.diameter);
@@ -798,9 +798,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedStep, ::testing::ValuesIn(kDamage),
 TEST(IsModelFile, KnowsTheModelExtensionsInAnyCase) {
     for (const char* yes : {"a.step", "a.stp", "A.STEP", "a.STP", "a.p21", "a.P21", "dir.x/a.Stp", "a.igs", "a.iges",
                             "a.IGS", "a.brep", "a.brp"})
-        EXPECT_TRUE(hostsim::IsModelFile(yes)) << yes;
+        EXPECT_TRUE(orvelt::model::IsModelFile(yes)) << yes;
     for (const char* no : {"a.json", "a.txt", "step", "a", "", "a.step.json", "a.stl"})
-        EXPECT_FALSE(hostsim::IsModelFile(no)) << no;
+        EXPECT_FALSE(orvelt::model::IsModelFile(no)) << no;
 }
 
 // A file whose extension names no kind is a STEP file when its first line
@@ -810,17 +810,17 @@ TEST(IsModelFile, AStepFileIsKnownByItsFirstLineWhateverItsName) {
     const std::string text = Slurp(Path("plate.step"));
     for (const char* name : {"plate.dat", "plate", "plate.STEP.bak"}) {
         WriteText(Path(name), text);
-        EXPECT_TRUE(hostsim::IsModelFile(Path(name))) << name;
+        EXPECT_TRUE(orvelt::model::IsModelFile(Path(name))) << name;
     }
     WriteText(Path("bom.txt"), "\xEF\xBB\xBF\r\n" + text);
-    EXPECT_TRUE(hostsim::IsModelFile(Path("bom.txt")));
+    EXPECT_TRUE(orvelt::model::IsModelFile(Path("bom.txt")));
     EXPECT_EQ(census::Count(Import(Path("plate")), 6.6, 'Z', true), 6);
     WriteText(Path("looks.json"), text);
     WriteText(Path("notes.dat"), "ISO-10303 is the STEP standard\n");
     // A pipe is not read to find out (it would wait for a writer).
     ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
     for (const char* name : {"looks.json", "notes.dat", "nothing-here", "pipe"})
-        EXPECT_FALSE(hostsim::IsModelFile(Path(name))) << name;
+        EXPECT_FALSE(orvelt::model::IsModelFile(Path(name))) << name;
 }
 
 }  // namespace

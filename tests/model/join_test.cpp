@@ -26,11 +26,11 @@
 
 namespace {
 
-using hostsim::ImportModel;
-using hostsim::ImportOptions;
-using hostsim::ImportStats;
-using hostsim::ObjectKind;
-using hostsim::Part;
+using orvelt::model::ImportModel;
+using orvelt::model::ImportOptions;
+using orvelt::model::ImportStats;
+using orvelt::part::ObjectKind;
+using orvelt::part::Part;
 using model_fixtures::At;
 using model_fixtures::Path;
 
@@ -76,16 +76,16 @@ class Ring : public ::testing::TestWithParam<RingCase> {};
 
 TEST_P(Ring, JoinsWhenTheArcsGoOnceRound) {
     const RingCase& c = GetParam();
-    std::vector<hostsim::import_detail::EdgeItem> items(2);
+    std::vector<orvelt::model::EdgeItem> items(2);
     std::vector<TopoDS_Edge> arcs = HalfArcs(c.vertex_tol, c.gap, c.copy);
     for (int i = 0; i < 2; ++i) {
         items[i].tag = i + 1;
         items[i].on_face = true;
-        hostsim::import_detail::ClassifyEdge(arcs[i], true, &items[i]);
+        orvelt::model::ClassifyEdge(arcs[i], true, &items[i]);
         ASSERT_FALSE(items[i].full);
     }
     int circles = 0;
-    int joined = hostsim::import_detail::JoinSplitCircles(items, 1e-7, c.precision, &circles);
+    int joined = orvelt::model::JoinSplitCircles(items, 1e-7, c.precision, &circles);
     EXPECT_EQ(joined, c.joined ? 2 : 0);
     EXPECT_EQ(circles, c.joined ? 1 : 0);
     EXPECT_EQ(items[0].full, c.joined);

@@ -28,7 +28,7 @@
 
 namespace {
 
-using hostsim::ImportOptions;
+using orvelt::model::ImportOptions;
 
 std::string DataFile(const std::string& name) { return std::string(ORVELT_MODEL_DATA) + "/" + name; }
 
@@ -107,7 +107,7 @@ std::string Describe(const Report& r) {
 // Imports `file` and counts it the way `orvelt count` does.
 Report Count(const std::string& file, const char* view, bool use_z) {
     hostsim::Session session;
-    session.part = hostsim::ImportModel(DataFile(file), ImportOptions(), nullptr);
+    session.part = orvelt::model::ImportModel(DataFile(file), ImportOptions(), nullptr);
     EXPECT_TRUE(orvelt::SetWcsView(view, &session.part.wcs)) << view;
     session.script = orvelt::CountScript(orvelt::RequestedSettings(use_z, std::nullopt, 14));
     orvelt::RunResult run = SharedPlugin().Run(session);

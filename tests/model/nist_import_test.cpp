@@ -14,9 +14,9 @@
 
 namespace {
 
-using hostsim::ImportOptions;
-using hostsim::ImportStats;
-using hostsim::Part;
+using orvelt::model::ImportOptions;
+using orvelt::model::ImportStats;
+using orvelt::part::Part;
 
 std::string DataFile(const char* name) { return std::string(ORVELT_MODEL_DATA) + "/" + name; }
 
@@ -91,7 +91,7 @@ protected:
 TEST_P(NistModel, DocumentedHoleRimsAreFullCircularEdgesInTheFilesUnit) {
     const ModelFacts& m = GetParam();
     ImportStats stats;
-    Part part = hostsim::ImportModel(DataFile(m.file), ImportOptions(), &stats);
+    Part part = orvelt::model::ImportModel(DataFile(m.file), ImportOptions(), &stats);
     SCOPED_TRACE(census::Describe(part));
     EXPECT_EQ(stats.unit, m.unit);
     EXPECT_EQ(stats.solids, 1);
@@ -116,7 +116,7 @@ TEST_P(NistModel, RawEdgesKeepTheRimsAsTheFileSplitsThem) {
     ImportOptions raw;
     raw.raw_edges = true;
     ImportStats stats;
-    Part part = hostsim::ImportModel(DataFile(m.file), raw, &stats);
+    Part part = orvelt::model::ImportModel(DataFile(m.file), raw, &stats);
     EXPECT_EQ(stats.arcs_joined, 0);
     for (const HoleFact& h : m.holes) {
         if (h.raw_full_rims < 0) continue;
@@ -134,7 +134,7 @@ TEST(NistUnits, AnInchModelConvertsToMillimetres) {
     ImportOptions mm;
     mm.units = ImportOptions::Units::Millimetre;
     ImportStats stats;
-    Part part = hostsim::ImportModel(path, mm, &stats);
+    Part part = orvelt::model::ImportModel(path, mm, &stats);
     EXPECT_EQ(stats.unit, "mm");
     EXPECT_EQ(census::Count(part, 0.281 * 25.4, 'Z', true), 8);
     EXPECT_EQ(census::Count(part, 0.281, 'Z', true), 0);

@@ -12,14 +12,14 @@
 #include "cli/runner.h"
 #include "core/texts.h"
 #include "count/menu_plan.h"
-#include "hostsim/part_geometry.h"
 #include "model/import_model.h"
 #include "model/model_shape.h"
 #include "model_fixtures.h"
+#include "part/part_geometry.h"
 
 namespace {
 
-using hostsim::ImportOptions;
+using orvelt::model::ImportOptions;
 using model_fixtures::Hole;
 
 using model_fixtures::At;
@@ -27,9 +27,9 @@ using model_fixtures::Path;
 
 // The listing of a count of every object, default settings, under `wcs`.
 std::string CountListing(const std::string& file, const ImportOptions& options = ImportOptions(),
-                         const hostsim::Wcs& wcs = hostsim::Wcs()) {
+                         const orvelt::part::Wcs& wcs = orvelt::part::Wcs()) {
     hostsim::Session session;
-    session.part = hostsim::ImportModel(file, options, nullptr);
+    session.part = orvelt::model::ImportModel(file, options, nullptr);
     session.part.wcs = wcs;
     session.script = orvelt::CountScript(orvelt::ToolSettings());
     orvelt::RunResult run = SharedPlugin().Run(session);
@@ -101,9 +101,9 @@ TEST(OwnModelCount, ANurbsCopyAtARoundingBoundaryCountsAsTheExactPart) {
         EXPECT_EQ(CountListing(nurbs), listing);
         // The exact part's rims: the sizes as designed, no rounding of ours.
         double mm = std::string(unit) == "MM" ? 1 : 25.4;
-        hostsim::Part part = hostsim::ImportModel(exact, ImportOptions(), nullptr);
-        for (const hostsim::Object& o : part.objects)
-            if (o.has_arc && hostsim::IsFullCircle(o))
+        orvelt::part::Part part = orvelt::model::ImportModel(exact, ImportOptions(), nullptr);
+        for (const orvelt::part::Object& o : part.objects)
+            if (o.has_arc && orvelt::part::IsFullCircle(o))
                 EXPECT_TRUE(o.radius == 3.96875 / mm || o.radius == 7.14375 / mm) << o.radius;
     }
     // One group of 20, at the exact part's sizes (the listing is Shift-JIS).
@@ -118,7 +118,7 @@ TEST(OwnModelCount, ANurbsCopyAtARoundingBoundaryCountsAsTheExactPart) {
 // noise below the twelfth digit is gone, and what lies beyond the digits a
 // double has is left as it is.
 TEST(FitRounded, KeepsTwelveSignificantDigitsOfTheSize) {
-    using hostsim::import_detail::FitRounded;
+    using orvelt::model::FitRounded;
     struct Case {
         double value, size, want;
     } cases[] = {
@@ -143,7 +143,7 @@ TEST(OwnModelCount, TiltedHolesCountInAWcsAlongTheirAxis) {
     EXPECT_EQ(CountListing(Path("tilted.brep")), "");  // top view: no hole along Z
 
     // WCS turned with the plate: its axes are the absolute ones rotated the same way.
-    hostsim::Wcs along;
+    orvelt::part::Wcs along;
     for (int r = 0; r < 3; ++r) {
         gp_Dir axis = gp_Dir(r == 0, r == 1, r == 2).Transformed(tilt);
         along.matrix[3 * r] = axis.X();

@@ -8,13 +8,13 @@
 #include <map>
 #include <string>
 
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 
 namespace census {
 
 // 'X', 'Y', 'Z' for an axis along that absolute axis (either sign), 'T' for
 // any other (tilted) axis.
-inline char AxisOf(const hostsim::Object& o) {
+inline char AxisOf(const orvelt::part::Object& o) {
     const double* z = o.matrix + 6;
     for (int k = 0; k < 3; ++k)
         if (std::fabs(std::fabs(z[k]) - 1) < 1e-9) return static_cast<char>('X' + k);
@@ -24,27 +24,27 @@ inline char AxisOf(const hostsim::Object& o) {
 // Circular edges (or free circles) of the model of `diameter` (± tol) along
 // `axis` ('*': any), full or partial; the circles the importer derives for
 // holes are no edges of the model.
-inline int Count(const hostsim::Part& part, double diameter, char axis, bool full,
-                 hostsim::ObjectKind kind = hostsim::ObjectKind::Edge, double tol = 5e-4) {
+inline int Count(const orvelt::part::Part& part, double diameter, char axis, bool full,
+                 orvelt::part::ObjectKind kind = orvelt::part::ObjectKind::Edge, double tol = 5e-4) {
     int n = 0;
-    for (const hostsim::Object& o : part.objects) {
-        if (o.kind != kind || !hostsim::IsArcKind(o) || o.rim == hostsim::Rim::Derived) continue;
+    for (const orvelt::part::Object& o : part.objects) {
+        if (o.kind != kind || !orvelt::part::IsArcKind(o) || o.rim == orvelt::part::Rim::Derived) continue;
         if (std::fabs(2 * std::fabs(o.radius) - diameter) > tol) continue;
         if (axis != '*' && AxisOf(o) != axis) continue;
-        if (hostsim::IsFullCircle(o) == full) ++n;
+        if (orvelt::part::IsFullCircle(o) == full) ++n;
     }
     return n;
 }
 
 // Readable summary for failure messages: "edge d=6.6000 Z full x6" lines.
-inline std::string Describe(const hostsim::Part& part) {
+inline std::string Describe(const orvelt::part::Part& part) {
     std::map<std::string, int> lines;
-    for (const hostsim::Object& o : part.objects) {
-        if (!hostsim::IsArcKind(o)) continue;
+    for (const orvelt::part::Object& o : part.objects) {
+        if (!orvelt::part::IsArcKind(o)) continue;
         char buf[96];
         std::snprintf(buf, sizeof buf, "%s d=%.4f %c %s",
-                      o.kind == hostsim::ObjectKind::Circle ? "circle" : "edge",
-                      2 * std::fabs(o.radius), AxisOf(o), hostsim::IsFullCircle(o) ? "full" : "part");
+                      o.kind == orvelt::part::ObjectKind::Circle ? "circle" : "edge",
+                      2 * std::fabs(o.radius), AxisOf(o), orvelt::part::IsFullCircle(o) ? "full" : "part");
         ++lines[buf];
     }
     std::string s;

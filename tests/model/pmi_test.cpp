@@ -22,8 +22,8 @@
 #include "model/import_model.h"
 #include "model_fixtures.h"
 
-using hostsim::Bounds;
-using hostsim::SizeDimension;
+using orvelt::part::Bounds;
+using orvelt::part::SizeDimension;
 using namespace model_fixtures;
 using Form = SizeDimension::Tolerance;
 
@@ -38,8 +38,8 @@ std::string Text(const std::string& path) {
 
 void Save(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-hostsim::Part Import(const std::string& path, hostsim::ImportStats* stats = nullptr) {
-    return hostsim::ImportModel(path, hostsim::ImportOptions(), stats);
+orvelt::part::Part Import(const std::string& path, orvelt::model::ImportStats* stats = nullptr) {
+    return orvelt::model::ImportModel(path, orvelt::model::ImportOptions(), stats);
 }
 
 // What the file says of one dimension.
@@ -54,14 +54,14 @@ struct Truth {
 };
 
 // The part's diameter dimensions that have a value.
-std::vector<SizeDimension> Diameters(const hostsim::Part& part) {
+std::vector<SizeDimension> Diameters(const orvelt::part::Part& part) {
     std::vector<SizeDimension> out;
     for (const SizeDimension& d : part.dimensions)
         if (d.kind == SizeDimension::Kind::Diameter && d.has_value) out.push_back(d);
     return out;
 }
 
-void ExpectDimensions(const hostsim::Part& part, const std::vector<Truth>& truth) {
+void ExpectDimensions(const orvelt::part::Part& part, const std::vector<Truth>& truth) {
     std::vector<SizeDimension> diameters = Diameters(part);
     ASSERT_EQ(diameters.size(), truth.size());
     for (size_t i = 0; i < truth.size(); ++i) {
@@ -88,9 +88,9 @@ void ExpectDimensions(const hostsim::Part& part, const std::vector<Truth>& truth
 }
 
 // Each dimension's faces are walls of recognised holes: how many holes each names.
-void ExpectHolesNamed(const hostsim::Part& part, const std::vector<size_t>& holes) {
+void ExpectHolesNamed(const orvelt::part::Part& part, const std::vector<size_t>& holes) {
     std::map<int, int> hole_of_face;
-    for (const hostsim::Hole& h : part.holes)
+    for (const orvelt::part::Hole& h : part.holes)
         for (int f : h.faces) hole_of_face[f] = h.id;
     std::vector<SizeDimension> diameters = Diameters(part);
     ASSERT_EQ(diameters.size(), holes.size());
@@ -148,7 +148,7 @@ TopoDS_Shape PmiPlate() {
 // shows: kept without one, on the faces of #120's and #121's holes. #24 and
 // #25 are linear distances without a value; #33 an angle, not read.
 TEST(PmiNist, Ctc01EveryDimensionAsTheFileHasIt) {
-    hostsim::Part part = Import(std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp");
+    orvelt::part::Part part = Import(std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp");
     ExpectDimensions(part, {{120, 35, "mm", Form::PlusMinus, 0, -0.2, 2, 0},
                             {121, 35, "mm", Form::PlusMinus, 0.2, 0, 2, 0},
                             {122, 20, "mm", Form::PlusMinus, 0.05, -0.1, 2, 0},
@@ -179,7 +179,7 @@ TEST(PmiNist, Ctc01EveryDimensionAsTheFileHasIt) {
 // two holes each. The Ø.238 holes are .2375 in the geometry, within
 // +.005/-.001.
 TEST(PmiNist, Ftc08EveryDimensionAsTheFileHasIt) {
-    hostsim::Part part = Import(std::string(ORVELT_MODEL_DATA) + "/nist_ftc_08_asme1_ap242-e1.stp");
+    orvelt::part::Part part = Import(std::string(ORVELT_MODEL_DATA) + "/nist_ftc_08_asme1_ap242-e1.stp");
     ExpectDimensions(part, {{12424, 0.213, "inch", Form::PlusMinus, 0.005, -0.001, 10, 10},
                             {12470, 0.242, "inch", Form::PlusMinus, 0.005, -0.001, 1, 0},
                             {12516, 0.228, "inch", Form::PlusMinus, 0.005, -0.001, 1, 0},
@@ -191,9 +191,9 @@ TEST(PmiNist, Ftc08EveryDimensionAsTheFileHasIt) {
                             {12789, 0.25, "inch", Form::PlusMinus, 0.006, -0.001, 2, 2}});
     ExpectHolesNamed(part, {10, 1, 1, 1, 1, 2, 1, 1, 2});
     // In millimetres the faces' diameters follow, the dimensions keep their own unit.
-    hostsim::ImportOptions mm;
-    mm.units = hostsim::ImportOptions::Units::Millimetre;
-    hostsim::Part in_mm = hostsim::ImportModel(std::string(ORVELT_MODEL_DATA) + "/nist_ftc_08_asme1_ap242-e1.stp", mm,
+    orvelt::model::ImportOptions mm;
+    mm.units = orvelt::model::ImportOptions::Units::Millimetre;
+    orvelt::part::Part in_mm = orvelt::model::ImportModel(std::string(ORVELT_MODEL_DATA) + "/nist_ftc_08_asme1_ap242-e1.stp", mm,
                                                nullptr);
     ASSERT_EQ(in_mm.dimensions.size(), 10u);  // and #12922, a distance between planes
     EXPECT_EQ(in_mm.dimensions[0].unit, "inch");
@@ -214,7 +214,7 @@ TEST(PmiFixture, DimensionsOnHolesAndABoss) {
     std::string path = Path("pmi_plate.stp");
     WriteStepWithDimensions(plate, {{six, 6, false, 0.1, -0.1}, {bigger, 6, false, 0.1, -0.1}, {boss, 20}, {bigger, 3.25, true}},
                             path);
-    hostsim::Part part = Import(path);
+    orvelt::part::Part part = Import(path);
     std::vector<int> entities = SizeEntities(Text(path));
     ASSERT_EQ(part.dimensions.size(), 4u);
     ASSERT_EQ(entities.size(), 4u);
@@ -258,7 +258,7 @@ TEST(PmiFixture, InchDimensionOnAMillimetrePart) {
     std::string inch = DimensionsInInch(Text(path));
     ASSERT_FALSE(inch.empty());
     Save(path, inch);
-    hostsim::Part part = Import(path);
+    orvelt::part::Part part = Import(path);
     EXPECT_EQ(part.unit, "mm");
     ASSERT_EQ(part.dimensions.size(), 1u);
     const SizeDimension& d = part.dimensions[0];
@@ -274,13 +274,13 @@ TEST(PmiFixture, InchDimensionOnAMillimetrePart) {
 TEST(PmiFixture, FilesWithoutPmi) {
     std::string path = Path("no_pmi.stp");
     WriteStep(PmiPlate(), path);
-    hostsim::ImportStats stats;
-    hostsim::Part part = Import(path, &stats);
+    orvelt::model::ImportStats stats;
+    orvelt::part::Part part = Import(path, &stats);
     EXPECT_TRUE(part.dimensions.empty());
     EXPECT_TRUE(stats.warnings.empty());
-    hostsim::ImportOptions shape_only;
+    orvelt::model::ImportOptions shape_only;
     shape_only.read_pmi = false;
-    EXPECT_TRUE(hostsim::ImportModel(std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp", shape_only,
+    EXPECT_TRUE(orvelt::model::ImportModel(std::string(ORVELT_MODEL_DATA) + "/nist_ctc_01_asme1_ap242-e1.stp", shape_only,
                                      nullptr)
                     .dimensions.empty());
 }
@@ -297,8 +297,8 @@ TEST(PmiFixture, FacesFollowedThroughSewing) {
     ASSERT_EQ(six.size(), 4u);
     std::string path = Path("pmi_loose.stp");
     WriteStepWithDimensions(loose, {{six, 6, false, 0.1, -0.1}}, path);
-    hostsim::ImportStats stats;
-    hostsim::Part part = Import(path, &stats);
+    orvelt::model::ImportStats stats;
+    orvelt::part::Part part = Import(path, &stats);
     EXPECT_EQ(stats.solids, 1);
     ASSERT_EQ(part.dimensions.size(), 1u);
     std::vector<int> named, of_holes;
@@ -306,7 +306,7 @@ TEST(PmiFixture, FacesFollowedThroughSewing) {
         EXPECT_EQ(f.is, Bounds::Hole);
         named.push_back(f.index);
     }
-    for (const hostsim::Hole& h : part.holes) of_holes.insert(of_holes.end(), h.faces.begin(), h.faces.end());
+    for (const orvelt::part::Hole& h : part.holes) of_holes.insert(of_holes.end(), h.faces.begin(), h.faces.end());
     std::sort(named.begin(), named.end());
     std::sort(of_holes.begin(), of_holes.end());
     EXPECT_EQ(named.size(), 4u);
@@ -403,7 +403,7 @@ std::string InchUnit(const PmiFile& f) {
     return kInch + std::string("#99002 = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(25.4),") + f.mm + ");\n";
 }
 
-const SizeDimension* ById(const hostsim::Part& part, int id) {
+const SizeDimension* ById(const orvelt::part::Part& part, int id) {
     for (const SizeDimension& d : part.dimensions)
         if (d.id == id) return &d;
     return nullptr;
@@ -436,8 +436,8 @@ TEST(PmiStepText, EachDimensionByItsOwnEntity) {
         SizeEntity(90100, f.six, "6.", f.mm, f.context, Deviations(90100, "-0.05", f.mm, "0.15", f.mm)) +
         SizeEntity(90000, f.six, "", f.mm, f.context);
     WritePmi(f, entities, path);
-    hostsim::ImportStats stats;
-    hostsim::Part part = Import(path, &stats);
+    orvelt::model::ImportStats stats;
+    orvelt::part::Part part = Import(path, &stats);
     EXPECT_TRUE(stats.warnings.empty()) << stats.warnings.front();
     TopoDS_Shape plate = PmiPlate();
     std::vector<int> six = CylinderFaces(plate, 6, true), bigger = CylinderFaces(plate, 6.5, true);
@@ -477,7 +477,7 @@ TEST(PmiStepText, EachValueInTheUnitItsMeasureNames) {
                  SizeEntity(90100, f.bigger, "6.5", f.mm, f.context,
                             Deviations(90100, "-0.001", "#99001", "0.004", "#99001")),
              path);
-    hostsim::Part part = Import(path);
+    orvelt::part::Part part = Import(path);
     const SizeDimension *inch = ById(part, 90000), *mixed = ById(part, 90100);
     ASSERT_TRUE(inch && mixed);
     EXPECT_EQ(inch->unit, "inch");
@@ -506,7 +506,7 @@ TEST(PmiStepText, FitClassAndStatedCount) {
              SizeEntity(90000, f.six, "6.", f.mm, f.context, Deviations(90000, "-0.1", f.mm, "0.1", f.mm)) + count +
                  SizeEntity(90100, f.bigger, "6.5", f.mm, f.context, fit),
              path);
-    hostsim::Part part = Import(path);
+    orvelt::part::Part part = Import(path);
     const SizeDimension *four = ById(part, 90000), *h7 = ById(part, 90100);
     ASSERT_TRUE(four && h7);
     EXPECT_EQ(four->count, 4);
@@ -527,8 +527,8 @@ TEST(PmiStepText, HoleFeaturesAreNamedAsNotRead) {
                  "#90600 = SIMPLIFIED_COUNTERBORE_HOLE_DEFINITION('cb','',#90000);\n"
                  "#90601 = COUNTERBORE_HOLE_OCCURRENCE('cb 1','',#4,.T.,#90600);\n",
              path);
-    hostsim::ImportStats stats;
-    hostsim::Part part = Import(path, &stats);
+    orvelt::model::ImportStats stats;
+    orvelt::part::Part part = Import(path, &stats);
     ASSERT_TRUE(ById(part, 90000));
     ASSERT_EQ(stats.warnings.size(), 1u);
     EXPECT_NE(stats.warnings[0].find("2 hole feature entities (counterbore_hole_occurrence, "

@@ -22,17 +22,17 @@
 
 namespace {
 
-using hostsim::Part;
+using orvelt::part::Part;
 using model_fixtures::At;
 using model_fixtures::Cut;
 using model_fixtures::Path;
 using model_fixtures::Rod;
 
 // In millimetres, whatever the file's unit.
-Part Import(const std::string& path, hostsim::ImportStats* stats) {
-    hostsim::ImportOptions options;
-    options.units = hostsim::ImportOptions::Units::Millimetre;
-    return hostsim::ImportModel(path, options, stats);
+Part Import(const std::string& path, orvelt::model::ImportStats* stats) {
+    orvelt::model::ImportOptions options;
+    options.units = orvelt::model::ImportOptions::Units::Millimetre;
+    return orvelt::model::ImportModel(path, options, stats);
 }
 
 std::string Number(double v) {
@@ -45,9 +45,9 @@ std::string Number(double v) {
 // decimals.
 std::vector<std::string> Holes(const Part& part) {
     std::vector<std::string> out;
-    for (const hostsim::Hole& h : part.holes) {
+    for (const orvelt::part::Hole& h : part.holes) {
         std::string text;
-        for (const hostsim::HoleSegment& s : h.segments)
+        for (const orvelt::part::HoleSegment& s : h.segments)
             text += Number(s.start_diameter) + ">" + Number(s.end_diameter) + " " + Number(s.start) + "-" +
                     Number(s.end) + ", ";
         text += hostsim::HoleEndName(h.end);
@@ -96,7 +96,7 @@ TEST_P(LooseFaces, SewIntoThePartsSolid) {
     TopoDS_Shape solid = c.part();
     std::string name = c.name;
     model_fixtures::WriteBrep(solid, Path(name + "_solid.brep"));
-    hostsim::ImportStats stats;
+    orvelt::model::ImportStats stats;
     std::vector<std::string> want = Holes(Import(Path(name + "_solid.brep"), &stats));
     ASSERT_FALSE(want.empty());
     ASSERT_EQ(stats.solids, 1);
@@ -142,7 +142,7 @@ TEST(LooseFacesApart, FloorsOffTheirWallsAreSewnToThem) {
     }
     model_fixtures::WriteBrep(solid, Path("apart_solid.brep"));
     model_fixtures::WriteBrep(model_fixtures::Compound(faces), Path("apart.brep"));
-    hostsim::ImportStats stats;
+    orvelt::model::ImportStats stats;
     std::vector<std::string> want = Holes(Import(Path("apart_solid.brep"), &stats));
     std::vector<std::string> got = Holes(Import(Path("apart.brep"), &stats));
     EXPECT_EQ(stats.solids, 1);

@@ -61,9 +61,9 @@ TEST(ModelledThreads, AFreeCylinderOnAHolesAxisIsItsThread) {
         {"narrower", 15, 0, 0, 0},     // inside the bore
     };
     for (const auto& c : cases) {
-        hostsim::ImportStats stats;
-        hostsim::Part part =
-            hostsim::ImportModel(RingWith(c.name, ThreadGeometry(c.radius, c.x, "0.", "-1.2")), {}, &stats);
+        orvelt::model::ImportStats stats;
+        orvelt::part::Part part =
+            orvelt::model::ImportModel(RingWith(c.name, ThreadGeometry(c.radius, c.x, "0.", "-1.2")), {}, &stats);
         ASSERT_EQ(part.holes.size(), 1u) << c.name;
         EXPECT_NEAR(part.holes[0].thread_diameter, c.diameter, 1e-9) << c.name;
         EXPECT_NEAR(part.holes[0].thread_depth, c.depth, 1e-9) << c.name;
@@ -71,13 +71,13 @@ TEST(ModelledThreads, AFreeCylinderOnAHolesAxisIsItsThread) {
 }
 
 TEST(ModelledThreads, TheThreadTravelsWithThePartFile) {
-    hostsim::Part part = hostsim::ImportModel(RingWith("saved", ThreadGeometry(18, 0, "0.", "-1.2")), {}, nullptr);
-    hostsim::Part again = hostsim::ParseSession(hostsim::PartToJson(part), "ring.json").part;
+    orvelt::part::Part part = orvelt::model::ImportModel(RingWith("saved", ThreadGeometry(18, 0, "0.", "-1.2")), {}, nullptr);
+    orvelt::part::Part again = hostsim::ParseSession(hostsim::PartToJson(part), "ring.json").part;
     ASSERT_EQ(again.holes.size(), 1u);
     EXPECT_EQ(again.holes[0].thread_diameter, 36);
     EXPECT_NEAR(again.holes[0].thread_depth, 1.2, 1e-12);
     // The plain ring has none, and its file says nothing of one.
-    hostsim::Part plain = hostsim::ImportModel(std::string(ORVELT_MODEL_DATA) + "/nist_ftc_11_asme1_rb.stp", {}, nullptr);
+    orvelt::part::Part plain = orvelt::model::ImportModel(std::string(ORVELT_MODEL_DATA) + "/nist_ftc_11_asme1_rb.stp", {}, nullptr);
     EXPECT_EQ(plain.holes[0].thread_diameter, 0);
     EXPECT_EQ(hostsim::PartToJson(plain).find("thread"), std::string::npos);
 }

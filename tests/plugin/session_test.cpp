@@ -251,17 +251,17 @@ TEST(Session, SelectionFilter) {
     const double a = 0.0002;  // a slight tilt about X
     const double tilted[9] = {1, 0, 0, 0, std::cos(a), std::sin(a), 0, -std::sin(a), std::cos(a)};
     auto arc = [](double start, double end) {
-        hostsim::Object o = Circle(1, 0, 0, 0, 4);
+        orvelt::part::Object o = Circle(1, 0, 0, 0, 4);
         o.start_angle = start;
         o.end_angle = end;
         return o;
     };
-    hostsim::Object half_highlighted = arc(0, kTwoPi / 2);
+    orvelt::part::Object half_highlighted = arc(0, kTwoPi / 2);
     half_highlighted.highlighted = true;
 
     struct Case {
         const char* name;
-        hostsim::Object object;
+        orvelt::part::Object object;
         std::vector<int> picks;  // menu picks before OK
         bool admitted;
     };

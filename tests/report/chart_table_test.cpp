@@ -12,8 +12,8 @@
 namespace orvelt {
 namespace {
 
-using hostsim::Hole;
-using hostsim::HoleSegment;
+using part::Hole;
+using part::HoleSegment;
 
 Hole Bored(int id, double x, double z, double axis_z, std::vector<HoleSegment> segments, int body = 1) {
     Hole h;
@@ -31,7 +31,7 @@ Hole Bored(int id, double x, double z, double axis_z, std::vector<HoleSegment> s
 HoleSegment Cyl(double d, double start, double end) { return {HoleSegment::Kind::Cylinder, d, d, start, end}; }
 
 DrillChart SomeChart() {
-    hostsim::Part part;
+    part::Part part;
     part.unit = "mm";
     part.box = {true, {0, 0, 0}, {100, 20, 20}};
     part.holes = {Bored(1, 20, 20, -1, {Cyl(11, 0, 6.4), Cyl(6.6, 6.4, 20)}),

@@ -22,10 +22,10 @@ const double kAlongX[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
 // The count of the counterbored plate and one circle along +X, in every
 // direction, through the shared plug-in.
 orvelt::CountReport TwoDirections() {
-    std::vector<hostsim::Object> objects = CounterboredHoles();
+    std::vector<orvelt::part::Object> objects = CounterboredHoles();
     objects.push_back(Circle(9, 0, 40, 3, 2, kAlongX));
-    hostsim::Part part = MakeSession(objects, {}).part;
-    orvelt::RunPlugin run = [&](const hostsim::Wcs& wcs, std::vector<hostsim::ScriptStep> script) {
+    orvelt::part::Part part = MakeSession(objects, {}).part;
+    orvelt::RunPlugin run = [&](const orvelt::part::Wcs& wcs, std::vector<hostsim::ScriptStep> script) {
         hostsim::Session session = MakeSession(objects, script);
         session.part.wcs = wcs;
         orvelt::RunResult result;
@@ -107,7 +107,7 @@ TEST(CountOutputs, RecordOfEveryRun) {
 // One picture a run, stacked; a count with no run still has one, saying so.
 TEST(CountOutputs, PictureOfEachRun) {
     const orvelt::CountReport report = TwoDirections();
-    hostsim::Part part = MakeSession(CounterboredHoles(), {}).part;
+    orvelt::part::Part part = MakeSession(CounterboredHoles(), {}).part;
     std::string both = orvelt::CountPicture(report, part, "plate", {}).Document();
     EXPECT_NE(both.find("plate: 8 circles counted along +Z"), std::string::npos);
     EXPECT_NE(both.find("plate: 1 circle counted along +X"), std::string::npos);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "count/count_result.h"
-#include "hostsim/part_geometry.h"
+#include "part/part_geometry.h"
 #include "report/callout.h"
 #include "report/result_text.h"
 
@@ -93,16 +93,16 @@ TEST(Callout, LengthsKeepTheirWholeDigits) {
     EXPECT_EQ(CalloutAngle(89.9999999), "90");
 }
 
-hostsim::HoleSegment Cyl(double d, double start, double end) {
-    return {hostsim::HoleSegment::Kind::Cylinder, d, d, start, end};
+part::HoleSegment Cyl(double d, double start, double end) {
+    return {part::HoleSegment::Kind::Cylinder, d, d, start, end};
 }
-hostsim::HoleSegment Cone(double d_start, double d_end, double start, double end) {
-    return {hostsim::HoleSegment::Kind::Cone, d_start, d_end, start, end};
+part::HoleSegment Cone(double d_start, double d_end, double start, double end) {
+    return {part::HoleSegment::Kind::Cone, d_start, d_end, start, end};
 }
 
-hostsim::Hole Stack(std::vector<hostsim::HoleSegment> segments, hostsim::Hole::End end = hostsim::Hole::End::Through,
+part::Hole Stack(std::vector<part::HoleSegment> segments, part::Hole::End end = part::Hole::End::Through,
                     double point_angle = 0) {
-    hostsim::Hole h;
+    part::Hole h;
     h.segments = std::move(segments);
     h.end = end;
     h.point_angle = point_angle;
@@ -110,15 +110,15 @@ hostsim::Hole Stack(std::vector<hostsim::HoleSegment> segments, hostsim::Hole::E
 }
 
 // A 90° cone from Ø`d_entry` down to Ø`d`: its length is half the difference.
-hostsim::HoleSegment Sink90(double d_entry, double d) { return Cone(d_entry, d, 0, (d_entry - d) / 2); }
+part::HoleSegment Sink90(double d_entry, double d) { return Cone(d_entry, d, 0, (d_entry - d) / 2); }
 
 TEST(HoleChart, MachiningOfEveryKindOfStack) {
-    using End = hostsim::Hole::End;
+    using End = part::Hole::End;
     // The drill point's cone: Ø5 to a point over 5/2 / tan(59°).
     const double point = 2.5 / std::tan(59 * std::acos(-1.0) / 180);
     struct Case {
         const char* what;
-        hostsim::Hole hole;
+        part::Hole hole;
         const char* callout;
     } cases[] = {
         {"through", Stack({Cyl(4.5, 0, 10)}), "Ø4.5 THRU"},
@@ -241,13 +241,13 @@ TEST(HoleChart, OriginOption) {
     }
 }
 
-hostsim::Object Arc(double cx, double cy, double cz, double r, const double axis[3], double start = 0,
-                    double end = hostsim::kTwoPi) {
-    hostsim::Object o;
-    o.kind = hostsim::ObjectKind::Edge;
-    hostsim::MatrixFromAxis(axis, o.matrix);
+part::Object Arc(double cx, double cy, double cz, double r, const double axis[3], double start = 0,
+                    double end = part::kTwoPi) {
+    part::Object o;
+    o.kind = part::ObjectKind::Edge;
+    part::MatrixFromAxis(axis, o.matrix);
     const double centre[3] = {cx, cy, cz};
-    hostsim::AbsoluteToLocal(o.matrix, centre, o.arc_center);
+    part::AbsoluteToLocal(o.matrix, centre, o.arc_center);
     o.radius = r;
     o.start_angle = start;
     o.end_angle = end;
@@ -256,18 +256,18 @@ hostsim::Object Arc(double cx, double cy, double cz, double r, const double axis
 
 TEST(HoleChart, PartMinimumIsTheLeastReachOfEveryArcInTheWcs) {
     const double z[3] = {0, 0, 1}, x[3] = {1, 0, 0};
-    hostsim::Part part;
+    part::Part part;
     part.objects.push_back(Arc(20, 40, 4, 5.5, z));          // reaches x 14.5
     part.objects.push_back(Arc(60, 10, 30, 3, x));           // along X: reaches y 7, z 27
     // A quarter fillet from 90° to 180° about (4, 56): its least x is 0, at
     // 180°; the rest of its circle, down to y 52, is not part of it.
-    part.objects.push_back(Arc(4, 56, 10, 4, z, hostsim::kTwoPi / 4, hostsim::kTwoPi / 2));
-    hostsim::Object linear;
+    part.objects.push_back(Arc(4, 56, 10, 4, z, part::kTwoPi / 4, part::kTwoPi / 2));
+    part::Object linear;
     linear.has_arc = false;
-    linear.edge_type = hostsim::kLinearEdge;
+    linear.edge_type = part::kLinearEdge;
     part.objects.push_back(linear);
 
-    hostsim::Wcs top;
+    part::Wcs top;
     ChartOrigin o = PartMinimumOrigin(part, top);
     EXPECT_EQ(o.from, ChartOrigin::From::PartMinimum);
     EXPECT_NEAR(o.wcs[0], 0, 1e-12);
@@ -276,7 +276,7 @@ TEST(HoleChart, PartMinimumIsTheLeastReachOfEveryArcInTheWcs) {
 
     // Seen from the front (X right, absolute Z up, WCS Z = -Y) with the WCS
     // origin moved: the least WCS coordinates, and the same corner absolute.
-    hostsim::Wcs front;
+    part::Wcs front;
     const double rows[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
     std::copy(rows, rows + 9, front.matrix);
     front.origin[0] = 100;
@@ -297,13 +297,13 @@ TEST(HoleChart, PartMinimumIsTheLeastReachOfEveryArcInTheWcs) {
     part.box.known = false;
 
     // No arc: nothing to take a box from, and the datum says it is the WCS origin.
-    hostsim::Part bare;
+    part::Part bare;
     bare.objects.push_back(linear);
     EXPECT_EQ(PartMinimumOrigin(bare, front).from, ChartOrigin::From::Wcs);
 }
 
 TEST(HoleChart, PointOriginIsGivenAbsolute) {
-    hostsim::Wcs right;  // WCS X = +Y, Y = +Z, Z = +X, origin at (5, 0, 0)
+    part::Wcs right;  // WCS X = +Y, Y = +Z, Z = +X, origin at (5, 0, 0)
     const double rows[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
     std::copy(rows, rows + 9, right.matrix);
     right.origin[0] = 5;

@@ -3,17 +3,17 @@
 #ifndef ORVELT_TESTS_SUPPORT_PART_OBJECTS_H
 #define ORVELT_TESTS_SUPPORT_PART_OBJECTS_H
 
-#include "hostsim/hostsim.h"
-#include "hostsim/part_geometry.h"
+#include "part/part.h"
+#include "part/part_geometry.h"
 
 namespace hostsim_test {
 
 // A full circle with the identity matrix, so its centre is the same in its
 // own and in absolute coordinates.
-inline hostsim::Object Circle(int tag, double x, double y, double z, double r) {
-    hostsim::Object o;
+inline orvelt::part::Object Circle(int tag, double x, double y, double z, double r) {
+    orvelt::part::Object o;
     o.tag = tag;
-    o.kind = hostsim::ObjectKind::Circle;
+    o.kind = orvelt::part::ObjectKind::Circle;
     o.arc_center[0] = x;
     o.arc_center[1] = y;
     o.arc_center[2] = z;
@@ -22,12 +22,12 @@ inline hostsim::Object Circle(int tag, double x, double y, double z, double r) {
 }
 
 // An edge of the given type; a circular one gets radius 5 at the origin.
-inline hostsim::Object Edge(int tag, int edge_type) {
-    hostsim::Object o;
+inline orvelt::part::Object Edge(int tag, int edge_type) {
+    orvelt::part::Object o;
     o.tag = tag;
-    o.kind = hostsim::ObjectKind::Edge;
+    o.kind = orvelt::part::ObjectKind::Edge;
     o.edge_type = edge_type;
-    o.has_arc = hostsim::IsArcKind(o);
+    o.has_arc = orvelt::part::IsArcKind(o);
     if (o.has_arc) o.radius = 5;
     return o;
 }

@@ -1,7 +1,7 @@
 #include "plugin_fixture.h"
 
-#include "hostsim/part_geometry.h"
 #include "hostsim/session.h"
+#include "part/part_geometry.h"
 
 namespace fixture {
 
@@ -10,35 +10,35 @@ const double kAxisDown[9] = {1, 0, 0, 0, -1, 0, 0, 0, -1};
 
 namespace {
 
-hostsim::Object Arc(int tag, hostsim::ObjectKind kind, double x, double y, double z, double radius,
+orvelt::part::Object Arc(int tag, orvelt::part::ObjectKind kind, double x, double y, double z, double radius,
                     const double matrix[9]) {
-    hostsim::Object o;
+    orvelt::part::Object o;
     o.tag = tag;
     o.kind = kind;
     for (int k = 0; k < 9; ++k) o.matrix[k] = matrix[k];
     double c[3] = {x, y, z};
-    hostsim::AbsoluteToLocal(matrix, c, o.arc_center);
+    orvelt::part::AbsoluteToLocal(matrix, c, o.arc_center);
     o.radius = radius;
     return o;
 }
 
 }  // namespace
 
-hostsim::Object Circle(int tag, double x, double y, double z, double radius, const double matrix[9]) {
-    return Arc(tag, hostsim::ObjectKind::Circle, x, y, z, radius, matrix);
+orvelt::part::Object Circle(int tag, double x, double y, double z, double radius, const double matrix[9]) {
+    return Arc(tag, orvelt::part::ObjectKind::Circle, x, y, z, radius, matrix);
 }
 
-hostsim::Object CircularEdge(int tag, double x, double y, double z, double radius, const double matrix[9]) {
-    hostsim::Object o = Arc(tag, hostsim::ObjectKind::Edge, x, y, z, radius, matrix);
-    o.edge_type = hostsim::kCircularEdge;
+orvelt::part::Object CircularEdge(int tag, double x, double y, double z, double radius, const double matrix[9]) {
+    orvelt::part::Object o = Arc(tag, orvelt::part::ObjectKind::Edge, x, y, z, radius, matrix);
+    o.edge_type = orvelt::part::kCircularEdge;
     return o;
 }
 
-hostsim::Object LinearEdge(int tag) {
-    hostsim::Object o;
+orvelt::part::Object LinearEdge(int tag) {
+    orvelt::part::Object o;
     o.tag = tag;
-    o.kind = hostsim::ObjectKind::Edge;
-    o.edge_type = hostsim::kLinearEdge;
+    o.kind = orvelt::part::ObjectKind::Edge;
+    o.edge_type = orvelt::part::kLinearEdge;
     o.has_arc = false;
     return o;
 }
@@ -65,11 +65,11 @@ hostsim::ScriptStep SelectAll(int response) {
     return s;
 }
 
-hostsim::Session MakeSession(const std::vector<hostsim::Object>& objects,
+hostsim::Session MakeSession(const std::vector<orvelt::part::Object>& objects,
                              const std::vector<hostsim::ScriptStep>& script) {
     // The part goes through a part file, so every plug-in test also reads
     // its part the way a user's file is read.
-    hostsim::Part part;
+    orvelt::part::Part part;
     part.name = "test";
     part.objects = objects;
     hostsim::Session s = hostsim::ParseSession(hostsim::PartToJson(part), "test.json");
@@ -77,8 +77,8 @@ hostsim::Session MakeSession(const std::vector<hostsim::Object>& objects,
     return s;
 }
 
-std::vector<hostsim::Object> CounterboredHoles() {
-    std::vector<hostsim::Object> objects;
+std::vector<orvelt::part::Object> CounterboredHoles() {
+    std::vector<orvelt::part::Object> objects;
     int tag = 1;
     for (double x : {20.0, 50.0, 80.0}) {
         objects.push_back(CircularEdge(tag++, x, 40, 4, 3.3, kAxisDown));

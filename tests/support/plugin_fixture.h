@@ -15,7 +15,7 @@
 
 namespace fixture {
 
-using hostsim::kTwoPi;
+using orvelt::part::kTwoPi;
 
 // Matrices (rows: X, Y, Z axes in absolute coordinates).
 extern const double kAxisUp[9];    // absolute axes: normal +Z
@@ -23,22 +23,22 @@ extern const double kAxisDown[9];  // normal -Z (X kept, Y and Z flipped)
 
 // A full circle (type 5) or circular edge (type 70) with its centre given in
 // absolute coordinates.
-hostsim::Object Circle(int tag, double x, double y, double z, double radius,
+orvelt::part::Object Circle(int tag, double x, double y, double z, double radius,
                        const double matrix[9] = kAxisUp);
-hostsim::Object CircularEdge(int tag, double x, double y, double z, double radius,
+orvelt::part::Object CircularEdge(int tag, double x, double y, double z, double radius,
                              const double matrix[9] = kAxisUp);
-hostsim::Object LinearEdge(int tag);
+orvelt::part::Object LinearEdge(int tag);
 
 hostsim::ScriptStep Menu(int answer);
 hostsim::ScriptStep Select(const std::vector<int>& tags, int response = 5);
 hostsim::ScriptStep SelectAll(int response = 5);
 
-hostsim::Session MakeSession(const std::vector<hostsim::Object>& objects,
+hostsim::Session MakeSession(const std::vector<orvelt::part::Object>& objects,
                              const std::vector<hostsim::ScriptStep>& script);
 
 // The report example: three counterbored holes (6.6 and 11 each), then two
 // coincident circles of diameter 5, as tags 1 .. 8 in that order.
-std::vector<hostsim::Object> CounterboredHoles();
+std::vector<orvelt::part::Object> CounterboredHoles();
 
 // A run of the shared plug-in.
 hostsim::Record Play(const hostsim::Session& session, bool trace = false);

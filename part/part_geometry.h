@@ -7,17 +7,17 @@
 // (where the arc record keeps its centre) and Mᵀ * v takes it back. A WCS
 // matrix is laid out the same way, with the WCS origin subtracted first.
 //
-// The plug-in does not use this header: it includes nothing of the stand-in
-// host and does its geometry through host calls.
-#ifndef ORVELT_HOSTSIM_PART_GEOMETRY_H
-#define ORVELT_HOSTSIM_PART_GEOMETRY_H
+// The plug-in does not use this header: it does its geometry through host
+// calls.
+#ifndef ORVELT_PART_PART_GEOMETRY_H
+#define ORVELT_PART_PART_GEOMETRY_H
 
 #include <cmath>
 #include <string>
 
-#include "hostsim.h"
+#include "part/part.h"
 
-namespace hostsim {
+namespace orvelt::part {
 
 // Circles and circular edges carry arc geometry; other edges do not.
 inline bool IsArcKind(ObjectKind kind, int edge_type) {
@@ -89,6 +89,6 @@ inline std::string FrameProblem(const double m[9]) {
 // The absolute centre of an arc record.
 inline void ArcCentre(const Object& o, double out[3]) { LocalToAbsolute(o.matrix, o.arc_center, out); }
 
-}  // namespace hostsim
+}  // namespace orvelt::part
 
 #endif
