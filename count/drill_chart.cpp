@@ -183,6 +183,7 @@ std::vector<Bore> JoinWalls(std::vector<Bore> bores) {
         pass.stack.segments.clear();
         pass.ids.clear();
         pass.stack.rims.clear();
+        pass.stack.faces.clear();
         pass.walls = static_cast<int>(line.size());
         for (const Bore& wall : line) {
             double offset = at(wall) - at(line.front());
@@ -193,6 +194,7 @@ std::vector<Bore> JoinWalls(std::vector<Bore> bores) {
             }
             pass.ids.insert(pass.ids.end(), wall.ids.begin(), wall.ids.end());
             pass.stack.rims.insert(pass.stack.rims.end(), wall.stack.rims.begin(), wall.stack.rims.end());
+            pass.stack.faces.insert(pass.stack.faces.end(), wall.stack.faces.begin(), wall.stack.faces.end());
         }
         joined.push_back(pass);
     }
@@ -401,21 +403,25 @@ void NameRows(DrillChart* chart) {
     }
 }
 
-// The thread the model draws for a bore (its first wall's), if any. Its
-// depth runs from the hole's own entry: a hole the chart enters from its
-// other end keeps it only where it runs the whole length.
-std::optional<standards::KnownThread> KnownThreadOf(const part::Hole& hole, bool turned) {
-    if (!(hole.thread_diameter > 0)) return std::nullopt;
-    standards::KnownThread known{"", "modelled thread", hole.thread_diameter, std::nullopt};
+// The thread known for a bore: the one its PMI names, else the one the
+// model draws (its first wall's), if any. The modelled thread's depth runs
+// from the hole's own entry: a hole the chart enters from its other end
+// keeps it only where it runs the whole length.
+std::optional<standards::KnownThread> KnownThreadOf(const part::Hole& hole, bool turned,
+                                                    const std::vector<part::SizeDimension>& dimensions) {
+    std::optional<standards::KnownThread> known = PmiThreadOf(dimensions, hole.faces);
+    if (!(hole.thread_diameter > 0)) return known;
+    if (!known) known = standards::KnownThread{"", "modelled thread", hole.thread_diameter, std::nullopt};
     double length = StackLength(hole);
     if (hole.thread_depth > 0 && (!turned || std::fabs(hole.thread_depth - length) <= 1e-6 * length))
-        known.depth = hole.thread_depth;
+        known->depth = hole.thread_depth;
     return known;
 }
 
 // The row of a placed bore in its setup's view. An either-side hole set in
 // the other side's setup is entered from there.
-ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup, const std::string& unit) {
+ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup, const part::Part& part) {
+    const std::string& unit = part.unit;
     ChartRow row;
     row.setup = setup_index;
     row.either_side = p.either_side;
@@ -433,7 +439,7 @@ ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup
         row.exact = *FeaturesOf(entered);
         row.machining = Rounded(row.exact);
     }
-    row.standard = StandardOf(row.exact, unit, KnownThreadOf(p.bore.stack, turned));
+    row.standard = StandardOf(row.exact, unit, KnownThreadOf(p.bore.stack, turned, part.dimensions));
     if (row.standard.thread_depth) row.standard.thread_depth = RoundDigits(*row.standard.thread_depth, i_val_digits);
     double w[3];
     part::AbsoluteToWcs(setup.view, row.entry, w);
@@ -478,7 +484,7 @@ DrillChart ChartOf(const part::Part& part, const ChartRequest& request) {
     for (const part::Object& o : part.objects)
         if (o.rim == part::Rim::Derived) derived.insert(o.tag);
     for (std::size_t i = 0; i < placed.size(); ++i) {
-        chart.rows.push_back(RowOf(placed[i], setup_of[i], chart.setups[setup_of[i]], part.unit));
+        chart.rows.push_back(RowOf(placed[i], setup_of[i], chart.setups[setup_of[i]], part));
         for (int tag : chart.rows.back().rims)
             if (derived.count(tag)) chart.rows.back().derived_rims.push_back(tag);
     }

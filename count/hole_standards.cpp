@@ -46,6 +46,29 @@ HoleStandard StandardOf(const HoleFeatures& hole, const std::string& unit,
     return s;
 }
 
+const standards::Thread* ThreadNamed(const part::SizeDimension& d, std::string* designation) {
+    if (d.kind == part::SizeDimension::Kind::Distance || !d.has_value || d.text.empty()) return nullptr;
+    std::string tolerance_class;
+    const standards::Thread* t = standards::ParseThread(d.text, &tolerance_class);
+    double mm = part::MillimetresPer(d.unit);
+    double size = (d.kind == part::SizeDimension::Kind::Radius ? 2 : 1) * d.nominal * mm;
+    // The nominal as the callout rounds it: to 0.01 mm, or .001 inch.
+    if (!t || !(mm > 0) || std::fabs(size - t->major) > (mm == 25.4 ? 0.0254 : 0.01)) return nullptr;
+    if (designation) *designation = t->designation + (tolerance_class.empty() ? "" : "-" + tolerance_class);
+    return t;
+}
+
+std::optional<standards::KnownThread> PmiThreadOf(const std::vector<part::SizeDimension>& dimensions,
+                                                  const std::vector<int>& faces) {
+    for (const part::SizeDimension& d : dimensions) {
+        if (!ThreadNamed(d)) continue;
+        for (const part::SizeDimension::Face& f : d.faces)
+            if (std::find(faces.begin(), faces.end(), f.index) != faces.end())
+                return standards::KnownThread{d.text, "PMI #" + std::to_string(d.id), 0, std::nullopt};
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // The inch drill (number, letter or fraction) a diameter is exactly, in mm.

@@ -11,6 +11,7 @@
 
 #include "count/hole_chart.h"
 #include "count/near_misses.h"
+#include "part/part.h"
 #include "standards/readings.h"
 
 namespace orvelt {
@@ -38,6 +39,19 @@ struct HoleStandard {
 // the part's unit).
 HoleStandard StandardOf(const HoleFeatures& hole, const std::string& unit,
                         const std::optional<standards::KnownThread>& known = std::nullopt);
+
+// The thread a size dimension of the part's PMI names in its callout's
+// text ("M12x1.75-6H") where its nominal is that thread's major diameter:
+// the thread's table entry, and the designation with the callout's class.
+// Null otherwise (a dimension of a tap drill's size that names its thread
+// is a size of the drill).
+const standards::Thread* ThreadNamed(const part::SizeDimension& d, std::string* designation = nullptr);
+
+// The thread the PMI names on a hole with `faces` (a diameter or radius
+// dimension on any of them, by ThreadNamed), as the surest source of its
+// thread ("PMI #1234"); none where no dimension names one.
+std::optional<standards::KnownThread> PmiThreadOf(const std::vector<part::SizeDimension>& dimensions,
+                                                  const std::vector<int>& faces);
 
 // The diameters of `near` that lie exactly on their rounding boundary (the
 // core's rounding set to the count's, as FindNearMisses leaves it), each

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "count/hole_standards.h"
 #include "count/iso_fits.h"
 
 namespace orvelt {
@@ -78,7 +79,7 @@ void Compare(DimensionCheck* c) {
         c->status = Status::NoValue;
         return;
     }
-    c->has_limits = Limits(d, &c->low, &c->high);
+    c->has_limits = !c->thread.empty() || Limits(d, &c->low, &c->high);
     if (!c->has_limits) {
         c->status = Status::NotChecked;
         return;
@@ -86,7 +87,8 @@ void Compare(DimensionCheck* c) {
     double slack = 1e-9 * std::max(std::fabs(c->low), std::fabs(c->high));
     bool within = c->measured >= c->low - slack && c->measured <= c->high + slack;
     if (within) c->status = Status::Agrees;
-    else c->status = d.tolerance == SizeDimension::Tolerance::None ? Status::OffNominal : Status::OutOfTolerance;
+    else if (d.tolerance == SizeDimension::Tolerance::None && c->thread.empty()) c->status = Status::OffNominal;
+    else c->status = Status::OutOfTolerance;
 }
 
 DimensionCheck CheckSize(const SizeDimension& d, const std::string& part_unit, const std::map<int, int>& hole_of_face) {
@@ -121,6 +123,15 @@ DimensionCheck CheckSize(const SizeDimension& d, const std::string& part_unit, c
     }
     c.has_measured = true;
     c.measured = sizes[0];
+    // A callout that names a thread at its major diameter sizes a tapped
+    // hole: the hole is modelled anywhere from the thread's minor diameter
+    // (or its tap drill, a little above it) up to the major (a cosmetic
+    // thread), so those are its limits.
+    if (const standards::Thread* t = ThreadNamed(d, &c.thread)) {
+        double per = part::MillimetresPer(d.unit) * (d.kind == SizeDimension::Kind::Radius ? 2 : 1);
+        c.low = WithoutNoise(t->minor() / per);
+        c.high = WithoutNoise(t->major / per);
+    }
     Compare(&c);
     return c;
 }

@@ -66,6 +66,9 @@ struct DimensionCheck {
     std::vector<double> sizes;        // DifferentSizes: each size, smallest first, likewise
     bool has_limits = false;
     double low = 0, high = 0;         // the limits checked against (a fit class's from ISO 286)
+    // The thread its callout names at its nominal ("M6×1-6H"): the limits
+    // are then the thread's minor and major diameters.
+    std::string thread;
     // A stated count against the holes: those it names and the recognised
     // holes of its size that no other dimension of a hole's size names.
     size_t holes_of_size = 0;

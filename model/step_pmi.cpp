@@ -16,6 +16,7 @@
 //   Stated count     "4X" in the dimension's texts and its callouts'
 //   Faces            shape aspect -> the faces of the transferred shape
 //   ReadStepDimensions, DimensionsOnShape
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -323,11 +324,11 @@ void CalloutTexts(const Interface_Graph& graph, const Handle(Standard_Transient)
     }
 }
 
-// The count the dimension's callout states, from the first of its texts
-// that states one: its value's representation, its own properties, then
-// those of the callouts that present it and their text.
-int CountOf(const Interface_Graph& graph, const Handle(Standard_Transient)& entity,
-            const Handle(StepShape_ShapeDimensionRepresentation)& rep) {
+// The texts of a dimension's callout, surest first: its value's
+// representation, its own properties, then those of the callouts that
+// present it and their text.
+std::vector<std::string> CalloutTextsOf(const Interface_Graph& graph, const Handle(Standard_Transient)& entity,
+                                        const Handle(StepShape_ShapeDimensionRepresentation)& rep) {
     std::vector<std::string> texts;
     if (!rep.IsNull() && !rep->Items().IsNull())
         for (int i = rep->Items()->Lower(); i <= rep->Items()->Upper(); ++i)
@@ -346,9 +347,31 @@ int CountOf(const Interface_Graph& graph, const Handle(Standard_Transient)& enti
             CalloutTexts(graph, callout, 3, &texts);
         }
     }
+    return texts;
+}
+
+// The count the first text that states one states.
+int CountOf(const std::vector<std::string>& texts) {
     for (const std::string& text : texts)
         if (int n = StatedCount(text)) return n;
     return 0;
+}
+
+// The texts as words, each once, joined by "; ". A space in a text stands
+// for a STEP escape (a symbol) as Words makes it; runs of spaces are one.
+std::string WordsOf(const std::vector<std::string>& texts) {
+    std::vector<std::string> seen;
+    std::string out;
+    for (const std::string& text : texts) {
+        std::string words;
+        for (char c : Words(text))
+            if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+        while (!words.empty() && words.back() == ' ') words.pop_back();
+        if (words.empty() || std::find(seen.begin(), seen.end(), words) != seen.end()) continue;
+        seen.push_back(words);
+        out += (out.empty() ? "" : "; ") + words;
+    }
+    return out;
 }
 
 // ---- Faces ----
@@ -497,7 +520,9 @@ std::vector<ShapeDimension> ReadStepDimensions(STEPControl_Reader& reader, const
         if (!graph) graph = &session->Graph();
         d.dimension.id = model->IdentLabel(e);
         ReadValues(*graph, e, file_unit, &d.dimension);
-        d.dimension.count = CountOf(*graph, e, ValueRepresentation(*graph, e));
+        const std::vector<std::string> texts = CalloutTextsOf(*graph, e, ValueRepresentation(*graph, e));
+        d.dimension.count = CountOf(texts);
+        d.dimension.text = WordsOf(texts);
         if (!size.IsNull()) {
             AddFaces(*process, *graph, size->AppliesTo(), 0, &d);
         } else {

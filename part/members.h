@@ -20,7 +20,7 @@ void VisitHoleMembers(R& h, Visit&& visit) {
 template <class R, class Visit>
 void VisitDimensionMembers(R& d, Visit&& visit) {
     visit(d.kind), visit(d.tolerance), visit(d.id), visit(d.has_value), visit(d.nominal), visit(d.unit);
-    visit(d.upper), visit(d.lower), visit(d.fit), visit(d.count), visit(d.faces);
+    visit(d.upper), visit(d.lower), visit(d.fit), visit(d.count), visit(d.text), visit(d.faces);
 }
 
 template <class R, class Visit>

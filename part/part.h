@@ -174,6 +174,10 @@ struct SizeDimension {
     double upper = 0, lower = 0;
     std::string fit;                  // FitClass: as written ("H7", "h6")
     int count = 0;                    // the places the callout states ("4X": 4); 0: it states none
+    // The words its callout shows (its value's texts, its properties', its
+    // presentation's), joined by "; ": where a thread is named
+    // ("M12x1.75-6H"). Empty when it shows none.
+    std::string text;
     struct Face {
         int index = 0;                // 1-based, in TopExp::MapShapes(shape, TopAbs_FACE) of the shape counted
         // What the face is: Hole (a cylinder or cone with material outside),

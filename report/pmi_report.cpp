@@ -1,6 +1,7 @@
 #include "report/pmi_report.h"
 
 #include "count/hole_directions.h"
+#include "count/hole_standards.h"
 #include "format/number_text.h"
 #include "hostsim/session.h"
 
@@ -85,6 +86,12 @@ std::string Finding(const DimensionCheck& c, bool ascii) {
     const SizeDimension& d = c.dimension;
     std::string what = d.kind == SizeDimension::Kind::Distance ? std::string(MeasuresName(c.measures)) + " " : "";
     bool fit = d.tolerance == SizeDimension::Tolerance::FitClass;
+    const std::string thread = HoleStandard::Spelled(c.thread, ascii);
+    if (!thread.empty() && c.status == Status::Agrees)
+        return "agrees (" + Measured(c, ascii) + "; the thread " + thread + " takes " + Allowed(c, ascii) + ")";
+    if (!thread.empty() && c.status == Status::OutOfTolerance)
+        return std::string(StatusName(c.status)) + ": " + Measured(c, ascii) + ", the callout's thread " + thread +
+               " takes " + Allowed(c, ascii);
     switch (c.status) {
         case Status::Agrees:
             return what + "agrees (" + Measured(c, ascii) + (fit ? "; " + d.fit + " allows " + Allowed(c, ascii) : "") + ")";
@@ -137,6 +144,8 @@ std::string CalloutText(const SizeDimension& d, bool ascii) {
         case SizeDimension::Tolerance::FitClass: text = size(d.nominal) + " " + d.fit; break;
         case SizeDimension::Tolerance::None: text = size(d.nominal); break;
     }
+    std::string thread;
+    if (ThreadNamed(d, &thread)) return count + HoleStandard::Spelled(thread, ascii) + " (" + text + " " + d.unit + ")";
     return count + text + " " + d.unit;
 }
 

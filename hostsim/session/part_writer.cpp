@@ -215,6 +215,10 @@ std::string PartToJson(const Part& part) {
         }
         if (!d.has_value) w.out += ", \"no_value\": true";
         if (d.count > 0) w.out += ", \"count\": " + std::to_string(d.count);
+        if (!d.text.empty()) {
+            w.out += ", \"text\": ";
+            w.Text(d.text);
+        }
         w.out += ", \"faces\": [";
         for (std::size_t k = 0; k < d.faces.size(); ++k) {
             const SizeDimension::Face& f = d.faces[k];

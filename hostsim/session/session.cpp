@@ -279,7 +279,7 @@ void ReadDimensionFace(const Reader& r, const json& j, const std::string& path, 
 }
 
 void ReadDimension(const Reader& r, const json& j, const std::string& path, SizeDimension& d) {
-    r.Members(j, path, {"id", "kind", "nominal", "unit", "tolerance", "upper", "lower", "fit", "no_value", "count", "faces"});
+    r.Members(j, path, {"id", "kind", "nominal", "unit", "tolerance", "upper", "lower", "fit", "no_value", "count", "text", "faces"});
     for (const char* name : {"id", "kind", "nominal", "unit", "tolerance", "faces"})
         if (!Find(j, name)) r.Fail(path, std::string("missing member \"") + name + "\"");
     d.id = static_cast<int>(r.Integer(*Find(j, "id"), Child(path, "id"), 1, INT_MAX, "a positive integer"));
@@ -313,6 +313,7 @@ void ReadDimension(const Reader& r, const json& j, const std::string& path, Size
     }
     if (const json* count = Find(j, "count"))
         d.count = static_cast<int>(r.Integer(*count, Child(path, "count"), 1, INT_MAX, "a positive integer"));
+    if (const json* text = Find(j, "text")) d.text = r.String(*text, Child(path, "text"));
     ReadItems(r, *Find(j, "faces"), Child(path, "faces"), "faces", ReadDimensionFace, d.faces);
 }
 

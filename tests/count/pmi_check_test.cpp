@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "../support/plugin_fixture.h"
@@ -96,6 +97,10 @@ TEST(PmiCheck, EachFindingOfOneDimension) {
         d.count = count;
         return d;
     };
+    auto named = [](SizeDimension d, const char* text) {
+        d.text = text;
+        return d;
+    };
     std::vector<SizeDimension::Face> four = {Wall(11), Wall(12), Wall(13), Wall(14)};
     struct Case {
         const char* what;
@@ -144,6 +149,14 @@ TEST(PmiCheck, EachFindingOfOneDimension) {
          {1, 2, 3, 4}, 6,
          "#15 5X Ø6 ±0.1 mm: A1-A4: count differs: the callout states 5X and names 4 holes (the model's Ø6); the "
          "model has 4 of its size"},
+        // A callout naming a thread at its major diameter: the hole may be
+        // anything from the thread's minor diameter up to the major.
+        {"a thread at its major on its hole", named(Dimension(16, 6, {Wall(11)}), "DIM M6x1-6H"), Status::Agrees,
+         {1}, 6, "#16 M6×1-6H (Ø6 mm): A1: agrees (the model's Ø6; the thread M6×1-6H takes Ø4.917468 to 6)"},
+        {"a thread its hole cannot take", named(Dimension(17, 6, {Wall(15)}), "M6"), Status::OutOfTolerance, {5},
+         6.5, "#17 M6×1 (Ø6 mm): B1: out of tolerance: the model's Ø6.5, the callout's thread M6×1 takes Ø4.917468 to 6"},
+        {"a drill's size with the thread it is for", named(Dimension(18, 6.5, {Wall(15)}), "6.5 DRILL FOR M8"),
+         Status::Agrees, {5}, 6.5, "#18 Ø6.5 mm: B1: agrees (the model's Ø6.5)"},
     };
     for (const Case& c : cases) {
         DimensionCheck got = CheckOne(c.dimension);
@@ -360,4 +373,28 @@ TEST(PmiCheck, HolesNamedByTheChart) {
         (row.holes == std::vector<int>{2} || row.holes == std::vector<int>{3} ? named : rest).push_back(row.tag);
     EXPECT_EQ(check.dimensions[0].tags, named);
     EXPECT_EQ(check.undimensioned_tags, rest);
+}
+
+// A thread the PMI names on a hole is the chart's thread, from "PMI #id",
+// before a thread the model draws on the same hole; a dimension on the
+// other holes names none.
+TEST(PmiCheck, AThreadTheCalloutNamesIsTheCharts) {
+    orvelt::part::Part part = Plate();
+    SizeDimension thread = Dimension(40, 6, {Wall(11), Wall(12)});
+    thread.text = "DIM 2X M6x1-6H";
+    part.dimensions = {thread, PlusMinus(Dimension(41, 6, {Wall(13)}), 0.1, -0.1)};
+    part.holes[1].thread_diameter = 8;  // drawn, but the callout is surer
+    part.holes[1].thread_depth = 10;  // its whole length, from either end
+    orvelt::DrillChart chart = orvelt::ChartOf(part, orvelt::ChartRequest());
+    ASSERT_EQ(chart.rows.size(), 5u);
+    std::map<int, const orvelt::ChartRow*> row_of;
+    for (const orvelt::ChartRow& row : chart.rows) row_of[row.holes.at(0)] = &row;
+    for (int hole : {1, 2}) {
+        EXPECT_EQ(row_of[hole]->standard.thread, "M6×1-6H") << hole;
+        EXPECT_EQ(row_of[hole]->standard.thread_source, "PMI #40") << hole;
+        EXPECT_TRUE(row_of[hole]->standard.thread_called_out) << hole;
+    }
+    ASSERT_TRUE(row_of[2]->standard.thread_depth);
+    EXPECT_DOUBLE_EQ(*row_of[2]->standard.thread_depth, 10);
+    EXPECT_NE(row_of[3]->standard.thread_source, "PMI #41");
 }

@@ -491,7 +491,8 @@ TEST(PmiStepText, EachValueInTheUnitItsMeasureNames) {
 }
 
 // A fit class, split as exporters split it (the deviation, the zone, the
-// grade), and a count stated in the dimension's property text ("4X").
+// grade), and a count stated in the dimension's property text ("4X"), which
+// is kept as words (where a thread would be named).
 TEST(PmiStepText, FitClassAndStatedCount) {
     std::string path = Path("pmi_fit.stp");
     PmiFile f = PlateForPmi(path);
@@ -510,7 +511,9 @@ TEST(PmiStepText, FitClassAndStatedCount) {
     const SizeDimension *four = ById(part, 90000), *h7 = ById(part, 90100);
     ASSERT_TRUE(four && h7);
     EXPECT_EQ(four->count, 4);
+    EXPECT_EQ(four->text, "DIM 4X\u2300" "6.5 +.1");
     EXPECT_EQ(h7->count, 0);
+    EXPECT_EQ(h7->text, "");
     EXPECT_EQ(h7->tolerance, Form::FitClass);
     EXPECT_EQ(h7->fit, "H7");
 }
