@@ -46,6 +46,11 @@ struct OpSlot;
 struct OpSite {
     long long run = -1;          // HostState::run the slot belongs to
     OpSlot* slot = nullptr;
+    // The run in which this operation's calls need nothing of the gate but
+    // their count (no fault planned for the operation, no trace kept), -1
+    // when that is not this run; with `count`, see PlainCall.
+    long long plain_run = -1;
+    long long* count = nullptr;  // the slot's count
 };
 
 class HOSTSIM_API Op {
@@ -145,6 +150,14 @@ public:
         return entry >= 0 && entry % 2 == 1 ? entry / 2 : -1;
     }
     bool dense() const { return !slots_.empty(); }
+    // ObjectAt for a tag in the array, without the map: -1 for any tag of a
+    // sparse index (the fast path leaves those to the general one).
+    int DenseObjectAt(int tag) const {
+        std::size_t slot = static_cast<unsigned int>(tag);
+        if (slot >= slots_.size()) return -1;
+        int entry = slots_[slot];
+        return (entry & 1) == 0 ? entry >> 1 : -1;  // -1, no entry, is odd
+    }
 
 private:
     // Entry of a tag: 2i for object i, 2i + 1 for object i's matrix, -1 for
@@ -171,6 +184,10 @@ struct HostState {
     TagIndex tags;                               // object and arc matrix tags -> object index
     std::vector<int> matrix_tag;                 // per object: its matrix tag, 0 without arc
     int part_tag = 0, wcs_tag = 0, wcs_matrix_tag = 0;
+    // The values each matrix tag names, from the WCS matrix's tag up: the
+    // WCS's, then each arc object's in the part's order (their tags follow
+    // one another).
+    std::vector<const double*> matrices;
 
     // Lifecycle.
     bool open = false;           // the interface works: initialised, not (successfully) terminated
@@ -212,6 +229,25 @@ Op::Op(const char* name, OpSite& site) : name_(name) {
     open_ = s.open;
     tracing_ = s.options.trace;
     if (tracing_) LimitTrace();
+}
+
+// ---- the measuring operations' fast path ----
+//
+// A large count makes tens of millions of calls of the four measuring
+// operations (arc data, matrix values, matrix product, point mapping), and
+// nearly all of them are plain: the interface is open, nothing is traced or
+// planned to fail, the arguments are sound. Such a call is answered without
+// an Op: the operation checks what the general path would check, and only
+// when every check passes does it count the call (PlainCall's `count`) and
+// answer. Anything else (an error, a misuse, a fault, a trace, the first call
+// of a run, which binds the site) goes through the operation's general path,
+// which counts, checks and records it as always, so both paths leave the
+// same record.
+
+// Whether a call of the operation at `site` may take the fast path; then
+// ++*site.count is its count, once it is known to succeed.
+inline bool PlainCall(const HostState& s, const OpSite& site) {
+    return site.plain_run == s.run && s.open;
 }
 
 // ---- helpers ----

@@ -95,8 +95,12 @@ void Begin(const Session& session, const RunOptions& options) {
     s.wcs_tag = ++next;
     s.wcs_matrix_tag = ++next;
     s.matrix_tag.assign(objects.size(), 0);
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (objects[i].has_arc) s.matrix_tag[i] = ++next;
+    s.matrices.assign(1, s.session.part.wcs.matrix);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i].has_arc) continue;
+        s.matrix_tag[i] = ++next;
+        s.matrices.push_back(objects[i].matrix);
+    }
     s.tags.Build(objects, s.matrix_tag, next);
     for (const Fault& f : session.faults) s.faults[f.call].push_back({f.nth, f.code});
 }
@@ -129,6 +133,8 @@ void Op::BindSite(const char* name, OpSite& site) {
     }
     site.run = s.run;
     site.slot = &it->second;  // nodes of the table stay put as it grows
+    site.count = it->second.count;
+    site.plain_run = it->second.faults == nullptr && !s.options.trace ? s.run : -1;
 }
 
 int Op::GateCheck(bool needs_lifecycle) {

@@ -3,7 +3,8 @@
 //
 // Each operation opens an Op (count, lifecycle gate, injected fault, trace),
 // checks its arguments (a misuse is a violation and kErrBadArgument), then
-// works on the host state. Queries on unknown tags or objects of the wrong
+// works on the host state. The four measuring operations answer their plain
+// calls first on a fast path (host_core.h) and leave the rest to this one. Queries on unknown tags or objects of the wrong
 // kind fail with their error code but are no violation: the plug-in may ask.
 #include <cstring>
 
@@ -16,11 +17,15 @@ using namespace hostsim::core;
 
 namespace {
 
+// The host instance, found once: the measuring operations' fast path reads
+// it on every call, and State() lives in another file of the library.
+HostState& g_state = State();
+
 // Matrix of a matrix tag: an arc's orientation or the WCS's.
-const double* MatrixOfTag(HostState& s, int tag) {
-    if (tag != 0 && tag == s.wcs_matrix_tag) return s.session.part.wcs.matrix;
-    int owner = s.tags.MatrixOwnerOf(tag);
-    return owner < 0 ? nullptr : s.session.part.objects[owner].matrix;
+const double* MatrixOfTag(const HostState& s, int tag) {
+    // Unsigned: tags below the WCS matrix's wrap round to far above.
+    std::size_t k = static_cast<unsigned int>(tag) - static_cast<unsigned int>(s.wcs_matrix_tag);
+    return k < s.matrices.size() ? s.matrices[k] : nullptr;
 }
 
 // A tag the host knows of any kind (object, part, WCS, matrix).
@@ -196,23 +201,50 @@ UF_FUN_API int UF_MODL_ask_edge_type(tag_t edge, int* edge_type) {
     return op.Return(0);
 }
 
-UF_FUN_API int UF_CURVE_ask_arc_data(tag_t arc, UF_CURVE_arc_t* arc_data) {
-    static OpSite site;
-    Op op("UF_CURVE_ask_arc_data", site);
-    if (op.tracing()) op.args = Int(arc) + ", &arc_data";
-    HostState& s = State();
-    if (int rc = op.Gate()) return op.Return(rc);
-    if (arc_data == nullptr) return op.Return(op.BadArgument("arc_data is NULL"));
-    int index = s.tags.ObjectAt(arc);
-    if (index < 0) return op.Return(kErrUnknownTag);
+namespace {
+
+// The object of the part with this tag if it carries an arc, else -1.
+int ArcObjectAt(const HostState& s, int tag) {
+    int index = s.tags.ObjectAt(tag);
+    return index >= 0 && s.session.part.objects[index].has_arc ? index : -1;
+}
+
+void WriteArcData(const HostState& s, int index, UF_CURVE_arc_t* arc_data) {
     const Object& o = s.session.part.objects[index];
-    if (!o.has_arc) return op.Return(kErrNotAnArc);
     arc_data->matrix_tag = s.matrix_tag[index];
     arc_data->start_angle = o.start_angle;
     arc_data->end_angle = o.end_angle;
     for (int k = 0; k < 3; ++k) arc_data->arc_center[k] = o.arc_center[k];
     arc_data->radius = o.radius;
+}
+
+int AskArcData(OpSite& site, tag_t arc, UF_CURVE_arc_t* arc_data) {
+    Op op("UF_CURVE_ask_arc_data", site);
+    if (op.tracing()) op.args = Int(arc) + ", &arc_data";
+    HostState& s = State();
+    if (int rc = op.Gate()) return op.Return(rc);
+    if (arc_data == nullptr) return op.Return(op.BadArgument("arc_data is NULL"));
+    if (s.tags.ObjectAt(arc) < 0) return op.Return(kErrUnknownTag);
+    int index = ArcObjectAt(s, arc);
+    if (index < 0) return op.Return(kErrNotAnArc);
+    WriteArcData(s, index, arc_data);
     return op.Return(0);
+}
+
+}  // namespace
+
+UF_FUN_API int UF_CURVE_ask_arc_data(tag_t arc, UF_CURVE_arc_t* arc_data) {
+    static OpSite site;
+    HostState& s = g_state;
+    if (PlainCall(s, site) && arc_data != nullptr) {
+        int index = s.tags.DenseObjectAt(arc);
+        if (index >= 0 && s.session.part.objects[index].has_arc) {
+            ++*site.count;
+            WriteArcData(s, index, arc_data);
+            return 0;
+        }
+    }
+    return AskArcData(site, arc, arc_data);
 }
 
 // ---- coordinate systems and matrices ----
@@ -243,8 +275,9 @@ UF_FUN_API int UF_CSYS_ask_matrix_of_object(tag_t object, tag_t* matrix) {
     return op.Return(KnownTag(s, object) ? kErrNotACsys : kErrUnknownTag);
 }
 
-UF_FUN_API int UF_CSYS_ask_matrix_values(tag_t matrix, double values[9]) {
-    static OpSite site;
+namespace {
+
+int AskMatrixValues(OpSite& site, tag_t matrix, double values[9]) {
     Op op("UF_CSYS_ask_matrix_values", site);
     if (op.tracing()) op.args = Int(matrix) + ", values";
     HostState& s = State();
@@ -256,9 +289,12 @@ UF_FUN_API int UF_CSYS_ask_matrix_values(tag_t matrix, double values[9]) {
     return op.Return(0);
 }
 
-// Absolute to WCS only: out = W * (point - origin), W's rows the WCS axes.
-UF_FUN_API int UF_CSYS_map_point(int from_csys, double point[3], int to_csys, double out[3]) {
-    static OpSite site;
+// The only mapping the host offers: absolute to WCS.
+bool AbsoluteToWcsAsked(int from_csys, int to_csys) {
+    return from_csys == UF_CSYS_ROOT_COORDS && to_csys == UF_CSYS_ROOT_WCS_COORDS;
+}
+
+int MapPoint(OpSite& site, int from_csys, double point[3], int to_csys, double out[3]) {
     Op op("UF_CSYS_map_point", site);
     if (op.tracing())
         op.args = Int(from_csys) + ", " + TraceVector(point, 3) + ", " + Int(to_csys) + ", out";
@@ -266,17 +302,14 @@ UF_FUN_API int UF_CSYS_map_point(int from_csys, double point[3], int to_csys, do
     if (int rc = op.Gate()) return op.Return(rc);
     if (point == nullptr || out == nullptr)
         return op.Return(op.BadArgument(point == nullptr ? "point is NULL" : "out is NULL"));
-    if (from_csys != UF_CSYS_ROOT_COORDS || to_csys != UF_CSYS_ROOT_WCS_COORDS)
+    if (!AbsoluteToWcsAsked(from_csys, to_csys))
         return op.Return(op.BadArgument("only mapping from 1 (absolute) to 3 (WCS) is supported, got " +
                                         Int(from_csys) + " to " + Int(to_csys)));
     AbsoluteToWcs(s.session.part.wcs, point, out);
     return op.Return(0);
 }
 
-// out = transpose(mtx) * vec. No status: outside the lifecycle or with null
-// pointers it records the violation (and computes what it can).
-UF_FUN_API void UF_MTX3_vec_multiply_t(const double vec[3], const double mtx[9], double out[3]) {
-    static OpSite site;
+void VecMultiplyT(OpSite& site, const double vec[3], const double mtx[9], double out[3]) {
     Op op("UF_MTX3_vec_multiply_t", site);
     if (op.tracing()) op.args = TraceVector(vec, 3) + ", " + TraceVector(mtx, 9) + ", out";
     op.Gate();
@@ -286,6 +319,45 @@ UF_FUN_API void UF_MTX3_vec_multiply_t(const double vec[3], const double mtx[9],
     }
     orvelt::part::LocalToAbsolute(mtx, vec, out);
     op.ReturnVoid();
+}
+
+}  // namespace
+
+UF_FUN_API int UF_CSYS_ask_matrix_values(tag_t matrix, double values[9]) {
+    static OpSite site;
+    HostState& s = g_state;
+    if (PlainCall(s, site) && values != nullptr) {
+        if (const double* m = MatrixOfTag(s, matrix)) {
+            ++*site.count;
+            std::memcpy(values, m, 9 * sizeof(double));
+            return 0;
+        }
+    }
+    return AskMatrixValues(site, matrix, values);
+}
+
+// Absolute to WCS only: out = W * (point - origin), W's rows the WCS axes.
+UF_FUN_API int UF_CSYS_map_point(int from_csys, double point[3], int to_csys, double out[3]) {
+    static OpSite site;
+    HostState& s = g_state;
+    if (PlainCall(s, site) && point != nullptr && out != nullptr && AbsoluteToWcsAsked(from_csys, to_csys)) {
+        ++*site.count;
+        AbsoluteToWcs(s.session.part.wcs, point, out);
+        return 0;
+    }
+    return MapPoint(site, from_csys, point, to_csys, out);
+}
+
+// out = transpose(mtx) * vec. No status: outside the lifecycle or with null
+// pointers it records the violation (and computes what it can).
+UF_FUN_API void UF_MTX3_vec_multiply_t(const double vec[3], const double mtx[9], double out[3]) {
+    static OpSite site;
+    if (PlainCall(g_state, site) && vec != nullptr && mtx != nullptr && out != nullptr) {
+        ++*site.count;
+        LocalToAbsolute(mtx, vec, out);
+        return;
+    }
+    VecMultiplyT(site, vec, mtx, out);
 }
 
 // ---- display ----

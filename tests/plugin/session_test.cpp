@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "../support/plugin_fixture.h"
 #include "../support/report_matcher.h"
@@ -397,3 +398,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SelectionFailure>& info) {
         return std::string(info.param.op).substr(3) + "_" + std::to_string(info.param.nth);
     });
+
+namespace {
+
+// Everything a run records but its trace, every bit of every number.
+std::string RecordText(const hostsim::Record& r) {
+    std::ostringstream text;
+    text << std::hexfloat;
+    for (const auto& c : r.calls) text << "call " << c.first << " " << c.second << "\n";
+    for (const auto& m : r.menus) {
+        text << "menu " << m.title << " " << m.answer;
+        for (const auto& item : m.items) text << " [" << item << "]";
+        text << "\n";
+    }
+    for (const auto& d : r.dialogs) {
+        text << "dialog " << d.prompt << " " << d.title << " " << d.response << " " << d.count << " picked";
+        for (int t : d.picked) text << " " << t;
+        text << " admitted";
+        for (int t : d.admitted) text << " " << t;
+        text << "\n";
+    }
+    for (const auto& s : r.status) text << "status " << s << "\n";
+    for (const auto& m : r.messages) text << "message " << m << "\n";
+    for (const auto& l : r.labels) text << "label " << l.text << " " << l.at[0] << " " << l.at[1] << " " << l.at[2] << "\n";
+    for (const auto& u : r.undo) text << "undo " << u.what << " " << u.mark << " " << u.name << " " << u.status << "\n";
+    for (const auto& h : r.highlights) text << "highlight " << h.tag << " " << h.on << "\n";
+    text << "listing\n" << r.listing << "\nsyslog\n" << r.syslog << "\nfaults " << r.faults_injected << "\n";
+    for (const auto& a : r.audit) text << "audit " << a << "\n";
+    return text.str();
+}
+
+}  // namespace
+
+// The host answers a traced run's calls on its general path and an untraced
+// run's plain measuring calls on a fast one: the plug-in's runs must come
+// out the same either way, with faults on the measuring operations (the
+// first, one in the grouping's measurements, one in the labels' anchors) as
+// without.
+TEST(Session, TracedAndUntracedRunsAgree) {
+    std::vector<hostsim::Object> plate = CounterboredHoles();
+    for (int i = 0; i < 12; ++i)  // more clusters, so that candidates are measured many times
+        plate.push_back(CircularEdge(100 + i, 10.0 * (i % 4), 30.0 * (i / 4), 0.5 * (i % 3), 1 + i % 2, i % 2 ? kAxisDown : kAxisUp));
+    const std::vector<hostsim::ScriptStep> scripts[] = {
+        {Menu(8), SelectAll(), Menu(2)},
+        {Menu(5), Menu(6), Menu(8), SelectAll(), Menu(8), Select({1, 2, 100}), Menu(2)},
+    };
+    // The measuring operations that return a status (the matrix product
+    // cannot fail).
+    const char* measuring[] = {"UF_CURVE_ask_arc_data", "UF_CSYS_ask_matrix_values", "UF_CSYS_map_point"};
+    for (const auto& script : scripts) {
+        hostsim::Session clean = MakeSession(plate, script);
+        std::vector<hostsim::Session> sessions = {clean};
+        hostsim::Record traced = Play(clean, true);
+        for (const char* op : measuring) {
+            long long calls = traced.calls.at(op);
+            for (long long nth : {1LL, calls / 2, calls - 5}) {
+                hostsim::Session s = clean;
+                s.faults.push_back({op, static_cast<int>(nth), 1013});
+                sessions.push_back(s);
+            }
+        }
+        for (const hostsim::Session& s : sessions) {
+            SCOPED_TRACE(s.faults.empty() ? std::string("no fault")
+                                          : s.faults[0].call + " " + std::to_string(s.faults[0].nth));
+            EXPECT_EQ(RecordText(Play(s, false)), RecordText(Play(s, true)));
+        }
+    }
+}
