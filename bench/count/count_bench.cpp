@@ -1,5 +1,5 @@
-// orvelt count on perforated plates of 1,000, 4,000 and 10,000 circles
-// (500, 2,000 and 5,000 counterbored holes, all of one shape: the grouping
+// orvelt count on perforated plates of 1,000, 4,000, 10,000 and 20,000
+// circles (N/2 counterbored holes, all of one shape: the grouping
 // then measures about n*n/4 candidates). Each run is the whole command in a
 // child process, as a user starts it: loading the part file, the plug-in in
 // the stand-in host, printing. Reported per size: wall time, the child's
@@ -9,10 +9,15 @@
 //   build/bin/count_bench            (the plates are generated at build time)
 //   build/bin/count_bench --anchor=OTHER/bin/orvelt
 //
-// With --anchor, the 4,000- and 10,000-circle counts are also run in turn
-// with another build of the command (an earlier commit, say), under the same
-// load: the ratio of the best times, and whether both wrote the same report
-// bytes and made the same host calls.
+// With --anchor, the 1,000-, 10,000- and 20,000-circle counts are also run
+// in turn with another build of the command (an earlier commit, say), under
+// the same load: the ratio of the best times, and whether both wrote the same
+// report bytes and made the same host calls.
+//
+// BM_AgainstParse sets each count beside the bare JSON parse of its part
+// file, in turn: by nlohmann's parser over the file read whole, in this
+// process, and by Python's json module over the text read whole: what the
+// whole command costs against only reading what it counts.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -52,13 +57,13 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Runs `command` count on the plate, returns wall seconds; fills peak memory
-// and the record's call counts; what it prints goes to `output`.
-double CountOnce(int circles, Measured* m, const std::string& command = ORVELT_COMMAND,
-                 const std::string& output = std::string(ORVELT_PLATE_DIR) + "/stdout.txt") {
-    std::string plate = std::string(ORVELT_PLATE_DIR) + "/plate_" + std::to_string(circles) + ".json";
-    std::string json = std::string(ORVELT_PLATE_DIR) + "/record_" + std::to_string(circles) + ".json";
-    std::vector<std::string> args = {command, "count", plate, "--json", json, "--listing", output + ".listing"};
+std::string PlatePath(int circles) {
+    return std::string(ORVELT_PLATE_DIR) + "/plate_" + std::to_string(circles) + ".json";
+}
+
+// Runs a child with `args`, its standard output into `output`; wall seconds,
+// or -1 when it could not start or failed. `usage` gets the child's.
+double RunChild(std::vector<std::string> args, const std::string& output, struct rusage* usage) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -74,16 +79,31 @@ double CountOnce(int circles, Measured* m, const std::string& command = ORVELT_C
         return -1;
     }
     int status = 0;
-    struct rusage usage;
-    wait4(pid, &status, 0, &usage);
+    wait4(pid, &status, 0, usage);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return seconds;
+}
+
+// Runs `command` count on the plate, returns wall seconds; fills peak memory
+// and, with the record written (--json), its call counts; what it prints
+// goes to `output`, the listing to `output`.listing.
+double CountOnce(int circles, Measured* m, const std::string& command = ORVELT_COMMAND,
+                 const std::string& output = std::string(ORVELT_PLATE_DIR) + "/stdout.txt",
+                 bool with_record = true) {
+    std::string json = std::string(ORVELT_PLATE_DIR) + "/record_" + std::to_string(circles) + ".json";
+    std::vector<std::string> args = {command, "count", PlatePath(circles), "--listing", output + ".listing"};
+    if (with_record) args.insert(args.end(), {"--json", json});
+    struct rusage usage;
+    double seconds = RunChild(args, output, &usage);
+    if (seconds < 0) return -1;
 
     m->peak_mb = std::max(m->peak_mb, usage.ru_maxrss / 1024.0);  // Linux: kilobytes
     double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                  usage.ru_stime.tv_usec / 1e6;
     if (m->seconds == 0 || seconds < m->seconds) m->cpu = cpu;
+    if (!with_record) return seconds;
     std::ifstream in(json);
     nlohmann::json record = nlohmann::json::parse(in);
     m->calls.clear();
@@ -139,8 +159,63 @@ void BM_AgainstAnchor(benchmark::State& state) {
     state.counters["same_output_and_calls"] = same ? 1 : 0;
 }
 
+// Reads and parses the plate's part file as JSON, nothing more, with
+// nlohmann's parser in this process; seconds.
+double ParseOnce(int circles) {
+    auto start = std::chrono::steady_clock::now();
+    nlohmann::json part = nlohmann::json::parse(ReadFile(PlatePath(circles)));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(part);
+    return part.contains("part") ? seconds : -1;
+}
+
+// The same parse by Python's json module (its C parser), timed inside the
+// interpreter so that its start is left out; seconds.
+double PythonParseOnce(int circles) {
+    std::string output = std::string(ORVELT_PLATE_DIR) + "/python_parse.txt";
+    struct rusage usage;
+    if (RunChild({ORVELT_PYTHON, "-c",
+                  "import json, sys, time\n"
+                  "text = open(sys.argv[1], 'rb').read()\n"
+                  "start = time.perf_counter()\n"
+                  "json.loads(text)\n"
+                  "print(time.perf_counter() - start)",
+                  PlatePath(circles)},
+                 output, &usage) < 0)
+        return -1;
+    return std::stod(ReadFile(output));
+}
+
+// The count as a user runs it (no record written) and the bare parses of its
+// part, in turn; the best of each and the ratios.
+void BM_AgainstParse(benchmark::State& state) {
+    int circles = static_cast<int>(state.range(0));
+    Measured count;
+    double parse = 0, python = 0;
+    for (auto _ : state) {
+        double p = ParseOnce(circles);
+        double y = PythonParseOnce(circles);
+        double c = CountOnce(circles, &count, ORVELT_COMMAND, std::string(ORVELT_PLATE_DIR) + "/stdout.txt", false);
+        if (p < 0 || y < 0 || c < 0) {
+            state.SkipWithError("parse or count failed");
+            return;
+        }
+        if (parse == 0 || p < parse) parse = p;
+        if (python == 0 || y < python) python = y;
+        if (count.seconds == 0 || c < count.seconds) count.seconds = c;
+        state.SetIterationTime(c);
+    }
+    state.counters["count_s"] = count.seconds;
+    state.counters["parse_s"] = parse;
+    state.counters["python_parse_s"] = python;
+    state.counters["ratio"] = count.seconds / parse;
+    state.counters["ratio_python"] = count.seconds / python;
+}
+
 }  // namespace
 
+BENCHMARK(BM_AgainstParse)->Arg(10000)->Arg(20000)->Iterations(5)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrveltCount)->Arg(1000)->Arg(4000)->Iterations(1)->Repetitions(3)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrveltCount)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -152,7 +227,7 @@ int main(int argc, char** argv) {
         if (arg.rfind("--anchor=", 0) == 0) g_anchor = arg.substr(9);
     }
     if (!g_anchor.empty())
-        for (int circles : {4000, 10000})
+        for (int circles : {1000, 10000, 20000})
             benchmark::RegisterBenchmark("BM_AgainstAnchor", BM_AgainstAnchor)
                 ->Arg(circles)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
