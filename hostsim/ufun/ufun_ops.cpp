@@ -3,9 +3,10 @@
 //
 // Each operation opens an Op (count, lifecycle gate, injected fault, trace),
 // checks its arguments (a misuse is a violation and kErrBadArgument), then
-// works on the host state. The four measuring operations answer their plain
-// calls first on a fast path (host_core.h) and leave the rest to this one. Queries on unknown tags or objects of the wrong
+// works on the host state. Queries on unknown tags or objects of the wrong
 // kind fail with their error code but are no violation: the plug-in may ask.
+// The four measuring operations answer their plain calls first on a fast
+// path (host_core.h) and leave the rest to the general one.
 #include <cstring>
 
 #include "../host_core.h"
@@ -354,7 +355,7 @@ UF_FUN_API void UF_MTX3_vec_multiply_t(const double vec[3], const double mtx[9],
     static OpSite site;
     if (PlainCall(g_state, site) && vec != nullptr && mtx != nullptr && out != nullptr) {
         ++*site.count;
-        LocalToAbsolute(mtx, vec, out);
+        orvelt::part::LocalToAbsolute(mtx, vec, out);
         return;
     }
     VecMultiplyT(site, vec, mtx, out);

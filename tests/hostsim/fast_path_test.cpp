@@ -73,14 +73,14 @@ Played Play(const hostsim::Session& session, bool trace) {
     options.trace = trace;
     options.trace_limit = 20;  // a full trace keeps the calls on the general path all the same
     hostsim::Begin(session, options);
-    const std::vector<hostsim::Object>& objects = session.part.objects;
+    const std::vector<orvelt::part::Object>& objects = session.part.objects;
     int circle = objects[0].tag, linear = objects[2].tag;
     Played played;
     Measure(circle, &played.answers);  // outside the lifecycle
     for (int cycle = 0; cycle < 2; ++cycle) {
         played.answers.push_back(std::to_string(UF_initialize()));
         for (int round = 0; round < 3; ++round) {
-            for (const hostsim::Object& o : objects) Measure(o.tag, &played.answers);
+            for (const orvelt::part::Object& o : objects) Measure(o.tag, &played.answers);
             Misuse(circle, linear, &played.answers);
         }
         tag_t wcs = 0, wcs_matrix = 0;

@@ -436,7 +436,7 @@ std::string RecordText(const hostsim::Record& r) {
 // first, one in the grouping's measurements, one in the labels' anchors) as
 // without.
 TEST(Session, TracedAndUntracedRunsAgree) {
-    std::vector<hostsim::Object> plate = CounterboredHoles();
+    std::vector<orvelt::part::Object> plate = CounterboredHoles();
     for (int i = 0; i < 12; ++i)  // more clusters, so that candidates are measured many times
         plate.push_back(CircularEdge(100 + i, 10.0 * (i % 4), 30.0 * (i / 4), 0.5 * (i % 3), 1 + i % 2, i % 2 ? kAxisDown : kAxisUp));
     const std::vector<hostsim::ScriptStep> scripts[] = {
