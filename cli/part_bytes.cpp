@@ -63,6 +63,7 @@ public:
     }
     template <typename T>
     void Array(const std::vector<T>& v) {
+        static_assert(std::is_trivially_copyable_v<T>, "a list of plain values");
         Count(v.size());
         Raw(v.data(), v.size() * sizeof(T));
     }
@@ -78,6 +79,9 @@ public:
             if constexpr (kByMembers<typename T::value_type>) {
                 Count(v.size());
                 for (const auto& item : v) Members(item, *this);
+            } else if constexpr (std::is_same_v<typename T::value_type, std::string>) {
+                Count(v.size());
+                for (const std::string& text : v) Text(text);
             } else {
                 Array(v);
             }
@@ -122,6 +126,7 @@ public:
     }
     template <typename T>
     bool Array(std::vector<T>* v) {
+        static_assert(std::is_trivially_copyable_v<T>, "a list of plain values");
         std::uint64_t n = 0;
         if (!Count(&n, sizeof(T))) return false;
         v->resize(static_cast<std::size_t>(n));
@@ -143,6 +148,12 @@ public:
                 if (!Count(&n, sizeof(std::uint64_t))) return false;
                 v->resize(static_cast<std::size_t>(n));
                 for (auto& item : *v) Members(item, *this);
+                return ok_;
+            } else if constexpr (std::is_same_v<typename T::value_type, std::string>) {
+                std::uint64_t n = 0;
+                if (!Count(&n, sizeof(std::uint64_t))) return false;
+                v->resize(static_cast<std::size_t>(n));
+                for (std::string& text : *v) Text(&text);
                 return ok_;
             } else {
                 return Array(v);

@@ -448,6 +448,7 @@ ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup
     row.z = RoundDigits(w[2] - setup.origin.wcs[2], i_val_digits);
     row.walls = p.bore.walls;
     row.body = entered.body;
+    if (row.body > 0 && static_cast<size_t>(row.body) <= part.bodies.size()) row.body_name = part.bodies[row.body - 1];
     row.holes = p.bore.ids;
     if (turned) std::reverse(row.holes.begin(), row.holes.end());
     row.rims = entered.rims;
@@ -490,6 +491,11 @@ DrillChart ChartOf(const part::Part& part, const ChartRequest& request) {
     }
     NameRows(&chart);
     return chart;
+}
+
+std::string BodyName(const ChartRow& row) {
+    if (!row.body_name.empty()) return row.body_name;
+    return row.body > 0 ? std::to_string(row.body) : std::string();
 }
 
 std::vector<const ChartRow*> RowsOf(const DrillChart& chart, std::size_t setup) {

@@ -66,6 +66,7 @@ struct ChartRow {
     double entry[3] = {0, 0, 0};           // absolute: the axis point at the entry face
     int walls = 1;                         // walls the drill passes through
     int body = 0;                          // the solid it is in (part::Hole::body), 0 when not known
+    std::string body_name;                 // the name the file gives that solid (part::Part::bodies), else ""
     HoleFeatures machining;                // lengths rounded to the count's decimals, as printed
     HoleFeatures exact;                    // as the model's record gives them
     HoleStandard standard;                 // what its sizes are by the standards, and its thread
@@ -107,6 +108,10 @@ struct ChartRequest {
 // without any (a part file written by hand, a session). A hole whose stack
 // has no cylinder is no row.
 DrillChart ChartOf(const part::Part& part, const ChartRequest& request);
+
+// The body as a chart names it: the file's name for it, else its number;
+// "" when not known.
+std::string BodyName(const ChartRow& row);
 
 // The rows of one setup, in chart order.
 std::vector<const ChartRow*> RowsOf(const DrillChart& chart, std::size_t setup);

@@ -390,7 +390,7 @@ std::vector<RevisionHole> ChartHoles(const DrillChart& chart) {
         row.diameter = r.exact.diameter;
         row.sizes = SizesOf(r.exact);
         row.thread = ThreadOf(r);
-        if (r.body > 0) row.body = std::to_string(r.body);
+        row.body = BodyName(r);
         rows.push_back(row);
     }
     return rows;

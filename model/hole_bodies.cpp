@@ -4,7 +4,8 @@
 // faces are found in that map, so that each face knows its solid. In an
 // assembly each instance of a part is a solid of its own (the same faces
 // placed elsewhere are other faces of the map), so the holes of two
-// instances are in two bodies.
+// instances are in two bodies. A body the file names (a STEP file's solid,
+// step_names.cpp) keeps its name.
 #include <vector>
 
 #include <TopExp.hxx>
@@ -14,7 +15,7 @@
 
 namespace orvelt::model {
 
-void NameHoleBodies(const TopoDS_Shape& shape, Part* part) {
+void NameHoleBodies(const TopoDS_Shape& shape, const std::vector<NamedSolid>& names, Part* part) {
     if (part->holes.empty()) return;
     TopTools_IndexedMapOfShape faces, solids, shells;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
@@ -32,6 +33,12 @@ void NameHoleBodies(const TopoDS_Shape& shape, Part* part) {
         }
     };
     for (int i = 1; i <= solids.Extent(); ++i) claim(solids(i));
+    for (const NamedSolid& named : names) {
+        int index = solids.FindIndex(named.solid);
+        if (index <= 0 || named.name.empty()) continue;
+        if (part->bodies.size() < static_cast<size_t>(index)) part->bodies.resize(static_cast<size_t>(index));
+        part->bodies[static_cast<size_t>(index) - 1] = named.name;
+    }
     // Shells of a solid gave their faces to it already: a shell whose faces
     // are all taken is no body of its own.
     for (int i = 1; i <= shells.Extent(); ++i) {

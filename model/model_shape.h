@@ -124,8 +124,16 @@ struct FreeSurfaces {
     std::vector<FreeSurface> cylinders, planes;
 };
 
+// A solid of the model's shape (placed as in the shape) and the name the
+// file gives it (step_names.cpp).
+struct NamedSolid {
+    TopoDS_Shape solid;
+    std::string name;
+};
+
 struct ModelShape {
     TopoDS_Shape shape;               // lengths in `unit`
+    std::vector<NamedSolid> solid_names;  // STEP: the solids the file names
     FreeSurfaces free_surfaces;       // STEP: surfaces beside the shape (step_threads.cpp)
     std::vector<ShapeDimension> dimensions;  // STEP files with semantic PMI
     LengthUnit unit = {"mm", 1.0};    // the file's own length unit
@@ -315,8 +323,12 @@ int RecogniseHoles(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& 
 
 // Sets each recognised hole's body (hole_bodies.cpp): the solid its faces
 // are in, numbered from 1 in the shape's order of solids, then of the shells
-// that are in no solid.
-void NameHoleBodies(const TopoDS_Shape& shape, Part* part);
+// that are in no solid; and the part's body names, from `names`.
+void NameHoleBodies(const TopoDS_Shape& shape, const std::vector<NamedSolid>& names, Part* part);
+
+// The names a STEP file gives the solids of `shape`, the shape its reader
+// transferred (step_names.cpp); solids it names none for are left out.
+std::vector<NamedSolid> StepSolidNames(const STEPControl_Reader& reader, const TopoDS_Shape& shape);
 
 }  // namespace orvelt::model
 

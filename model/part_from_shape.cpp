@@ -156,7 +156,6 @@ void AddShapeObjects(const TopoDS_Shape& shape, double scale, double file_precis
         if (obj.bounds == Bounds::Hole && obj.edge_type == kCircularEdge && it.full) ++stats->hole_rims;
     }
     stats->derived_rims = RecogniseHoles(shape, edges, items, bounds, scale, 1e-6 * size, !options.raw_edges, part);
-    NameHoleBodies(shape, part);
     stats->holes = static_cast<int>(part->holes.size());
     ReportProgress(options, "holes recognised: " + std::to_string(stats->holes) + " holes, " +
                         std::to_string(stats->derived_rims) + " of their rims derived");

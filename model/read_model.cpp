@@ -409,20 +409,30 @@ ModelShape OpenStep(const std::string& path, const ImportOptions& options, STEPC
     return model;
 }
 
+// The names of the solids, which only name the chart's bodies: a failure
+// to read them leaves the bodies numbered.
+void ReadSolidNames(const STEPControl_Reader& reader, ModelShape* model) {
+    try {
+        model->solid_names = StepSolidNames(reader, model->shape);
+    } catch (const Standard_OutOfMemory&) {
+        throw std::bad_alloc();
+    } catch (const Standard_Failure&) {
+        model->solid_names.clear();
+    }
+}
+
 ModelShape ReadStep(const std::string& path, const ImportOptions& options) {
     std::unique_ptr<STEPControl_Reader> owned(new STEPControl_Reader);
     HealingSettings healing(options.scratch_dir, options.fix_face_orientation);
     ModelShape model = OpenStep(path, options, *owned);
-    if (!options.read_pmi) {
-        TransferShape(path, options, owned, &model);
-        return model;
-    }
-    // The PMI is read from the file's entities and the transfer's record of
-    // what it made of each: after the transfer, before the reader goes.
+    // The names and the PMI are read from the file's entities and the
+    // transfer's record of what it made of each: after the transfer, before
+    // the reader goes.
     if (owned->NbRootsForTransfer() == 0) FailEmpty(path, model, "no shapes to read");
     owned->TransferRoots();
     model.shape = owned->OneShape();
-    ReadPmi(*owned, &model);
+    ReadSolidNames(*owned, &model);
+    if (options.read_pmi) ReadPmi(*owned, &model);
     KeepIfAsked(options, owned);
     return model;
 }
@@ -552,7 +562,10 @@ part::Part ImportModel(const std::string& path, const ImportOptions& options, Im
     }
     if (!model.shape.IsNull())
         FailingAsFile(path, "the model's edges could not be read",
-                      [&] { AddShapeObjects(model.shape, scale, model.precision, options, &part, &st); });
+                      [&] {
+                          AddShapeObjects(model.shape, scale, model.precision, options, &part, &st);
+                          NameHoleBodies(model.shape, model.solid_names, &part);
+                      });
     AttachModelledThreads(model.free_surfaces, scale, &part.holes);
     if (faces == 0 && st.free_circles == 0) FailEmpty(path, model, "no faces or circles to count");
     if (options.display_mesh && faces > 0) {

@@ -42,7 +42,7 @@ template <class R, class Visit>
 void VisitPartMembers(R& part, Visit&& visit) {
     visit(part.name), visit(part.unit), visit(part.model_unit), visit(part.wcs), visit(part.objects);
     visit(part.rimless_holes), visit(part.unmeasured), visit(part.holes), visit(part.box), visit(part.dimensions);
-    visit(part.open_walls);
+    visit(part.open_walls), visit(part.bodies);
 }
 
 }  // namespace orvelt::part

@@ -232,6 +232,11 @@ struct Part {
     std::vector<OpenWall> open_walls; // imported parts only: hole walls too little round for a hole
     Box box;                          // imported parts only: the box around the model
     std::vector<SizeDimension> dimensions;   // imported parts only: the model's own size dimensions
+    // Imported parts only: the name the file gives each body (a hole's
+    // `body`, from 1): its part, with the solid's own name in a part of
+    // several and the instance in an assembly ("bracket (bracket left)");
+    // "" for a body the file does not name. Empty where it names none.
+    std::vector<std::string> bodies;
     DisplayMesh mesh;                 // imported parts only, when asked: the faces to draw
 };
 

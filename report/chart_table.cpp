@@ -167,7 +167,7 @@ std::vector<std::vector<std::string>> ChartFields(const DrillChart& chart, bool 
         std::vector<std::string> thread = ThreadFields(r, ascii);
         row.insert(row.end(), thread.begin(), thread.end());
         std::vector<std::string> counted = CountedFields(chart, r);
-        std::vector<std::string> rest = {r.body > 0 ? std::to_string(r.body) : std::string(),
+        std::vector<std::string> rest = {BodyName(r),
                                          counted[0],
                                          counted[1],
                                          counted[2],
@@ -247,6 +247,7 @@ Json RowJson(const DrillChart& chart, const ChartRow& r, bool ascii, const PmiCh
     for (size_t i = 0; i < printed.size(); ++i)
         row[kMachiningKeys[i]] = printed[i].empty() ? Json(nullptr) : Json(printed[i]);
     row["body"] = r.body > 0 ? Json(r.body) : Json(nullptr);
+    row["body_name"] = r.body_name.empty() ? Json(nullptr) : Json(r.body_name);
     Json counted = Json::array();
     for (const ChartRow::Counted& c : r.counted)
         counted.push_back({{"direction", c.direction}, {"group", c.group}, {"hole", c.hole}, {"diameters", c.diameters}});
@@ -392,6 +393,9 @@ ChartRow RowOfJson(const Json& j, const DrillChart& chart, const std::string& wh
     r.walls = IntegerOf(Member(j, "walls", where), where + ".walls");
     const Json& body = Member(j, "body", where);
     r.body = body.is_null() ? 0 : IntegerOf(body, where + ".body");
+    // Charts written before bodies had names have none.
+    if (const auto name = j.find("body_name"); name != j.end() && !name->is_null())
+        r.body_name = TextOf(*name, where + ".body_name");
     const Json& counted = Member(j, "counted", where);
     if (!counted.is_array()) throw std::runtime_error(where + ".counted: expected an array");
     for (size_t i = 0; i < counted.size(); ++i) {
@@ -538,7 +542,7 @@ std::vector<std::string> LetterLines(const DrillChart& chart, const ChartSetup& 
         if (bodies.size() > 1) {
             std::vector<std::string> in;
             for (const ChartRow* r : rows) {
-                std::string b = r->body > 0 ? std::to_string(r->body) : "?";
+                std::string b = r->body > 0 ? BodyName(*r) : "?";
                 if (std::find(in.begin(), in.end(), b) == in.end()) in.push_back(b);
             }
             line += in.size() == 1 ? ", body " + in[0] : ", bodies " + Joined(in, ", ");

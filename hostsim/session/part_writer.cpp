@@ -265,6 +265,14 @@ std::string PartToJson(const Part& part) {
         for (std::size_t k = 0; k < o.faces.size(); ++k) w.out += (k ? ", " : "") + std::to_string(o.faces[k]);
         w.out += "]";
     });
+    if (!part.bodies.empty()) {
+        w.out += ",\n    \"bodies\": [";
+        for (std::size_t i = 0; i < part.bodies.size(); ++i) {
+            if (i) w.out += ", ";
+            w.Text(part.bodies[i]);
+        }
+        w.out += "]";
+    }
     w.out += "\n  }\n}\n";
     return w.out;
 }

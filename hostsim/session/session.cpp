@@ -448,7 +448,12 @@ void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& pa
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
     r.Members(j, path, {"name", "unit", "model_unit", "wcs", "box", "objects", "rimless_holes", "unmeasured", "holes",
-                        "dimensions", "open_walls"});
+                        "dimensions", "open_walls", "bodies"});
+    if (const json* bodies = Find(j, "bodies")) {
+        std::string at = Child(path, "bodies");
+        for (std::size_t i = 0; i < r.Array(*bodies, at, "body names").size(); ++i)
+            part.bodies.push_back(r.String((*bodies)[i], Index(at, i)));
+    }
     if (const json* items = Find(j, "unmeasured"))
         ReadItems(r, *items, Child(path, "unmeasured"), "unmeasured items", ReadUnmeasuredItem, part.unmeasured);
     if (const json* dimensions = Find(j, "dimensions"))

@@ -176,6 +176,28 @@ class SidesEndsAndBodies(unittest.TestCase):
             xs = sorted(float(r["x"]) for r in rows)
             self.assertAlmostEqual(xs[1] - xs[0], apart, places=6, msg=name)
 
+    def test_bodies_by_the_names_the_file_gives_them(self):
+        # A part placed twice is named by its part and each instance; a part
+        # of two unnamed solids by its part and each solid's number.
+        rows, out = chart_of("named")
+        by_x = sorted((round(float(r["x"])), r["body"]) for r in rows)
+        self.assertEqual(by_x, [(20, "bracket (bracket left)"), (120, "bracket (bracket right)"),
+                                (320, "base: 1"), (320, "base: 2")])
+        self.assertIn("bodies bracket (bracket left), bracket (bracket right)", out)
+        table = scratch("named.json")
+        run("count", os.path.join(scratch("parts"), "named.step"), "--table", table, "-q")
+        with open(table, encoding="utf-8") as f:
+            holes = json.load(f)["holes"]
+        self.assertEqual(sorted((h["body"], h["body_name"]) for h in holes),
+                         [(1, "bracket (bracket left)"), (2, "bracket (bracket right)"), (3, "base: 1"),
+                          (4, "base: 2")])
+        # The part file keeps the names.
+        part = scratch("named_part.json")
+        run("import", os.path.join(scratch("parts"), "named.step"), "-o", part)
+        from_part = scratch("named_part.csv")
+        run("count", part, "--table", from_part, "--table-format", "csv", "-q")
+        self.assertEqual(sorted(r["body"] for r in read_csv(from_part)), sorted(r["body"] for r in rows))
+
     def test_the_json_chart_matches_the_csv(self):
         path = os.path.join(scratch("parts"), "both_faces.step")
         table = scratch("both_faces.json")

@@ -12,6 +12,10 @@
 //                      Ø5 through both at (20, 20)
 //   side_by_side.step  two 40 x 40 x 10 plates a metre apart, each with a Ø6 at its middle
 //   assembly.step      one such plate placed twice, an assembly of two instances
+//   named.step         an assembly "fixture" named as CAD systems name one: the
+//                      plate as part "bracket", placed as "bracket left" and
+//                      "bracket right" 100 apart, and "base", a part of two
+//                      solids (the stacked block and plate) at x 300
 //
 // Usage: chart_parts DIR
 #include <cstdio>
@@ -88,5 +92,9 @@ int main(int argc, char** argv) {
     TopoDS_Shape one = Cut(Box(0, 0, 0, 40, 40, 10), Drill(20, 20, 10, 6));
     WriteStep(model_fixtures::Compound({one, Moved(one, 1000)}), dir + "/side_by_side.step");
     model_fixtures::WriteStepAssembly(model_fixtures::Compound({one, Moved(one, 100)}), dir + "/assembly.step");
+    model_fixtures::WriteNamedAssembly("fixture",
+                                       {{"bracket", one, {{"bracket left", 0}, {"bracket right", 100}}},
+                                        {"base", model_fixtures::Compound({block, plate}), {{"base", 300}}}},
+                                       dir + "/named.step");
     return 0;
 }

@@ -44,6 +44,7 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TDataStd_Name.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDimTolObjects_DimensionObject.hxx>
 #include <XCAFDoc_DimTolTool.hxx>
@@ -271,6 +272,32 @@ void WriteStepWithDimensions(const TopoDS_Shape& shape, const std::vector<Dimens
     writer.SetDimTolMode(true);
     bool ok = writer.Transfer(doc, STEPControl_AsIs) && writer.Write(path.c_str()) == IFSelect_RetDone;
     Interface_Static::SetIVal("write.step.schema", 1);
+    if (!ok) throw std::runtime_error("model_fixtures: cannot write " + path);
+}
+
+void WriteNamedAssembly(const std::string& name, const std::vector<NamedPart>& parts, const std::string& path) {
+    Quiet();
+    STEPControl_Controller::Init();
+    Handle(TDocStd_Document) doc;
+    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+    Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+    TDF_Label assembly = shapes->NewShape();
+    TDataStd_Name::Set(assembly, name.c_str());
+    for (const NamedPart& part : parts) {
+        TDF_Label label = shapes->AddShape(part.shape, false);
+        TDataStd_Name::Set(label, part.name.c_str());
+        for (const auto& instance : part.instances) {
+            gp_Trsf move;
+            move.SetTranslation(gp_Vec(instance.second, 0, 0));
+            TDF_Label placed = shapes->AddComponent(assembly, label, TopLoc_Location(move));
+            TDataStd_Name::Set(placed, instance.first.c_str());
+        }
+    }
+    shapes->UpdateAssemblies();
+    Interface_Static::SetIVal("write.step.assembly", 1);  // off, each instance would be a product of its own
+    STEPCAFControl_Writer writer;
+    bool ok = writer.Transfer(doc, STEPControl_AsIs) && writer.Write(path.c_str()) == IFSelect_RetDone;
+    Interface_Static::SetIVal("write.step.assembly", 0);
     if (!ok) throw std::runtime_error("model_fixtures: cannot write " + path);
 }
 

@@ -68,6 +68,14 @@ TopoDS_Shape RotatedAboutX(const TopoDS_Shape& shape, double degrees);
 void WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM");
 // A compound as an assembly: each of its shapes a component product of its own.
 void WriteStepAssembly(const TopoDS_Shape& compound, const std::string& path);
+// An assembly named as a CAD system names one: each part a named product,
+// placed by named instances (moved along X by `x`).
+struct NamedPart {
+    std::string name;
+    TopoDS_Shape shape;
+    std::vector<std::pair<std::string, double>> instances;  // instance name, x
+};
+void WriteNamedAssembly(const std::string& name, const std::vector<NamedPart>& parts, const std::string& path);
 // `faces_only`: each face a trimmed surface on its own, no solid (as many
 // IGES exporters write), so that the reader must sew them.
 void WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM", bool faces_only = false);
