@@ -17,6 +17,7 @@ static_assert(std::is_trivially_copyable<part::RimlessHole>::value, "so are riml
 static_assert(std::is_trivially_copyable<part::Wcs>::value, "and the WCS");
 static_assert(std::is_trivially_copyable<part::HoleSegment>::value, "and the segments of holes");
 static_assert(std::is_trivially_copyable<part::SizeDimension::Face>::value, "and the faces of dimensions");
+static_assert(std::is_trivially_copyable<part::HoleFeature::Value>::value, "and the values of hole features");
 
 template <typename T>
 struct IsVector : std::false_type {};
@@ -28,7 +29,8 @@ struct IsVector<std::vector<T>> : std::true_type {};
 template <typename T>
 constexpr bool kByMembers = std::is_same_v<T, part::Hole> || std::is_same_v<T, part::SizeDimension> ||
                             std::is_same_v<T, part::UnmeasuredItem> || std::is_same_v<T, part::Box> ||
-                            std::is_same_v<T, part::OpenWall>;
+                            std::is_same_v<T, part::OpenWall> || std::is_same_v<T, part::HoleFeature> ||
+                            std::is_same_v<T, part::HoleFeature::Occurrence>;
 
 // The counts of ImportStats in the order they are written.
 int model::ImportStats::* const kImportCountMembers[] = {
@@ -48,6 +50,8 @@ void Members(R& record, Visit& v) {
     else if constexpr (std::is_same_v<Record, part::SizeDimension>) part::VisitDimensionMembers(record, v);
     else if constexpr (std::is_same_v<Record, part::UnmeasuredItem>) part::VisitUnmeasuredMembers(record, v);
     else if constexpr (std::is_same_v<Record, part::OpenWall>) part::VisitOpenWallMembers(record, v);
+    else if constexpr (std::is_same_v<Record, part::HoleFeature>) part::VisitHoleFeatureMembers(record, v);
+    else if constexpr (std::is_same_v<Record, part::HoleFeature::Occurrence>) part::VisitOccurrenceMembers(record, v);
     else part::VisitBoxMembers(record, v);
 }
 

@@ -77,6 +77,14 @@ bool ParseDimensionKind(const std::string& name, orvelt::part::SizeDimension::Ki
 const char* ToleranceFormName(orvelt::part::SizeDimension::Tolerance form);
 bool ParseToleranceForm(const std::string& name, orvelt::part::SizeDimension::Tolerance* form);
 
+// A hole feature's kind ("round", "counterbore", "countersink",
+// "counterdrill", "spotface") and its bottom ("flat", "drill point",
+// "other"; "" when not given), as part files write them.
+const char* HoleFeatureKindName(orvelt::part::HoleFeature::Kind kind);
+bool ParseHoleFeatureKind(const std::string& name, orvelt::part::HoleFeature::Kind* kind);
+const char* HoleBottomName(orvelt::part::HoleFeature::Bottom bottom);
+bool ParseHoleBottom(const std::string& name, orvelt::part::HoleFeature::Bottom* bottom);
+
 }  // namespace hostsim
 
 #endif

@@ -24,6 +24,18 @@ void VisitDimensionMembers(R& d, Visit&& visit) {
 }
 
 template <class R, class Visit>
+void VisitHoleFeatureMembers(R& f, Visit&& visit) {
+    visit(f.kind), visit(f.bottom), visit(f.id), visit(f.unit), visit(f.through), visit(f.diameter), visit(f.depth);
+    visit(f.point_angle), visit(f.counter_diameter), visit(f.counter_depth), visit(f.countersink_angle);
+    visit(f.occurrences);
+}
+
+template <class R, class Visit>
+void VisitOccurrenceMembers(R& o, Visit&& visit) {
+    visit(o.id), visit(o.faces), visit(o.placed), visit(o.point), visit(o.axis);
+}
+
+template <class R, class Visit>
 void VisitUnmeasuredMembers(R& item, Visit&& visit) {
     visit(item.kind), visit(item.number), visit(item.message);
 }
@@ -42,7 +54,7 @@ template <class R, class Visit>
 void VisitPartMembers(R& part, Visit&& visit) {
     visit(part.name), visit(part.unit), visit(part.model_unit), visit(part.wcs), visit(part.objects);
     visit(part.rimless_holes), visit(part.unmeasured), visit(part.holes), visit(part.box), visit(part.dimensions);
-    visit(part.open_walls), visit(part.bodies);
+    visit(part.open_walls), visit(part.bodies), visit(part.hole_features);
 }
 
 }  // namespace orvelt::part

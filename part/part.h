@@ -197,6 +197,46 @@ struct SizeDimension {
     std::vector<Face> faces;
 };
 
+// A hole feature of the model's PMI (AP242's later editions): a definition
+// of a hole's machining (a round hole, a counterbore, countersink,
+// counterdrill or spotface hole) with its values as the file gives them, and
+// the occurrences of it the file places, each tied to the faces of a hole
+// or to a placement. Imported parts only; the host ignores it.
+struct HoleFeature {
+    enum class Kind : unsigned char { Round, Counterbore, Countersink, Counterdrill, Spotface } kind = Kind::Round;
+    // How a hole's bottom is given: not at all, flat, a drill point (a cone
+    // to a point, `point_angle`), or another form (a spherical bottom).
+    enum class Bottom : unsigned char { NotGiven, Flat, DrillPoint, Other } bottom = Bottom::NotGiven;
+    // A length or angle of the definition, in the definition's `unit` (an
+    // angle in degrees), with its deviations where the file gives them.
+    struct Value {
+        bool given = false;
+        double nominal = 0;
+        // None: no tolerance; Deviations: `upper` and `lower` (+0.1 / -0.05);
+        // Unread: a form of tolerance this reader does not take (a fit class),
+        // so the value is not checked.
+        enum class Tolerance : unsigned char { None, Deviations, Unread } tolerance = Tolerance::None;
+        double upper = 0, lower = 0;
+    };
+    struct Occurrence {
+        int id = 0;                   // its STEP entity number
+        std::vector<int> faces;       // 1-based, in the face map of the shape counted
+        bool placed = false;          // a placement given: a point on the hole's axis and the axis
+        double point[3] = {0, 0, 0};  // absolute, in the part's unit
+        double axis[3] = {0, 0, 1};
+    };
+    int id = 0;                       // the definition's STEP entity number
+    std::string unit;                 // the lengths' unit (kLengthUnits), maybe not the part's
+    bool through = false;
+    Value diameter, depth;            // the drill; a through hole's depth is not given
+    Value point_angle;                // DrillPoint: its included angle
+    // The counterbore's, counterdrill's or spotface's diameter and depth; a
+    // countersink's diameter at the entry.
+    Value counter_diameter, counter_depth;
+    Value countersink_angle;          // Countersink and Counterdrill: included angle
+    std::vector<Occurrence> occurrences;
+};
+
 // An imported model's faces as triangles, for drawing the part shaded
 // (orvelt count --html). Made only when asked, at a tolerance fit for a
 // screen, never for counting; the host never looks at it.
@@ -237,6 +277,7 @@ struct Part {
     // several and the instance in an assembly ("bracket (bracket left)");
     // "" for a body the file does not name. Empty where it names none.
     std::vector<std::string> bodies;
+    std::vector<HoleFeature> hole_features;  // imported parts only: the model's own hole definitions
     DisplayMesh mesh;                 // imported parts only, when asked: the faces to draw
 };
 

@@ -63,6 +63,52 @@ void WriteList(Writer& w, const std::string& name, const std::vector<T>& items, 
     w.out += "\n    ]";
 }
 
+// A value of a hole feature: its nominal and, where given, its deviations
+// or that its tolerance is of a form not read.
+void WriteFeatureValue(Writer& w, const char* name, const HoleFeature::Value& v, const std::string& where) {
+    if (!v.given) return;
+    w.out += std::string(", \"") + name + "\": { \"nominal\": ";
+    w.Number(v.nominal, where + "." + name);
+    if (v.tolerance == HoleFeature::Value::Tolerance::Deviations) {
+        w.out += ", \"upper\": ";
+        w.Number(v.upper, where + "." + name + ".upper");
+        w.out += ", \"lower\": ";
+        w.Number(v.lower, where + "." + name + ".lower");
+    } else if (v.tolerance == HoleFeature::Value::Tolerance::Unread) {
+        w.out += ", \"tolerance\": \"unread\"";
+    }
+    w.out += " }";
+}
+
+void WriteHoleFeature(Writer& w, const HoleFeature& f, const std::string& where) {
+    w.out += "\"id\": " + std::to_string(f.id) + ", \"kind\": \"" + HoleFeatureKindName(f.kind) + "\", \"unit\": ";
+    w.Text(f.unit);
+    w.out += f.through ? ", \"through\": true" : ", \"through\": false";
+    if (f.bottom != HoleFeature::Bottom::NotGiven)
+        w.out += std::string(", \"bottom\": \"") + HoleBottomName(f.bottom) + "\"";
+    WriteFeatureValue(w, "diameter", f.diameter, where);
+    WriteFeatureValue(w, "depth", f.depth, where);
+    WriteFeatureValue(w, "point_angle", f.point_angle, where);
+    WriteFeatureValue(w, "counter_diameter", f.counter_diameter, where);
+    WriteFeatureValue(w, "counter_depth", f.counter_depth, where);
+    WriteFeatureValue(w, "countersink_angle", f.countersink_angle, where);
+    w.out += ", \"occurrences\": [";
+    for (std::size_t k = 0; k < f.occurrences.size(); ++k) {
+        const HoleFeature::Occurrence& o = f.occurrences[k];
+        std::string at = where + ".occurrences[" + std::to_string(k) + "]";
+        w.out += (k ? ", { \"id\": " : "{ \"id\": ") + std::to_string(o.id) + ", \"faces\": ";
+        Integers(w, o.faces);
+        if (o.placed) {
+            w.out += ", \"point\": ";
+            w.Numbers(o.point, 3, at + ".point");
+            w.out += ", \"axis\": ";
+            w.Numbers(o.axis, 3, at + ".axis");
+        }
+        w.out += " }";
+    }
+    w.out += "]";
+}
+
 // A hole's members, its segments in order from the entry.
 void WriteHole(Writer& w, const Hole& h, const std::string& where) {
     w.out += "\"id\": " + std::to_string(h.id) + ", \"axis\": ";
@@ -251,6 +297,9 @@ std::string PartToJson(const Part& part) {
         w.out += "]";
     });
     WriteList(w, "holes", part.holes, [&w](const Hole& h, const std::string& where) { WriteHole(w, h, where); });
+    WriteList(w, "hole_features", part.hole_features, [&w](const HoleFeature& f, const std::string& where) {
+        WriteHoleFeature(w, f, where);
+    });
     WriteList(w, "open_walls", part.open_walls, [&w](const OpenWall& o, const std::string& where) {
         w.out += o.cone ? "\"surface\": \"cone\"" : "\"surface\": \"cylinder\"";
         w.out += ", \"diameter\": ";
@@ -285,6 +334,8 @@ const char* const kHoleEndNames[] = {"through", "flat bottom", "drill point"};
 const char* const kSegmentKindNames[] = {"cylinder", "cone"};
 const char* const kDimensionKindNames[] = {"diameter", "radius", "distance"};
 const char* const kToleranceNames[] = {"none", "plus-minus", "limits", "fit class"};
+const char* const kHoleFeatureKindNames[] = {"round", "counterbore", "countersink", "counterdrill", "spotface"};
+const char* const kHoleBottomNames[] = {"", "flat", "drill point", "other"};
 
 // The value whose name, in an enum's table of names, is `name`.
 template <typename Enum, std::size_t N>
@@ -306,6 +357,18 @@ const char* DimensionKindName(SizeDimension::Kind kind) { return kDimensionKindN
 
 bool ParseDimensionKind(const std::string& name, SizeDimension::Kind* kind) {
     return ParseName(kDimensionKindNames, name, kind);
+}
+
+const char* HoleFeatureKindName(HoleFeature::Kind kind) { return kHoleFeatureKindNames[static_cast<int>(kind)]; }
+
+bool ParseHoleFeatureKind(const std::string& name, HoleFeature::Kind* kind) {
+    return ParseName(kHoleFeatureKindNames, name, kind);
+}
+
+const char* HoleBottomName(HoleFeature::Bottom bottom) { return kHoleBottomNames[static_cast<int>(bottom)]; }
+
+bool ParseHoleBottom(const std::string& name, HoleFeature::Bottom* bottom) {
+    return !name.empty() && ParseName(kHoleBottomNames, name, bottom);
 }
 
 const char* ToleranceFormName(SizeDimension::Tolerance form) { return kToleranceNames[static_cast<int>(form)]; }

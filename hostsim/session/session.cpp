@@ -317,6 +317,78 @@ void ReadDimension(const Reader& r, const json& j, const std::string& path, Size
     ReadItems(r, *Find(j, "faces"), Child(path, "faces"), "faces", ReadDimensionFace, d.faces);
 }
 
+void ReadFeatureValue(const Reader& r, const json& j, const std::string& path, const char* name, HoleFeature::Value& v) {
+    const json* value = Find(j, name);
+    if (!value) return;
+    std::string at = Child(path, name);
+    r.Members(*value, at, {"nominal", "upper", "lower", "tolerance"});
+    const json* nominal = Find(*value, "nominal");
+    if (!nominal) r.Fail(at, "missing member \"nominal\"");
+    v.given = true;
+    v.nominal = r.Number(*nominal, Child(at, "nominal"));
+    const json *upper = Find(*value, "upper"), *lower = Find(*value, "lower"), *form = Find(*value, "tolerance");
+    if ((upper == nullptr) != (lower == nullptr)) r.Fail(at, "\"upper\" and \"lower\" go together");
+    if (upper) {
+        if (form) r.Fail(Child(at, "tolerance"), "a value with deviations has no other tolerance");
+        v.tolerance = HoleFeature::Value::Tolerance::Deviations;
+        v.upper = r.Number(*upper, Child(at, "upper"));
+        v.lower = r.Number(*lower, Child(at, "lower"));
+        if (v.lower > v.upper) r.Fail(Child(at, "lower"), "the lower value is above the upper one");
+    } else if (form) {
+        if (r.String(*form, Child(at, "tolerance")) != "unread")
+            r.Fail(Child(at, "tolerance"), "expected \"unread\", got " + Describe(*form));
+        v.tolerance = HoleFeature::Value::Tolerance::Unread;
+    }
+}
+
+void ReadOccurrence(const Reader& r, const json& j, const std::string& path, HoleFeature::Occurrence& o) {
+    r.Members(j, path, {"id", "faces", "point", "axis"});
+    for (const char* name : {"id", "faces"})
+        if (!Find(j, name)) r.Fail(path, std::string("missing member \"") + name + "\"");
+    o.id = static_cast<int>(r.Integer(*Find(j, "id"), Child(path, "id"), 1, INT_MAX, "a positive integer"));
+    const json& faces = *Find(j, "faces");
+    if (!faces.is_array()) r.Fail(Child(path, "faces"), "expected an array of face numbers, got " + Describe(faces));
+    for (std::size_t k = 0; k < faces.size(); ++k)
+        o.faces.push_back(static_cast<int>(
+            r.Integer(faces[k], Child(path, "faces") + "[" + std::to_string(k) + "]", 1, INT_MAX, "a positive integer")));
+    const json *point = Find(j, "point"), *axis = Find(j, "axis");
+    if ((point == nullptr) != (axis == nullptr)) r.Fail(path, "\"point\" and \"axis\" go together");
+    if (point) {
+        o.placed = true;
+        ReadTriple(r, *point, Child(path, "point"), o.point);
+        ReadTriple(r, *axis, Child(path, "axis"), o.axis);
+    }
+}
+
+void ReadHoleFeature(const Reader& r, const json& j, const std::string& path, HoleFeature& f) {
+    r.Members(j, path, {"id", "kind", "unit", "through", "bottom", "diameter", "depth", "point_angle",
+                        "counter_diameter", "counter_depth", "countersink_angle", "occurrences"});
+    for (const char* name : {"id", "kind", "unit", "through", "occurrences"})
+        if (!Find(j, name)) r.Fail(path, std::string("missing member \"") + name + "\"");
+    f.id = static_cast<int>(r.Integer(*Find(j, "id"), Child(path, "id"), 1, INT_MAX, "a positive integer"));
+    const json& kind = *Find(j, "kind");
+    if (!ParseHoleFeatureKind(r.String(kind, Child(path, "kind")), &f.kind))
+        r.Fail(Child(path, "kind"),
+               "expected \"round\", \"counterbore\", \"countersink\", \"counterdrill\" or \"spotface\", got " +
+                   Describe(kind));
+    const json& unit = *Find(j, "unit");
+    f.unit = r.String(unit, Child(path, "unit"));
+    if (!IsLengthUnit(f.unit)) r.Fail(Child(path, "unit"), "expected a length unit, got " + Describe(unit));
+    const json& through = *Find(j, "through");
+    if (!through.is_boolean()) r.Fail(Child(path, "through"), "expected true or false, got " + Describe(through));
+    f.through = through.get<bool>();
+    if (const json* bottom = Find(j, "bottom"))
+        if (!ParseHoleBottom(r.String(*bottom, Child(path, "bottom")), &f.bottom))
+            r.Fail(Child(path, "bottom"), "expected \"flat\", \"drill point\" or \"other\", got " + Describe(*bottom));
+    ReadFeatureValue(r, j, path, "diameter", f.diameter);
+    ReadFeatureValue(r, j, path, "depth", f.depth);
+    ReadFeatureValue(r, j, path, "point_angle", f.point_angle);
+    ReadFeatureValue(r, j, path, "counter_diameter", f.counter_diameter);
+    ReadFeatureValue(r, j, path, "counter_depth", f.counter_depth);
+    ReadFeatureValue(r, j, path, "countersink_angle", f.countersink_angle);
+    ReadItems(r, *Find(j, "occurrences"), Child(path, "occurrences"), "occurrences", ReadOccurrence, f.occurrences);
+}
+
 void ReadSegment(const Reader& r, const json& j, const std::string& path, HoleSegment& s) {
     enum Member { kSegmentKind, kStart, kEnd, kStartDiameter, kEndDiameter, kSegmentMembers };
     static const char* const kNames[kSegmentMembers] = {"kind", "start", "end", "start_diameter", "end_diameter"};
@@ -448,7 +520,7 @@ void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& pa
 // The part's members other than its objects, which ObjectsReader has read.
 void ReadPart(const Reader& r, const json& j, const std::string& path, Part& part) {
     r.Members(j, path, {"name", "unit", "model_unit", "wcs", "box", "objects", "rimless_holes", "unmeasured", "holes",
-                        "dimensions", "open_walls", "bodies"});
+                        "dimensions", "open_walls", "bodies", "hole_features"});
     if (const json* bodies = Find(j, "bodies")) {
         std::string at = Child(path, "bodies");
         for (std::size_t i = 0; i < r.Array(*bodies, at, "body names").size(); ++i)
@@ -458,6 +530,8 @@ void ReadPart(const Reader& r, const json& j, const std::string& path, Part& par
         ReadItems(r, *items, Child(path, "unmeasured"), "unmeasured items", ReadUnmeasuredItem, part.unmeasured);
     if (const json* dimensions = Find(j, "dimensions"))
         ReadItems(r, *dimensions, Child(path, "dimensions"), "dimensions", ReadDimension, part.dimensions);
+    if (const json* features = Find(j, "hole_features"))
+        ReadItems(r, *features, Child(path, "hole_features"), "hole features", ReadHoleFeature, part.hole_features);
     if (const json* holes = Find(j, "holes")) ReadHoles(r, *holes, Child(path, "holes"), part);
     if (const json* walls = Find(j, "open_walls"))
         ReadItems(r, *walls, Child(path, "open_walls"), "open walls", ReadOpenWall, part.open_walls);

@@ -127,6 +127,25 @@ TEST(PartBytes, EveryMemberOfTheRecordsArrives) {
     d.faces[0].placed = true;
     d.faces[0].point[1] = 2.5;
     part.dimensions = {d, orvelt::part::SizeDimension()};
+    orvelt::part::HoleFeature f;
+    f.kind = orvelt::part::HoleFeature::Kind::Spotface;
+    f.bottom = orvelt::part::HoleFeature::Bottom::DrillPoint;
+    f.id = 91000;
+    f.unit = "inch";
+    f.through = true;
+    f.diameter = {true, 0.25, orvelt::part::HoleFeature::Value::Tolerance::Deviations, 0.005, -0.001};
+    f.depth.nominal = 2;
+    f.point_angle.given = true;
+    f.counter_diameter.tolerance = orvelt::part::HoleFeature::Value::Tolerance::Unread;
+    f.counter_depth.upper = 0.1;
+    f.countersink_angle.lower = -1;
+    f.occurrences.resize(2);
+    f.occurrences[1].id = 91002;
+    f.occurrences[1].faces = {7, 8};
+    f.occurrences[1].placed = true;
+    f.occurrences[1].point[0] = 1.5;
+    f.occurrences[1].axis[2] = -1;
+    part.hole_features = {f};
     part.box.known = true;
     part.box.min[0] = -2;
     part.box.max[2] = 40;
@@ -172,6 +191,29 @@ TEST(PartBytes, EveryMemberOfTheRecordsArrives) {
     EXPECT_EQ(got.box.max[2], 40);
     EXPECT_EQ(got.model_unit, "m");
     EXPECT_EQ(got.unmeasured.at(0).message, "no surface");
+    ASSERT_EQ(got.hole_features.size(), 1u);
+    const orvelt::part::HoleFeature& k = got.hole_features[0];
+    EXPECT_EQ(k.kind, f.kind);
+    EXPECT_EQ(k.bottom, f.bottom);
+    EXPECT_EQ(k.id, 91000);
+    EXPECT_EQ(k.unit, "inch");
+    EXPECT_TRUE(k.through);
+    EXPECT_TRUE(k.diameter.given);
+    EXPECT_EQ(k.diameter.nominal, 0.25);
+    EXPECT_EQ(k.diameter.tolerance, f.diameter.tolerance);
+    EXPECT_EQ(k.diameter.upper, 0.005);
+    EXPECT_EQ(k.diameter.lower, -0.001);
+    EXPECT_EQ(k.depth.nominal, 2);
+    EXPECT_TRUE(k.point_angle.given);
+    EXPECT_EQ(k.counter_diameter.tolerance, f.counter_diameter.tolerance);
+    EXPECT_EQ(k.counter_depth.upper, 0.1);
+    EXPECT_EQ(k.countersink_angle.lower, -1);
+    ASSERT_EQ(k.occurrences.size(), 2u);
+    EXPECT_EQ(k.occurrences[1].id, 91002);
+    EXPECT_EQ(k.occurrences[1].faces, (std::vector<int>{7, 8}));
+    EXPECT_TRUE(k.occurrences[1].placed);
+    EXPECT_EQ(k.occurrences[1].point[0], 1.5);
+    EXPECT_EQ(k.occurrences[1].axis[2], -1);
 }
 
 TEST(PartBytes, RoundTripAndNothingShortOfWhole) {

@@ -236,6 +236,21 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
         {"plus-minus dimension without its lower deviation", R"({"part": {"dimensions": [{"id": 5,
             "kind": "diameter", "nominal": 6, "unit": "mm", "tolerance": "plus-minus", "upper": 0.1, "faces": []}]}})",
          "bad.json: part.dimensions[0]: missing member \"lower\" (its tolerance has one)"},
+        {"hole feature of no known kind", R"({"part": {"hole_features": [{"id": 5, "kind": "slot", "unit": "mm",
+            "through": true, "occurrences": []}]}})",
+         "bad.json: part.hole_features[0].kind: expected \"round\", \"counterbore\", \"countersink\", \"counterdrill\" or "
+         "\"spotface\", got the string \"slot\""},
+        {"hole feature value with one deviation", R"({"part": {"hole_features": [{"id": 5, "kind": "round",
+            "unit": "mm", "through": true, "diameter": {"nominal": 6, "upper": 0.1}, "occurrences": []}]}})",
+         "bad.json: part.hole_features[0].diameter: \"upper\" and \"lower\" go together"},
+        {"hole feature deviations upside down", R"({"part": {"hole_features": [{"id": 5, "kind": "round",
+            "unit": "mm", "through": true, "diameter": {"nominal": 6, "upper": -0.1, "lower": 0.1},
+            "occurrences": []}]}})",
+         "bad.json: part.hole_features[0].diameter.lower: the lower value is above the upper one"},
+        {"hole feature occurrence placed without its axis", R"({"part": {"hole_features": [{"id": 5,
+            "kind": "round", "unit": "mm", "through": true, "occurrences": [{"id": 6, "faces": [],
+            "point": [0, 0, 0]}]}]}})",
+         "bad.json: part.hole_features[0].occurrences[0]: \"point\" and \"axis\" go together"},
         {"limits upside down", R"({"part": {"dimensions": [{"id": 5, "kind": "diameter", "nominal": 6,
             "unit": "mm", "tolerance": "limits", "upper": 5.9, "lower": 6.1, "faces": []}]}})",
          "bad.json: part.dimensions[0].lower: the lower value is above the upper one"},
@@ -310,7 +325,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             {"tag": 1, "kind": "circle", "radius": 1e307, "arc_center": [1.7e308, 0, 0]}]}})",
          "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
         {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
-         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"box\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\", \"dimensions\", \"open_walls\", \"bodies\")"},
+         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"box\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\", \"dimensions\", \"open_walls\", \"bodies\", \"hole_features\")"},
         {"axis too short to have a length", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
             "center": [0, 0, 0], "axis": [1e-320, 0, 0]}]}})",
          "bad.json: part.objects[0].axis: expected a direction, got a vector too short to have a length (its squared "
@@ -772,6 +787,70 @@ TEST(PartWriter, DimensionsRoundTrip) {
             for (int c = 0; c < 3; ++c) {
                 EXPECT_EQ(b.faces[k].point[c], a.faces[k].point[c]);
                 EXPECT_EQ(b.faces[k].direction[c], a.faces[k].direction[c]);
+            }
+        }
+    }
+}
+
+// Hole features in a part file: each value with its deviations or an
+// unread tolerance, the bottom, the occurrences with and without a
+// placement, written and read back as they were.
+TEST(PartFileWriter, HoleFeaturesRoundTrip) {
+    using orvelt::part::HoleFeature;
+    orvelt::part::Part part;
+    part.unit = "mm";
+    HoleFeature f;
+    f.kind = HoleFeature::Kind::Counterdrill;
+    f.bottom = HoleFeature::Bottom::DrillPoint;
+    f.id = 91000;
+    f.unit = "inch";
+    f.diameter = {true, 0.25, HoleFeature::Value::Tolerance::Deviations, 0.005, -0.001};
+    f.depth = {true, 1.5, HoleFeature::Value::Tolerance::Unread, 0, 0};
+    f.point_angle = {true, 118, HoleFeature::Value::Tolerance::None, 0, 0};
+    f.counter_diameter = {true, 0.5, HoleFeature::Value::Tolerance::None, 0, 0};
+    f.countersink_angle = {true, 90, HoleFeature::Value::Tolerance::None, 0, 0};
+    HoleFeature::Occurrence tied, placed;
+    tied.id = 91001;
+    tied.faces = {3, 4};
+    placed.id = 91002;
+    placed.placed = true;
+    placed.point[0] = 12.5;
+    placed.axis[2] = -1;
+    f.occurrences = {tied, placed};
+    HoleFeature round;
+    round.id = 92000;
+    round.unit = "mm";
+    round.through = true;
+    round.diameter = {true, 6, HoleFeature::Value::Tolerance::None, 0, 0};
+    part.hole_features = {f, round};
+    orvelt::part::Part back = ParseSession(hostsim::PartToJson(part), "written.json").part;
+    ASSERT_EQ(back.hole_features.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const HoleFeature &a = part.hole_features[i], &b = back.hole_features[i];
+        EXPECT_EQ(b.kind, a.kind);
+        EXPECT_EQ(b.bottom, a.bottom);
+        EXPECT_EQ(b.id, a.id);
+        EXPECT_EQ(b.unit, a.unit);
+        EXPECT_EQ(b.through, a.through);
+        const HoleFeature::Value* va[] = {&a.diameter, &a.depth, &a.point_angle, &a.counter_diameter, &a.counter_depth,
+                                          &a.countersink_angle};
+        const HoleFeature::Value* vb[] = {&b.diameter, &b.depth, &b.point_angle, &b.counter_diameter, &b.counter_depth,
+                                          &b.countersink_angle};
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(vb[k]->given, va[k]->given) << i << " " << k;
+            EXPECT_EQ(vb[k]->nominal, va[k]->nominal) << i << " " << k;
+            EXPECT_EQ(vb[k]->tolerance, va[k]->tolerance) << i << " " << k;
+            EXPECT_EQ(vb[k]->upper, va[k]->upper) << i << " " << k;
+            EXPECT_EQ(vb[k]->lower, va[k]->lower) << i << " " << k;
+        }
+        ASSERT_EQ(b.occurrences.size(), a.occurrences.size());
+        for (std::size_t k = 0; k < a.occurrences.size(); ++k) {
+            EXPECT_EQ(b.occurrences[k].id, a.occurrences[k].id);
+            EXPECT_EQ(b.occurrences[k].faces, a.occurrences[k].faces);
+            EXPECT_EQ(b.occurrences[k].placed, a.occurrences[k].placed);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(b.occurrences[k].point[c], a.occurrences[k].point[c]);
+                EXPECT_EQ(b.occurrences[k].axis[c], a.occurrences[k].axis[c]);
             }
         }
     }
