@@ -355,6 +355,43 @@ void Undimensioned(PmiCheck* check, const std::set<int>& sized, const std::vecto
     }
 }
 
+// ---- hole features ----
+
+// Each hole feature definition against the holes its occurrences tie to;
+// their holes are named as a size dimension's are.
+void CheckFeatures(const part::Part& part, const std::vector<PmiHole>& holes, PmiCheck* check, std::set<int>* sized) {
+    if (part.hole_features.empty()) return;
+    std::vector<FeatureHole> feature_holes;
+    for (const PmiHole& h : holes) {
+        FeatureHole f;
+        f.id = h.id;
+        f.faces = h.faces;
+        std::copy(h.axis, h.axis + 3, f.axis);
+        std::copy(h.entry, h.entry + 3, f.entry);
+        f.features = h.features;
+        feature_holes.push_back(f);
+    }
+    for (const part::HoleFeature& f : part.hole_features) {
+        check->features.push_back(CheckHoleFeature(f, feature_holes, part.unit));
+        sized->insert(check->features.back().holes.begin(), check->features.back().holes.end());
+    }
+    CountHoleFeatures(&check->features, feature_holes, part.unit);
+}
+
+void NameFeature(const std::map<int, CountedHole>& counted, HoleFeatureCheck* f) {
+    DimensionCheck named;
+    AsCounted(f->holes, counted, &named);
+    f->counted = named.counted;
+    f->tags = named.tags;
+    f->not_counted = named.not_counted;
+    for (int id : f->others_of_kind) {
+        auto found = counted.find(id);
+        if (found != counted.end())
+            f->others_of_kind_tags.push_back(found->second.tag.empty() ? std::to_string(found->second.number)
+                                                                       : found->second.tag);
+    }
+}
+
 }  // namespace
 
 std::vector<const DimensionCheck*> PmiCheck::DimensionsOf(const ResultHole& hole) const {
@@ -391,7 +428,7 @@ std::vector<PmiHole> PmiHoles(const part::Part& part) {
 PmiCheck CheckPmi(const part::Part& part, const std::vector<PmiHole>& holes,
                   const std::vector<CountResult>& counts) {
     PmiCheck check;
-    if (part.dimensions.empty()) return check;
+    if (part.dimensions.empty() && part.hole_features.empty()) return check;
     std::map<int, int> hole_of_face;
     std::map<int, const PmiHole*> pmi_hole_of_face;
     for (const PmiHole& h : holes) {
@@ -414,7 +451,9 @@ PmiCheck CheckPmi(const part::Part& part, const std::vector<PmiHole>& holes,
         for (int id : check.dimensions.back().holes) check.dimensions_of_hole[id].push_back(d.id);
     }
     CheckCounts(&check, holes, part.unit);
+    CheckFeatures(part, holes, &check, &sized);
     std::map<int, CountedHole> counted = CountedHoles(check, counts);
+    for (HoleFeatureCheck& f : check.features) NameFeature(counted, &f);
     for (DimensionCheck& c : check.dimensions) {
         AsCounted(c.holes, counted, &c);
         for (int id : c.others_of_size) {
@@ -433,6 +472,7 @@ void NameByChart(PmiCheck* check, const DrillChart& chart) {
     std::set<int> sized;
     for (const DimensionCheck& c : check->dimensions)
         if (IsSize(c.dimension)) sized.insert(c.holes.begin(), c.holes.end());
+    for (const HoleFeatureCheck& f : check->features) sized.insert(f.holes.begin(), f.holes.end());
     auto names = [](const ChartRow& row, const std::vector<int>& holes) {
         for (int id : row.holes)
             if (std::count(holes.begin(), holes.end(), id)) return true;
@@ -444,6 +484,14 @@ void NameByChart(PmiCheck* check, const DrillChart& chart) {
         for (const ChartRow& row : chart.rows) {
             if (names(row, c.holes)) c.tags.push_back(row.tag);
             else if (names(row, c.others_of_size)) c.others_of_size_tags.push_back(row.tag);
+        }
+    }
+    for (HoleFeatureCheck& f : check->features) {
+        f.tags.clear();
+        f.others_of_kind_tags.clear();
+        for (const ChartRow& row : chart.rows) {
+            if (names(row, f.holes)) f.tags.push_back(row.tag);
+            else if (names(row, f.others_of_kind)) f.others_of_kind_tags.push_back(row.tag);
         }
     }
     check->undimensioned_tags.clear();

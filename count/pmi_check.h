@@ -23,6 +23,7 @@
 #include "count/count_result.h"
 #include "count/drill_chart.h"
 #include "count/hole_chart.h"
+#include "count/hole_feature_check.h"
 #include "part/part.h"
 
 namespace orvelt {
@@ -90,20 +91,23 @@ struct PmiCheck {
     std::vector<int> undimensioned;              // counted holes no size dimension names, by the count's numbers
     std::vector<std::string> undimensioned_tags; // and by their tags
     std::vector<PartialGroup> partial_groups;
+    std::vector<HoleFeatureCheck> features;      // the hole feature definitions, in the file's order
     std::map<int, std::vector<int>> dimensions_of_hole;  // hole id -> dimension ids (sizes and distances)
     std::map<int, int> hole_of_rim;              // circle tag -> hole id
 
     // The dimensions that name the recognised hole (or holes) a counted
     // hole's circles are rims of, in the file's order.
     std::vector<const DimensionCheck*> DimensionsOf(const ResultHole& hole) const;
+
+    bool empty() const { return dimensions.empty() && features.empty(); }
 };
 
 // The recognised holes of a part, as the check needs them.
 std::vector<PmiHole> PmiHoles(const part::Part& part);
 
-// Checks every dimension of `part` against `holes`; `counts` (every count
+// Checks every dimension and hole feature of `part` against `holes`; `counts` (every count
 // of the run) give the groups and the holes' numbers and tags. Empty when
-// the part has no dimensions.
+// the part has no dimensions and no hole features.
 PmiCheck CheckPmi(const part::Part& part, const std::vector<PmiHole>& holes,
                   const std::vector<CountResult>& counts);
 

@@ -27,6 +27,9 @@
 #include <gp_Pnt.hxx>
 
 class STEPControl_Reader;
+class Interface_Graph;
+class StepRepr_ShapeAspect;
+class Transfer_TransientProcess;
 class STEPCAFControl_Reader;
 class TDocStd_Document;
 
@@ -41,6 +44,7 @@ using part::Bounds;
 using part::Box;
 using part::DisplayMesh;
 using part::Hole;
+using part::HoleFeature;
 using part::HoleSegment;
 using part::Object;
 using part::ObjectKind;
@@ -109,6 +113,14 @@ struct ShapeDimension {
     std::vector<int> sides;           // of each face: 0, or 1 for the far side of a distance
 };
 
+// A file's hole features as read (ReadStepHoleFeatures): the definitions,
+// and the faces of each of their occurrences in order, as shapes of the
+// model read (`dimension.id` the occurrence's number).
+struct StepHoleFeatures {
+    std::vector<HoleFeature> features;
+    std::vector<ShapeDimension> faces;
+};
+
 // The unit a STEP or IGES file names ("millimetre", "INCH"); false for
 // one the readers do not know.
 bool LengthUnitByName(const std::string& name, LengthUnit* unit);
@@ -136,6 +148,7 @@ struct ModelShape {
     std::vector<NamedSolid> solid_names;  // STEP: the solids the file names
     FreeSurfaces free_surfaces;       // STEP: surfaces beside the shape (step_threads.cpp)
     std::vector<ShapeDimension> dimensions;  // STEP files with semantic PMI
+    StepHoleFeatures hole_features;   // STEP files with hole features in their PMI
     LengthUnit unit = {"mm", 1.0};    // the file's own length unit
     std::vector<std::string> warnings;  // what was read in spite of faults
     double precision = 0;             // the precision the file states for its lengths; 0: none
@@ -224,11 +237,37 @@ void AttachModelledThreads(const FreeSurfaces& free, double scale, std::vector<H
 // here. Throws Standard_Failure where OpenCASCADE does.
 std::vector<ShapeDimension> ReadStepDimensions(STEPControl_Reader& reader, const LengthUnit& file_unit);
 
-// The hole features of AP242's later editions a file carries (round,
-// counterbore, countersink, counterdrill holes and spotfaces, their
-// definitions and occurrences), which this reader does not read: a
-// sentence saying so, "" for a file with none.
-std::string HoleFeaturesNote(const STEPControl_Reader& reader);
+// The hole features of a STEP file whose shape `reader` has transferred
+// (AP242's later editions: round, counterbore, countersink, counterdrill and
+// spotface hole definitions and their occurrences; step_hole_features.cpp).
+// Each definition's values in the unit its measures name, each occurrence's
+// placement in the file's unit; the faces each occurrence ties to go to
+// `faces`, one record per occurrence in the definitions' order, for
+// DimensionsOnShape to number. A definition or occurrence that cannot be
+// read is left out and named in `warnings`. Throws Standard_Failure where
+// OpenCASCADE does.
+StepHoleFeatures ReadStepHoleFeatures(STEPControl_Reader& reader, const LengthUnit& file_unit,
+                                      std::vector<std::string>* warnings);
+
+// The hole features read with each occurrence's faces numbered in the face
+// map of `shape`, the shape counted, and its placement times `scale`.
+std::vector<HoleFeature> HoleFeaturesOnShape(const StepHoleFeatures& read, const TopoDS_Shape& shape, double scale);
+
+// Whether a STEP type names a hole feature of those editions: a definition
+// or an occurrence.
+bool IsHoleFeatureType(const std::string& type);
+
+// What step_pmi.cpp reads that the hole features read too: a length measure
+// (its value and the unit it names; false for no length), a unit entity's
+// length unit, a length in another unit, and the faces of the shape
+// transferred that a representation item or a shape aspect stands for.
+bool StepLength(const Handle(Standard_Transient)& item, const LengthUnit& file_unit, double* value, LengthUnit* unit);
+bool StepLengthUnit(const Handle(Standard_Transient)& unit, LengthUnit* out);
+double ConvertedLength(double value, const LengthUnit& from, const LengthUnit& to);
+void StepItemFaces(const Transfer_TransientProcess& process, const Interface_Graph& graph,
+                   const Handle(Standard_Transient)& item, TopTools_IndexedMapOfShape* faces);
+void StepAspectFaces(const Transfer_TransientProcess& process, const Interface_Graph& graph,
+                     const Handle(StepRepr_ShapeAspect)& aspect, TopTools_IndexedMapOfShape* faces);
 
 // The part's records of `dimensions`: each face as its index in the face
 // map of `shape` (the shape counted) and what it is, diameters times `scale`.

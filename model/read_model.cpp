@@ -360,12 +360,12 @@ void TransferShape(const std::string& path, const ImportOptions& options, std::u
 void ReadPmi(STEPControl_Reader& reader, ModelShape* model) {
     try {
         model->dimensions = ReadStepDimensions(reader, model->unit);
-        std::string features = HoleFeaturesNote(reader);
-        if (!features.empty()) model->warnings.push_back(features);
+        model->hole_features = ReadStepHoleFeatures(reader, model->unit, &model->warnings);
     } catch (const Standard_OutOfMemory&) {
         throw std::bad_alloc();
     } catch (const Standard_Failure& e) {
         model->dimensions.clear();
+        model->hole_features = StepHoleFeatures();
         model->warnings.push_back("the PMI could not be read (" + FailureText(e) + "): counted without it");
     }
 }
@@ -531,7 +531,15 @@ part::Part ImportModel(const std::string& path, const ImportOptions& options, Im
     st = ImportStats();
 
     ModelShape model = ReadModelShape(path, options);
-    if (!model.shape.IsNull()) model.shape = SolidsFromLooseFaces(model.shape, model.precision, &model.dimensions);
+    if (!model.shape.IsNull()) {
+        // The hole features' faces follow the sewing as the dimensions' do.
+        std::vector<ShapeDimension>& tied = model.hole_features.faces;
+        size_t dimensions = model.dimensions.size();
+        model.dimensions.insert(model.dimensions.end(), tied.begin(), tied.end());
+        model.shape = SolidsFromLooseFaces(model.shape, model.precision, &model.dimensions);
+        tied.assign(model.dimensions.begin() + dimensions, model.dimensions.end());
+        model.dimensions.resize(dimensions);
+    }
     LengthUnit target = ReadingUnit(model.unit);
     if (options.units == ImportOptions::Units::Millimetre) target = kMillimetre;
     if (options.units == ImportOptions::Units::Inch) target = kInch;
@@ -554,6 +562,15 @@ part::Part ImportModel(const std::string& path, const ImportOptions& options, Im
     if (!model.shape.IsNull() && !model.dimensions.empty()) {
         try {
             part.dimensions = DimensionsOnShape(model.dimensions, model.shape, scale);
+        } catch (const Standard_OutOfMemory&) {
+            throw std::bad_alloc();
+        } catch (const Standard_Failure& e) {
+            st.warnings.push_back("the PMI's faces could not be read (" + FailureText(e) + "): counted without it");
+        }
+    }
+    if (!model.shape.IsNull() && !model.hole_features.features.empty()) {
+        try {
+            part.hole_features = HoleFeaturesOnShape(model.hole_features, model.shape, scale);
         } catch (const Standard_OutOfMemory&) {
             throw std::bad_alloc();
         } catch (const Standard_Failure& e) {

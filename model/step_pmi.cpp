@@ -462,44 +462,32 @@ void PlaceFace(const TopoDS_Face& face, const RoundFace& examined, double scale,
     f->planar = f->placed = true;
 }
 
-// ---- hole features ----
-
-bool EndsWith(const std::string& text, const char* end) {
-    std::string e(end);
-    return text.size() >= e.size() && text.compare(text.size() - e.size(), e.size(), e) == 0;
-}
-
-// Whether a STEP type names a hole feature of AP242's later editions: a
-// round hole, a counterbore, countersink or counterdrill hole or a spotface,
-// its definition or an occurrence of one.
-bool IsHoleFeatureType(const std::string& type) {
-    return type == "BASIC_ROUND_HOLE" || EndsWith(type, "_HOLE_DEFINITION") || EndsWith(type, "_HOLE_OCCURRENCE") ||
-           EndsWith(type, "SPOTFACE_DEFINITION") || EndsWith(type, "SPOTFACE_OCCURRENCE") ||
-           type == "BASIC_ROUND_HOLE_OCCURRENCE";
-}
-
 }  // namespace
 
-std::string HoleFeaturesNote(const STEPControl_Reader& reader) {
-    Handle(StepData_StepModel) model = reader.StepModel();
-    if (model.IsNull()) return "";
-    std::set<std::string> types;
-    int count = 0;
-    for (int i = 1; i <= model->NbEntities(); ++i) {
-        Handle(StepData_UndefinedEntity) e = Handle(StepData_UndefinedEntity)::DownCast(model->Value(i));
-        for (; !e.IsNull(); e = e->IsComplex() ? e->Next() : nullptr) {
-            std::string type = e->StepType() ? e->StepType() : "";
-            if (!IsHoleFeatureType(type)) continue;
-            types.insert(AsciiLower(type));
-            ++count;
-            break;
-        }
-    }
-    if (count == 0) return "";
-    std::string names;
-    for (const std::string& t : types) names += (names.empty() ? "" : ", ") + t;
-    return "the file's " + std::to_string(count) + (count == 1 ? " hole feature entity (" : " hole feature entities (") +
-           names + ") are not read: its holes are counted and checked from the geometry and the dimensions";
+bool StepLength(const Handle(Standard_Transient)& item, const LengthUnit& file_unit, double* value, LengthUnit* unit) {
+    Length l = LengthOf(item, file_unit);
+    if (!l.known) return false;
+    *value = l.value;
+    *unit = l.unit;
+    return true;
+}
+
+bool StepLengthUnit(const Handle(Standard_Transient)& unit, LengthUnit* out) {
+    return LengthUnitOf(Handle(StepBasic_NamedUnit)::DownCast(unit), out);
+}
+
+double ConvertedLength(double value, const LengthUnit& from, const LengthUnit& to) { return Converted(value, from, to); }
+
+void StepItemFaces(const Transfer_TransientProcess& process, const Interface_Graph& graph,
+                   const Handle(Standard_Transient)& item, TopTools_IndexedMapOfShape* faces) {
+    TopoDS_Shape shape = ShapeOf(process, graph, item);
+    if (!shape.IsNull()) TopExp::MapShapes(shape, TopAbs_FACE, *faces);
+}
+
+void StepAspectFaces(const Transfer_TransientProcess& process, const Interface_Graph& graph,
+                     const Handle(StepRepr_ShapeAspect)& aspect, TopTools_IndexedMapOfShape* faces) {
+    std::set<const Standard_Transient*> seen;
+    FacesOf(process, graph, aspect, &seen, faces);
 }
 
 std::vector<ShapeDimension> ReadStepDimensions(STEPControl_Reader& reader, const LengthUnit& file_unit) {

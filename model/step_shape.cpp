@@ -271,6 +271,30 @@ private:
     int entities_ = 0;
 };
 
+// ---- Hole features ----
+
+// Hole features of AP242's later editions are undefined entities to
+// OpenCASCADE 7.6 as well: a geometric item usage or a shape aspect
+// relationship that ties an occurrence to its faces fails the load check
+// ("Entity has illegal type") on the occurrence it names. Such a link is
+// the hole features' to read (step_hole_features.cpp), not damage.
+bool LinksHoleFeatures(const Interface_Graph& graph, const Handle(Interface_Check)& check) {
+    const Handle(Standard_Transient)& e = check->Entity();
+    if (e.IsNull()) return false;
+    int fails = check->NbFails();
+    for (int k = 1; k <= fails; ++k)
+        if (!std::strstr(check->CFail(k), "Entity has illegal type")) return false;
+    int features = 0;
+    for (Interface_EntityIterator s = graph.Shareds(e); s.More(); s.Next())
+        for (Handle(StepData_UndefinedEntity) u = Handle(StepData_UndefinedEntity)::DownCast(s.Value()); !u.IsNull();
+             u = u->IsComplex() ? u->Next() : nullptr)
+            if (u->StepType() && IsHoleFeatureType(u->StepType())) {
+                ++features;
+                break;
+            }
+    return fails <= features;
+}
+
 // ---- NoDamage ----
 
 Handle(TCollection_HAsciiString) OrEmpty(const Handle(TCollection_HAsciiString)& text) {
@@ -463,6 +487,7 @@ StepShapeFacts InspectStepShape(STEPControl_Reader& reader) {
         if (NoDamage(check)) continue;
         bool inside = check->Entity().IsNull() || shape.Reached(check->Entity());
         if (inside && mesh.Explains(check)) continue;
+        if (!inside && LinksHoleFeatures(reader.WS()->Graph(), check)) continue;
         int& count = inside ? damage.in_shape : damage.outside;
         if (count++ == 0) (inside ? damage.first_in_shape : damage.first_outside) = Describe(model, check);
         if (inside) continue;

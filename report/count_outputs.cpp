@@ -127,7 +127,7 @@ std::string CountRecordText(const CountReport& report) {
     Json account;
     account["summary"] = SummaryJson(runs);
     account["not_counted"] = NotCountedJson(report.not_counted);
-    if (!report.pmi.dimensions.empty()) account["pmi"] = PmiJson(report.pmi);
+    if (!report.pmi.empty()) account["pmi"] = PmiJson(report.pmi);
     return "{\n" + MemberLines(head) + ",\n  \"runs\": [" + runs_text + "],\n" + MemberLines(account) + "\n}\n";
 }
 

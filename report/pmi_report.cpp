@@ -126,6 +126,115 @@ std::string GroupName(const PartialGroup& g, bool ascii) {
            (ascii ? "DIA " : "\u00d8") + Value(g.diameter) + ")";
 }
 
+// ---- hole features ----
+
+using part::HoleFeature;
+using FeatureStatus = HoleFeatureCheck::Status;
+
+std::string Diameter(double v, bool ascii) { return (ascii ? "DIA " : "\u00d8") + Value(v); }
+
+std::string Degrees(double v, bool ascii) { return Value(v) + (ascii ? " DEG" : "\u00b0"); }
+
+// A value's deviations after it: " ±0.1", " +0.1/-0.05"; nothing without.
+std::string Deviations(const HoleFeature::Value& v, bool ascii) {
+    if (v.tolerance != HoleFeature::Value::Tolerance::Deviations) return "";
+    if (v.upper == -v.lower) return (ascii ? " +/-" : " \u00b1") + Value(v.upper);
+    return " " + Signed(v.upper) + "/" + Signed(v.lower);
+}
+
+std::string Depth(const HoleFeature::Value& v, bool ascii) {
+    return (ascii ? " DEPTH " : " \u21a7 ") + Value(v.nominal) + Deviations(v, ascii);
+}
+
+const char* CounterSymbol(HoleFeature::Kind kind, bool ascii) {
+    switch (kind) {
+        case HoleFeature::Kind::Spotface: return ascii ? " SPOTFACE " : " SF ";
+        case HoleFeature::Kind::Counterdrill: return ascii ? " CDRILL " : " \u2334 ";
+        case HoleFeature::Kind::Countersink: return ascii ? " CSK " : " \u2335 ";
+        default: return ascii ? " CBORE " : " \u2334 ";
+    }
+}
+
+// "the model's Ø6.5", "the model's depth 12, 14", "the model has none".
+std::string ModelValues(const FeatureMismatch& m, bool ascii) {
+    if (m.model.empty()) return "the model has none";
+    std::string values;
+    for (size_t i = 0; i < m.model.size(); ++i) values += (i ? ", " : "") + Value(m.model[i]);
+    using What = FeatureMismatch::What;
+    bool diameter = m.what == What::Diameter || m.what == What::CounterDiameter;
+    bool angle = m.what == What::PointAngle || m.what == What::CountersinkAngle;
+    return "the model's " + (diameter ? std::string(ascii ? "DIA " : "\u00d8") : "") + values +
+           (angle ? (ascii ? " DEG" : "\u00b0") : "");
+}
+
+std::string Mismatch(const FeatureMismatch& m, HoleFeature::Kind kind, bool ascii) {
+    std::string name = MismatchName(m, kind);
+    if (!m.stated_form.empty()) return name + ": the definition states " + m.stated_form + ", the model's is " + m.model_form;
+    using What = FeatureMismatch::What;
+    bool diameter = m.what == What::Diameter || m.what == What::CounterDiameter;
+    bool angle = m.what == What::PointAngle || m.what == What::CountersinkAngle;
+    std::string before = diameter ? (ascii ? "DIA " : "\u00d8") : "", after = angle ? (ascii ? " DEG" : "\u00b0") : "";
+    std::string allowed = m.low == m.high ? before + Value(m.low) + after + " only"
+                                          : before + Value(m.low) + " to " + Value(m.high) + after;
+    return name + ": " + ModelValues(m, ascii) + ", the definition allows " + allowed;
+}
+
+std::string FeatureFinding(const HoleFeatureCheck& c, bool ascii) {
+    std::string status = FeatureStatusName(c.status);
+    switch (c.status) {
+        case FeatureStatus::Agrees:
+            return c.all_checked ? status : status + " (a tolerance of a form not read left its value unchecked)";
+        case FeatureStatus::OutOfTolerance:
+        case FeatureStatus::OffNominal:
+        case FeatureStatus::Differs: {
+            std::string text = status + ": ";
+            for (size_t i = 0; i < c.mismatches.size(); ++i)
+                text += (i ? "; " : "") + Mismatch(c.mismatches[i], c.feature.kind, ascii);
+            return text;
+        }
+        case FeatureStatus::NotChecked: return status + ": its tolerances are of a form not read";
+        case FeatureStatus::NoFaces: return status + ": its occurrences tie to no hole of the shape counted";
+        case FeatureStatus::CountDiffers: {
+            std::string text = status + ": " + Plural(c.feature.occurrences.size(), "occurrence", "occurrences") +
+                               " tie to " + Plural(c.holes.size(), "hole", "holes");
+            if (c.untied) text += " (" + Plural(c.untied, "occurrence", "occurrences") + " to none)";
+            text += "; the model has " + std::to_string(c.holes_of_kind) + " of its machining";
+            if (!c.others_of_kind_tags.empty()) text += " (" + TagList(c.others_of_kind_tags) + " too)";
+            return text;
+        }
+    }
+    return status;
+}
+
+std::string Problem(const FeatureProblem& p, HoleFeature::Kind kind, bool ascii) {
+    std::string counter = CounterName(kind);
+    switch (p.kind) {
+        case FeatureProblem::Kind::CounterNotWider:
+            return "its " + counter + " (" + Diameter(p.value, ascii) + ") is not wider than its drill (" +
+                   Diameter(p.other, ascii) + ")";
+        case FeatureProblem::Kind::CounterNotShallower:
+            return "its " + counter + " (depth " + Value(p.value) + ") is not shallower than its hole (depth " +
+                   Value(p.other) + ")";
+        case FeatureProblem::Kind::PointWithoutAngle: return "its drill point gives no angle";
+        case FeatureProblem::Kind::ImpossiblePointAngle:
+            return "its drill point's angle (" + Degrees(p.value, ascii) + ") is not between 0 and 180 degrees";
+        case FeatureProblem::Kind::CountersinkAngle:
+            return "its countersink angle (" + Degrees(p.value, ascii) + ") is not between 0 and 180 degrees";
+    }
+    return "";
+}
+
+Json FeatureValueJson(const HoleFeature::Value& v) {
+    if (!v.given) return nullptr;
+    Json j = {{"nominal", v.nominal}};
+    if (v.tolerance == HoleFeature::Value::Tolerance::Deviations) {
+        j["upper"] = v.upper;
+        j["lower"] = v.lower;
+    }
+    if (v.tolerance == HoleFeature::Value::Tolerance::Unread) j["tolerance"] = "unread";
+    return j;
+}
+
 }  // namespace
 
 std::string DimensionName(int id) { return "#" + std::to_string(id); }
@@ -149,6 +258,26 @@ std::string CalloutText(const SizeDimension& d, bool ascii) {
     return count + text + " " + d.unit;
 }
 
+std::string FeatureCalloutText(const HoleFeature& f, bool ascii) {
+    std::string text = Diameter(f.diameter.nominal, ascii) + Deviations(f.diameter, ascii);
+    if (f.through) text += " THRU";
+    else if (f.depth.given) text += Depth(f.depth, ascii);
+    if (!f.through && f.bottom == HoleFeature::Bottom::Flat) text += " FLAT BTM";
+    if (!f.through && f.bottom == HoleFeature::Bottom::DrillPoint && f.point_angle.given)
+        text += " " + Degrees(f.point_angle.nominal, ascii);
+    if (f.kind != HoleFeature::Kind::Round && f.counter_diameter.given) {
+        text += CounterSymbol(f.kind, ascii) + Diameter(f.counter_diameter.nominal, ascii) +
+                Deviations(f.counter_diameter, ascii);
+        if (f.counter_depth.given) text += Depth(f.counter_depth, ascii);
+        if (f.countersink_angle.given) text += (ascii ? " X " : " \u00d7 ") + Degrees(f.countersink_angle.nominal, ascii);
+    }
+    return text + " " + f.unit;
+}
+
+const char* FeatureKindText(HoleFeature::Kind kind) {
+    return kind == HoleFeature::Kind::Round ? "round hole" : CounterName(kind);
+}
+
 std::vector<std::string> PmiIdsOf(const PmiCheck& check, const ResultHole& hole) {
     std::vector<std::string> ids;
     for (const DimensionCheck* d : check.DimensionsOf(hole)) ids.push_back(DimensionName(d->dimension.id));
@@ -162,16 +291,30 @@ std::vector<std::string> CalloutsOf(const PmiCheck& check, const ResultHole& hol
 }
 
 void WritePmiCheck(std::ostream& out, const PmiCheck& check, bool ascii) {
-    if (check.dimensions.empty()) return;
-    size_t agree = 0;
+    if (check.empty()) return;
+    size_t agree = 0, features_agree = 0;
     for (const DimensionCheck& c : check.dimensions) agree += c.status == Status::Agrees ? 1 : 0;
-    out << "\nPMI check: " << Plural(check.dimensions.size(), "dimension", "dimensions") << ", " << agree
-        << " agree\n";
+    for (const HoleFeatureCheck& f : check.features) features_agree += f.status == FeatureStatus::Agrees ? 1 : 0;
+    out << "\nPMI check: ";
+    if (!check.dimensions.empty())
+        out << Plural(check.dimensions.size(), "dimension", "dimensions") << ", " << agree << " agree";
+    if (!check.features.empty())
+        out << (check.dimensions.empty() ? "" : "; ") << Plural(check.features.size(), "hole feature", "hole features")
+            << ", " << features_agree << (features_agree == 1 && check.features.size() == 1 ? " agrees" : " agree");
+    out << "\n";
     for (const DimensionCheck& c : check.dimensions) {
         out << "  " << DimensionName(c.dimension.id) << " " << CalloutText(c.dimension, ascii) << ": ";
         if (!c.tags.empty()) out << TagList(c.tags) << ": ";
         if (c.not_counted) out << Plural(c.not_counted, "hole", "holes") << " not counted here: ";
         out << Finding(c, ascii) << "\n";
+    }
+    for (const HoleFeatureCheck& f : check.features) {
+        out << "  " << DimensionName(f.feature.id) << " " << FeatureKindText(f.feature.kind) << " "
+            << FeatureCalloutText(f.feature, ascii) << ", "
+            << Plural(f.feature.occurrences.size(), "occurrence", "occurrences") << ": ";
+        if (!f.tags.empty()) out << TagList(f.tags) << ": ";
+        if (f.not_counted) out << Plural(f.not_counted, "hole", "holes") << " not counted here: ";
+        out << FeatureFinding(f, ascii) << "\n";
     }
     for (const PartialGroup& g : check.partial_groups)
         out << "  " << GroupName(g, ascii) << ": only " << g.dimensioned.size() << " of its "
@@ -179,6 +322,14 @@ void WritePmiCheck(std::ostream& out, const PmiCheck& check, bool ascii) {
             << (g.dimensioned.size() == 1 ? "carries" : "carry") << " a dimension (" << TagList(g.dimensioned_tags)
             << ")\n";
     if (!check.undimensioned.empty()) out << "  Undimensioned: " << TagList(check.undimensioned_tags) << "\n";
+    bool problems = false;
+    for (const HoleFeatureCheck& f : check.features)
+        for (const FeatureProblem& p : f.problems) {
+            if (!problems) out << "Problems of the file's PMI (not of the part):\n";
+            problems = true;
+            out << "  " << DimensionName(f.feature.id) << " " << FeatureKindText(f.feature.kind) << " "
+                << FeatureCalloutText(f.feature, ascii) << ": " << Problem(p, f.feature.kind, ascii) << "\n";
+        }
 }
 
 Json PmiJson(const PmiCheck& check) {
@@ -222,10 +373,46 @@ Json PmiJson(const PmiCheck& check) {
                            {"dimensioned_tags", g.dimensioned_tags},
                            {"undimensioned", g.undimensioned},
                            {"undimensioned_tags", g.undimensioned_tags}});
-    return {{"dimensions", dimensions},
-            {"undimensioned", check.undimensioned},
-            {"undimensioned_tags", check.undimensioned_tags},
-            {"partial_groups", partial}};
+    Json features = Json::array();
+    for (const HoleFeatureCheck& c : check.features) {
+        const HoleFeature& f = c.feature;
+        Json r;
+        r["id"] = DimensionName(f.id);
+        r["kind"] = hostsim::HoleFeatureKindName(f.kind);
+        r["unit"] = f.unit;
+        r["through"] = f.through;
+        r["bottom"] = f.bottom == HoleFeature::Bottom::NotGiven ? Json(nullptr) : Json(hostsim::HoleBottomName(f.bottom));
+        r["diameter"] = FeatureValueJson(f.diameter);
+        r["depth"] = FeatureValueJson(f.depth);
+        r["point_angle"] = FeatureValueJson(f.point_angle);
+        r["counter_diameter"] = FeatureValueJson(f.counter_diameter);
+        r["counter_depth"] = FeatureValueJson(f.counter_depth);
+        r["countersink_angle"] = FeatureValueJson(f.countersink_angle);
+        r["callout"] = FeatureCalloutText(f);
+        Json occurrences = Json::array();
+        for (const HoleFeature::Occurrence& o : f.occurrences) occurrences.push_back(DimensionName(o.id));
+        r["occurrences"] = occurrences;
+        r["count"] = f.occurrences.size();
+        r["holes"] = c.counted;
+        r["tags"] = c.tags;
+        r["holes_not_counted"] = c.not_counted;
+        r["holes_of_kind"] = c.holes_of_kind;
+        r["other_tags_of_kind"] = c.others_of_kind_tags;
+        Json mismatches = Json::array();
+        for (const FeatureMismatch& m : c.mismatches) mismatches.push_back(Mismatch(m, f.kind, true));
+        r["mismatches"] = mismatches;
+        Json problems = Json::array();
+        for (const FeatureProblem& p : c.problems) problems.push_back(Problem(p, f.kind, true));
+        r["problems"] = problems;
+        r["status"] = FeatureStatusName(c.status);
+        features.push_back(r);
+    }
+    Json out = {{"dimensions", dimensions}};
+    if (!features.empty()) out["hole_features"] = features;
+    out["undimensioned"] = check.undimensioned;
+    out["undimensioned_tags"] = check.undimensioned_tags;
+    out["partial_groups"] = partial;
+    return out;
 }
 
 }  // namespace orvelt

@@ -19,6 +19,11 @@ namespace orvelt {
 // `ascii` spells the symbols out as --ascii does: "DIA 25 +/-0.15 mm".
 std::string CalloutText(const part::SizeDimension& d, bool ascii = false);
 
+// A hole feature definition as a drawing calls it out, with its unit:
+// "Ø6.6 THRU ⌴ Ø11 ↧ 6.4 mm", "Ø8 ±0.05 ↧ 12 FLAT BTM mm"; `ascii` spells the
+// symbols out ("DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4 mm").
+std::string FeatureCalloutText(const part::HoleFeature& f, bool ascii = false);
+
 // "#12424"
 std::string DimensionName(int id);
 
@@ -32,7 +37,8 @@ void WritePmiCheck(std::ostream& out, const PmiCheck& check, bool ascii = false)
 std::vector<std::string> PmiIdsOf(const PmiCheck& check, const ResultHole& hole);
 std::vector<std::string> CalloutsOf(const PmiCheck& check, const ResultHole& hole, bool ascii = false);
 
-// {"dimensions": [...], "undimensioned": [...], "partial_groups": [...]}.
+// {"dimensions": [...], "hole_features": [...], "undimensioned": [...],
+// "partial_groups": [...]}.
 nlohmann::ordered_json PmiJson(const PmiCheck& check);
 
 }  // namespace orvelt

@@ -518,10 +518,10 @@ TEST(PmiStepText, FitClassAndStatedCount) {
     EXPECT_EQ(h7->fit, "H7");
 }
 
-// Hole features of AP242's later editions (a definition and its
-// occurrence) are not read: one warning says so, and the dimensions beside
-// them are read as before.
-TEST(PmiStepText, HoleFeaturesAreNamedAsNotRead) {
+// A hole feature definition that names a dimension where its lengths go is
+// damaged: it is left out with one warning naming it (its occurrence with
+// it), and the dimensions beside it are read as before.
+TEST(PmiStepText, ADamagedHoleFeatureIsNamedAndLeftOut) {
     std::string path = Path("pmi_features.stp");
     PmiFile f = PlateForPmi(path);
     ASSERT_FALSE(f.mm.empty());
@@ -533,9 +533,10 @@ TEST(PmiStepText, HoleFeaturesAreNamedAsNotRead) {
     orvelt::model::ImportStats stats;
     orvelt::part::Part part = Import(path, &stats);
     ASSERT_TRUE(ById(part, 90000));
+    EXPECT_TRUE(part.hole_features.empty());
     ASSERT_EQ(stats.warnings.size(), 1u);
-    EXPECT_NE(stats.warnings[0].find("2 hole feature entities (counterbore_hole_occurrence, "
-                                     "simplified_counterbore_hole_definition) are not read"),
+    EXPECT_NE(stats.warnings[0].find("left out 1 hole feature entity that could not be read (first #90600 "
+                                     "SIMPLIFIED_COUNTERBORE_HOLE_DEFINITION: it gives 0 lengths where its kind gives 4)"),
               std::string::npos)
         << stats.warnings[0];
 }
