@@ -87,12 +87,12 @@ double RunChild(std::vector<std::string> args, const std::string& output, struct
 }
 
 // Runs `command` count on the plate, returns wall seconds; fills peak memory
-// and, with the record written (--json), its call counts; what it prints
-// goes to `output`, the listing to `output`.listing.
+// and, with the record written (--json, to `output`.record.json), its call
+// counts; what it prints goes to `output`, the listing to `output`.listing.
 double CountOnce(int circles, Measured* m, const std::string& command = ORVELT_COMMAND,
                  const std::string& output = std::string(ORVELT_PLATE_DIR) + "/stdout.txt",
                  bool with_record = true) {
-    std::string json = std::string(ORVELT_PLATE_DIR) + "/record_" + std::to_string(circles) + ".json";
+    std::string json = output + ".record.json";
     std::vector<std::string> args = {command, "count", PlatePath(circles), "--listing", output + ".listing"};
     if (with_record) args.insert(args.end(), {"--json", json});
     struct rusage usage;
@@ -137,7 +137,7 @@ void BM_AgainstAnchor(benchmark::State& state) {
     int circles = static_cast<int>(state.range(0));
     Measured ours, anchor;
     std::string dir = ORVELT_PLATE_DIR;
-    bool same = true;
+    bool same = true, same_record = true;
     for (auto _ : state) {
         double a = CountOnce(circles, &anchor, g_anchor, dir + "/anchor_stdout.txt");
         double o = CountOnce(circles, &ours, ORVELT_COMMAND, dir + "/stdout.txt");
@@ -145,10 +145,13 @@ void BM_AgainstAnchor(benchmark::State& state) {
             state.SkipWithError("orvelt count failed");
             return;
         }
-        // The report is the plug-in's listing; what the command prints
-        // around it may have changed since the anchor.
+        // The report is the plug-in's listing; the record holds the host
+        // calls, the labels, the system log and the audit. What the command
+        // prints around them may have changed since the anchor.
         same = same && ours.calls == anchor.calls &&
                ReadFile(dir + "/stdout.txt.listing") == ReadFile(dir + "/anchor_stdout.txt.listing");
+        same_record = same_record && ReadFile(dir + "/stdout.txt.record.json") ==
+                                         ReadFile(dir + "/anchor_stdout.txt.record.json");
         if (ours.seconds == 0 || o < ours.seconds) ours.seconds = o;
         if (anchor.seconds == 0 || a < anchor.seconds) anchor.seconds = a;
         state.SetIterationTime(o);
@@ -157,6 +160,7 @@ void BM_AgainstAnchor(benchmark::State& state) {
     state.counters["ours_s"] = ours.seconds;
     state.counters["ratio"] = ours.seconds / anchor.seconds;
     state.counters["same_output_and_calls"] = same ? 1 : 0;
+    state.counters["same_record"] = same_record ? 1 : 0;
 }
 
 // Reads and parses the plate's part file as JSON, nothing more, with
