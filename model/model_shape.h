@@ -125,6 +125,12 @@ struct StepHoleFeatures {
 // one the readers do not know.
 bool LengthUnitByName(const std::string& name, LengthUnit* unit);
 
+// OpenCASCADE's STEP reader alone with the importer's healing: the file
+// read by `reader` and its roots transferred into one shape (null when the
+// reader refuses the file), nothing else of a read: no damage check, unit,
+// PMI, sewing or edges. What a first read is measured against.
+TopoDS_Shape ReadStepShapeOnly(STEPControl_Reader& reader, const std::string& path);
+
 // A surface of a STEP file that no face is made of (supplemental geometry),
 // in the file's own unit: a cylinder's or a plane's placement.
 struct FreeSurface {

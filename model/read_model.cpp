@@ -499,6 +499,13 @@ auto FailingAsFile(const std::string& path, const char* what, Work&& work) -> de
 
 }  // namespace
 
+TopoDS_Shape ReadStepShapeOnly(STEPControl_Reader& reader, const std::string& path) {
+    HealingSettings healing(std::string(), false);
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return TopoDS_Shape();
+    reader.TransferRoots();
+    return reader.OneShape();
+}
+
 std::string FailureText(const Standard_Failure& failure) {
     const char* msg = failure.GetMessageString();
     return msg && *msg ? msg : failure.DynamicType()->Name();

@@ -18,6 +18,11 @@
 //                    with --anchor=OTHER/orvelt another build's count (an
 //                    earlier commit, without the cache), in turn in one run
 //
+//   BM_FirstRead     each NIST model: `orvelt count` on a first read (an
+//                    empty cache) and OpenCASCADE's STEP reader with the
+//                    importer's healing reading it into its shape
+//                    (model_bench_bare_read FILE), in turn
+//
 //   BM_ManyFiles     100 NIST models (the four, 25 copies each) counted by
 //                    100 commands one after another and by one command
 //                    with --jobs 4, in turn; neither uses the cache
@@ -255,6 +260,32 @@ void BM_Cache(benchmark::State& state, const Model* model) {
     }
 }
 
+// A first read against OpenCASCADE's: `orvelt count FILE --quiet` with an
+// empty cache (the whole command: start, reading, checks, holes, the count,
+// the cache's entry) and OpenCASCADE's STEP reader with the same healing
+// reading the file into its shape in a child (model_bench_bare_read), in
+// turn.
+void BM_FirstRead(benchmark::State& state, const Model* model) {
+    double bare = 0, first = 0;
+    auto best = [](double& best, const ChildRun& run) {
+        if (run.ok && (best == 0 || run.seconds < best)) best = run.seconds;
+        return run.ok;
+    };
+    for (auto _ : state) {
+        bool ok = best(bare, Spawn({MODEL_BENCH_BARE_READ, model->path}));
+        UseCache(true);
+        ok = ok && best(first, Spawn({ORVELT_COMMAND, "count", model->path, "--quiet"}));
+        if (!ok) {
+            state.SkipWithError("a run failed");
+            return;
+        }
+        state.SetIterationTime(first);
+    }
+    state.counters["bare_s"] = bare;
+    state.counters["first_s"] = first;
+    state.counters["first_per_bare"] = first / bare;
+}
+
 void BM_ManyFiles(benchmark::State& state) {
     const fs::path dir = fs::path(MODEL_BENCH_DIR) / "many";
     fs::remove_all(dir);
@@ -411,6 +442,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(m.name, "plate_2000_step") == 0)
             benchmark::RegisterBenchmark("BM_Cache/plate_2000_step", BM_Cache, &m)
                 ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    for (const Model& m : Models())
+        if (std::strncmp(m.name, "plate", 5) != 0)
+            benchmark::RegisterBenchmark(("BM_FirstRead/" + std::string(m.name)).c_str(), BM_FirstRead, &m)
+                ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
     const std::pair<const char*, const char*> diffs[] = {
         {"nist_ctc_01_asme1_rd.stp", "nist_ctc_01_asme1_ap242-e1.stp"},
         {"nist_ftc_08_asme1_rc.stp", "nist_ftc_08_asme1_ap242-e1.stp"},
