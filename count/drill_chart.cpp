@@ -404,17 +404,18 @@ void NameRows(DrillChart* chart) {
 }
 
 // The thread known for a bore: the one its PMI names, else the one the
-// model draws (its first wall's), if any. The modelled thread's depth runs
-// from the hole's own entry: a hole the chart enters from its other end
-// keeps it only where it runs the whole length.
-std::optional<standards::KnownThread> KnownThreadOf(const part::Hole& hole, bool turned,
-                                                    const std::vector<part::SizeDimension>& dimensions) {
-    std::optional<standards::KnownThread> known = PmiThreadOf(dimensions, hole.faces);
-    if (!(hole.thread_diameter > 0)) return known;
+// model draws (its first wall's), if any; its depth the callout's, else the
+// modelled thread's. A depth runs from the hole's own entry: a hole the
+// chart enters from its other end keeps it only where it runs the whole
+// length.
+std::optional<standards::KnownThread> KnownThreadOf(const part::Hole& hole, bool turned, const part::Part& part) {
+    std::optional<standards::KnownThread> known = PmiThreadOf(part.dimensions, hole.faces, part.unit);
+    if (!known && !(hole.thread_diameter > 0)) return known;
     if (!known) known = standards::KnownThread{"", "modelled thread", hole.thread_diameter, std::nullopt};
-    double length = StackLength(hole);
-    if (hole.thread_depth > 0 && (!turned || std::fabs(hole.thread_depth - length) <= 1e-6 * length))
-        known->depth = hole.thread_depth;
+    const double length = StackLength(hole);
+    auto kept = [&](double depth) { return depth > 0 && (!turned || std::fabs(depth - length) <= 1e-6 * length); };
+    if (known->depth && !kept(*known->depth)) known->depth.reset();
+    if (!known->depth && kept(hole.thread_depth)) known->depth = hole.thread_depth;
     return known;
 }
 
@@ -439,7 +440,7 @@ ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup
         row.exact = *FeaturesOf(entered);
         row.machining = Rounded(row.exact);
     }
-    row.standard = StandardOf(row.exact, unit, KnownThreadOf(p.bore.stack, turned, part.dimensions));
+    row.standard = StandardOf(row.exact, unit, KnownThreadOf(p.bore.stack, turned, part));
     if (row.standard.thread_depth) row.standard.thread_depth = RoundDigits(*row.standard.thread_depth, i_val_digits);
     double w[3];
     part::AbsoluteToWcs(setup.view, row.entry, w);

@@ -58,13 +58,45 @@ const standards::Thread* ThreadNamed(const part::SizeDimension& d, std::string* 
     return t;
 }
 
+namespace {
+
+// The depth the callout's text that names the thread states after the
+// depth symbol ("M6x1-6H ↧ 12"), in the text's own unit; none where it
+// states none. The texts are joined by "; " (SizeDimension::text).
+std::optional<double> CalloutDepth(const std::string& texts) {
+    const std::string symbol = "\u21a7";
+    std::string text;
+    for (size_t from = 0; from <= texts.size();) {
+        size_t end = texts.find("; ", from);
+        if (end == std::string::npos) end = texts.size();
+        text = texts.substr(from, end - from);
+        if (standards::ParseThread(text)) break;
+        text.clear();
+        from = end + 2;
+    }
+    size_t at = text.find(symbol);
+    if (at == std::string::npos) return std::nullopt;
+    const char* start = text.c_str() + at + symbol.size();
+    while (*start == ' ') ++start;
+    char* end = nullptr;
+    double depth = std::strtod(start, &end);
+    if (end == start || !(depth > 0) || !std::isfinite(depth)) return std::nullopt;
+    return depth;
+}
+
+}  // namespace
+
 std::optional<standards::KnownThread> PmiThreadOf(const std::vector<part::SizeDimension>& dimensions,
-                                                  const std::vector<int>& faces) {
+                                                  const std::vector<int>& faces, const std::string& part_unit) {
     for (const part::SizeDimension& d : dimensions) {
         if (!ThreadNamed(d)) continue;
-        for (const part::SizeDimension::Face& f : d.faces)
-            if (std::find(faces.begin(), faces.end(), f.index) != faces.end())
-                return standards::KnownThread{d.text, "PMI #" + std::to_string(d.id), 0, std::nullopt};
+        for (const part::SizeDimension::Face& f : d.faces) {
+            if (std::find(faces.begin(), faces.end(), f.index) == faces.end()) continue;
+            std::optional<double> depth = CalloutDepth(d.text);
+            double from = part::MillimetresPer(d.unit), to = part::MillimetresPer(part_unit);
+            if (depth && from > 0 && to > 0) *depth *= from / to;
+            return standards::KnownThread{d.text, "PMI #" + std::to_string(d.id), 0, depth};
+        }
     }
     return std::nullopt;
 }

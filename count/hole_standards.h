@@ -49,9 +49,10 @@ const standards::Thread* ThreadNamed(const part::SizeDimension& d, std::string* 
 
 // The thread the PMI names on a hole with `faces` (a diameter or radius
 // dimension on any of them, by ThreadNamed), as the surest source of its
-// thread ("PMI #1234"); none where no dimension names one.
+// thread ("PMI #1234"), with the depth its callout states after the depth
+// symbol ("M6x1-6H ↧ 12"), in `part_unit`; none where no dimension names one.
 std::optional<standards::KnownThread> PmiThreadOf(const std::vector<part::SizeDimension>& dimensions,
-                                                  const std::vector<int>& faces);
+                                                  const std::vector<int>& faces, const std::string& part_unit);
 
 // The diameters of `near` that lie exactly on their rounding boundary (the
 // core's rounding set to the count's, as FindNearMisses leaves it), each

@@ -376,15 +376,17 @@ TEST(PmiCheck, HolesNamedByTheChart) {
 }
 
 // A thread the PMI names on a hole is the chart's thread, from "PMI #id",
-// before a thread the model draws on the same hole; a dimension on the
-// other holes names none.
+// before a thread the model draws on the same hole, with the depth the
+// callout states before the one the model draws; a dimension on the other
+// holes names none.
 TEST(PmiCheck, AThreadTheCalloutNamesIsTheCharts) {
     orvelt::part::Part part = Plate();
+    part.holes[0].end = orvelt::part::Hole::End::FlatBottom;
     SizeDimension thread = Dimension(40, 6, {Wall(11), Wall(12)});
-    thread.text = "DIM 2X M6x1-6H";
+    thread.text = "DIM 2X M6x1-6H \u21a7 8; DIM 2X \u2300" "6";
     part.dimensions = {thread, PlusMinus(Dimension(41, 6, {Wall(13)}), 0.1, -0.1)};
     part.holes[1].thread_diameter = 8;  // drawn, but the callout is surer
-    part.holes[1].thread_depth = 10;  // its whole length, from either end
+    part.holes[1].thread_depth = 10;
     orvelt::DrillChart chart = orvelt::ChartOf(part, orvelt::ChartRequest());
     ASSERT_EQ(chart.rows.size(), 5u);
     std::map<int, const orvelt::ChartRow*> row_of;
@@ -394,7 +396,9 @@ TEST(PmiCheck, AThreadTheCalloutNamesIsTheCharts) {
         EXPECT_EQ(row_of[hole]->standard.thread_source, "PMI #40") << hole;
         EXPECT_TRUE(row_of[hole]->standard.thread_called_out) << hole;
     }
+    ASSERT_TRUE(row_of[1]->standard.thread_depth);
+    EXPECT_DOUBLE_EQ(*row_of[1]->standard.thread_depth, 8);
     ASSERT_TRUE(row_of[2]->standard.thread_depth);
-    EXPECT_DOUBLE_EQ(*row_of[2]->standard.thread_depth, 10);
+    EXPECT_DOUBLE_EQ(*row_of[2]->standard.thread_depth, 8);
     EXPECT_NE(row_of[3]->standard.thread_source, "PMI #41");
 }
