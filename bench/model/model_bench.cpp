@@ -53,6 +53,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,7 @@ std::string PlateFile(const char* ext) {
     return std::string(MODEL_BENCH_DIR) + "/plate_2000_holes." + ext;
 }
 std::string PmiPlateFile() { return std::string(MODEL_BENCH_DIR) + "/plate_400_dimensions.stp"; }
+std::string FeaturePlateFile() { return std::string(MODEL_BENCH_DIR) + "/plate_400_hole_features.stp"; }
 
 const std::vector<Model>& Models() {
     static const std::vector<Model> models = {
@@ -90,6 +94,7 @@ const std::vector<Model>& Models() {
         {"plate_2000_step", PlateFile("step")},
         {"plate_2000_brep", PlateFile("brep")},
         {"plate_400_ap242", PmiPlateFile()},
+        {"plate_400_features_ap242", FeaturePlateFile()},
     };
     return models;
 }
@@ -108,8 +113,45 @@ void MakePmiPlate() {
     fs::rename(PmiPlateFile() + ".part", PmiPlateFile());
 }
 
+// The same plate with hole features instead of dimensions: one round hole
+// definition (Ø5 ±0.1 through) and an occurrence of it on each hole, tied to
+// the shape aspect the dimension was on.
+void MakeFeaturePlate() {
+    if (fs::exists(FeaturePlateFile())) return;
+    std::ifstream in(PmiPlateFile(), std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string text = read.str();
+    std::smatch m;
+    std::string mm, shape;
+    if (std::regex_search(text, m, std::regex(R"((#\d+) = \( LENGTH_UNIT\(\) NAMED_UNIT\(\*\) SI_UNIT\(\.MILLI\.,\.METRE\.\) \);)")))
+        mm = m[1];
+    if (std::regex_search(text, m, std::regex(R"((#\d+) = PRODUCT_DEFINITION_SHAPE)"))) shape = m[1];
+    std::vector<std::string> aspects;
+    std::regex size(R"(DIMENSIONAL_SIZE\((#\d+),'diameter'\))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), size); it != std::sregex_iterator(); ++it)
+        aspects.push_back((*it)[1]);
+    text = std::regex_replace(
+        text, std::regex(R"(#\d+ = (DIMENSIONAL_SIZE|DIMENSIONAL_CHARACTERISTIC_REPRESENTATION|PLUS_MINUS_TOLERANCE)\([^;]*;\n)"),
+        "");
+    std::string features = "#900000 = BASIC_ROUND_HOLE('hole','',$,$,#900001,#900002,.T.);\n"
+                           "#900001 = POSITIVE_LENGTH_MEASURE_WITH_UNIT(POSITIVE_LENGTH_MEASURE(5.)," + mm + ");\n"
+                           "#900002 = TOLERANCE_VALUE(#900003,#900004);\n"
+                           "#900003 = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(-0.1)," + mm + ");\n"
+                           "#900004 = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.1)," + mm + ");\n";
+    for (size_t k = 0; k < aspects.size(); ++k) {
+        std::string o = "#" + std::to_string(900010 + 2 * k), link = "#" + std::to_string(900011 + 2 * k);
+        features += o + " = BASIC_ROUND_HOLE_OCCURRENCE('',''," + shape + ",.T.,#900000);\n" + link +
+                    " = SHAPE_ASPECT_RELATIONSHIP('',''," + o + "," + aspects[k] + ");\n";
+    }
+    text.insert(text.find("ENDSEC;", text.find("DATA;")), features);
+    std::ofstream(FeaturePlateFile() + ".part", std::ios::binary) << text;
+    fs::rename(FeaturePlateFile() + ".part", FeaturePlateFile());
+}
+
 void MakePlates() {
     MakePmiPlate();
+    MakeFeaturePlate();
     if (fs::exists(PlateFile("step")) && fs::exists(PlateFile("brep"))) return;
     std::fprintf(stderr, "model_bench: making the 2,000-hole plate in %s ...\n", MODEL_BENCH_DIR);
     fs::create_directories(MODEL_BENCH_DIR);
@@ -196,14 +238,19 @@ void BM_PmiRead(benchmark::State& state, const Model* model) {
         return;
     }
     reader.TransferRoots();
-    size_t dimensions = 0;
+    size_t dimensions = 0, features = 0;
     for (auto _ : state) {
         std::vector<orvelt::model::ShapeDimension> read =
             orvelt::model::ReadStepDimensions(reader, {"mm", 1.0});
+        std::vector<std::string> warnings;
+        orvelt::model::StepHoleFeatures holes = orvelt::model::ReadStepHoleFeatures(reader, {"mm", 1.0}, &warnings);
         dimensions = read.size();
+        features = holes.faces.size();
         benchmark::DoNotOptimize(read.data());
+        benchmark::DoNotOptimize(holes.features.data());
     }
     state.counters["dimensions"] = static_cast<double>(dimensions);
+    state.counters["occurrences"] = static_cast<double>(features);
 }
 
 void BM_OrveltCount(benchmark::State& state, const Model* model, std::vector<std::string> options) {
