@@ -26,6 +26,7 @@
 //   ReadStepHoleFeatures
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -490,8 +491,15 @@ StepHoleFeatures ReadStepHoleFeatures(STEPControl_Reader& reader, const LengthUn
         if (left_out++ == 0) first = what;
     };
     Reading reading{model, file_unit};
+    // A round hole that is a part of a composite definition (its
+    // counterbore, its drill) is read with it, not as a definition of its own.
+    std::set<const Standard_Transient*> parts;
+    for (const Handle(StepData_UndefinedEntity)& d : definitions)
+        for (const Param& p : ParamsOf(d))
+            if (p.kind == Interface_ParamIdent && IsDefinitionType(FeatureType(p.entity))) parts.insert(p.entity.get());
     std::map<const Standard_Transient*, size_t> index;  // definition -> its place in out.features
     for (const Handle(StepData_UndefinedEntity)& d : definitions) {
+        if (parts.count(d.get())) continue;
         std::string why;
         HoleFeature f = ReadDefinition(reading, d, 0, &why);
         if (!why.empty()) {

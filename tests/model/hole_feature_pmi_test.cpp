@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -60,6 +61,7 @@ std::vector<int> WallsAt(const TopoDS_Shape& shape, double x) {
 struct PlateText {
     std::string text;
     std::string mm, shape;            // the mm unit and the product definition shape: "#12"
+    std::string radian;               // the plane angle unit
     std::vector<std::string> aspects; // one per hole, in kX's order
     std::vector<std::string> usages;  // of each aspect: "#rep,#item" of its first geometric item usage
 };
@@ -88,6 +90,8 @@ PlateText Plate(const std::string& path) {
     if (std::regex_search(p.text, m, std::regex(R"((#\d+) = \( LENGTH_UNIT\(\) NAMED_UNIT\(\*\) SI_UNIT\(\.MILLI\.,\.METRE\.\) \);)")))
         p.mm = m[1];
     if (std::regex_search(p.text, m, std::regex(R"((#\d+) = PRODUCT_DEFINITION_SHAPE)"))) p.shape = m[1];
+    if (std::regex_search(p.text, m, std::regex(R"((#\d+) = \( NAMED_UNIT\(\*\) PLANE_ANGLE_UNIT\(\) SI_UNIT\(\$,\.RADIAN\.\) \);)")))
+        p.radian = m[1];
     p.text = std::regex_replace(
         p.text, std::regex(R"(#\d+ = (DIMENSIONAL_SIZE|DIMENSIONAL_CHARACTERISTIC_REPRESENTATION|PLUS_MINUS_TOLERANCE)\([^;]*;\n)"),
         "");
@@ -191,6 +195,93 @@ TEST(HoleFeaturePmi, ACounterboreDefinitionThatAgrees) {
     EXPECT_EQ(check.holes, AllHoles(c.part));
     EXPECT_TRUE(check.problems.empty());
     EXPECT_TRUE(c.check.undimensioned.empty());
+}
+
+// Each kind of definition as files write it, read by the type and order of
+// its parameters: lengths in the unit each names (inch here), angles in
+// degrees from a radian or a degree unit, a conical bottom with its angle,
+// a composite named by its parts.
+TEST(HoleFeaturePmi, EachKindReadByTypeAndOrder) {
+    std::string path = Path("hf_kinds.stp");
+    PlateText p = Plate(path);
+    ASSERT_FALSE(p.mm.empty() || p.radian.empty());
+    std::string units =
+        "#99001 = ( CONVERSION_BASED_UNIT('INCH',#99002) LENGTH_UNIT() NAMED_UNIT(#99003) );\n"
+        "#99002 = LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(25.4)," + p.mm + ");\n"
+        "#99003 = DIMENSIONAL_EXPONENTS(1.,0.,0.,0.,0.,0.,0.);\n"
+        "#99010 = ( CONVERSION_BASED_UNIT('DEGREE',#99011) NAMED_UNIT(#99012) PLANE_ANGLE_UNIT() );\n"
+        "#99011 = PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(0.0174532925199433)," + p.radian + ");\n"
+        "#99012 = DIMENSIONAL_EXPONENTS(0.,0.,0.,0.,0.,0.,0.);\n";
+    std::string entities =
+        units +
+        // A blind round hole with a drill point of 118 degrees, in radians.
+        "#94000 = BASIC_ROUND_HOLE('drilled','',#94001,$,#94002,$,.F.,#94003);\n" + Length(94001, "12.", p.mm) +
+        Length(94002, "5.", p.mm) + "#94003 = CONICAL_HOLE_BOTTOM('','',#94004,$);\n"
+        "#94004 = PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(2.05948851735331)," + p.radian + ");\n"
+        // A countersink in inch, its angle in degrees, the drill through.
+        "#94100 = SIMPLIFIED_COUNTERSINK_HOLE_DEFINITION('csk','',#94101,#94102,$,$,#94103,$,.T.);\n" +
+        Length(94101, "0.354", "#99001") + "#94102 = PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(90.),#99010);\n" +
+        Length(94103, "0.177", "#99001") +
+        // A spotface named by its parts: the spotface, then the drill.
+        "#94200 = SIMPLIFIED_SPOTFACE_HOLE_DEFINITION('sf','',#94201,#94202);\n"
+        "#94201 = BASIC_ROUND_HOLE('spotface','',#94203,$,#94204,$,.F.);\n"
+        "#94202 = BASIC_ROUND_HOLE('drill','',$,$,#94205,$,.T.,#94206);\n" +
+        Length(94203, "1.", p.mm) + Length(94204, "12.", p.mm) + Length(94205, "6.", p.mm) +
+        "#94206 = FLAT_HOLE_BOTTOM('','');\n";
+    Write(p, entities, path);
+    Checked c = Check(path);
+    EXPECT_TRUE(c.stats.warnings.empty()) << c.stats.warnings.front();
+    ASSERT_EQ(c.part.hole_features.size(), 3u);  // the spotface's parts are read with it
+    std::map<int, const HoleFeature*> by_id;
+    for (const HoleFeature& f : c.part.hole_features) by_id[f.id] = &f;
+    ASSERT_TRUE(by_id.count(94000) && by_id.count(94100) && by_id.count(94200));
+    const HoleFeature& drilled = *by_id[94000];
+    EXPECT_EQ(drilled.kind, HoleFeature::Kind::Round);
+    EXPECT_FALSE(drilled.through);
+    EXPECT_DOUBLE_EQ(drilled.depth.nominal, 12);
+    EXPECT_DOUBLE_EQ(drilled.diameter.nominal, 5);
+    EXPECT_EQ(drilled.bottom, HoleFeature::Bottom::DrillPoint);
+    EXPECT_NEAR(drilled.point_angle.nominal, 118, 1e-9);
+    const HoleFeature& sink = *by_id[94100];
+    EXPECT_EQ(sink.kind, HoleFeature::Kind::Countersink);
+    EXPECT_EQ(sink.unit, "inch");
+    EXPECT_TRUE(sink.through);
+    EXPECT_DOUBLE_EQ(sink.diameter.nominal, 0.177);
+    EXPECT_DOUBLE_EQ(sink.counter_diameter.nominal, 0.354);
+    EXPECT_NEAR(sink.countersink_angle.nominal, 90, 1e-9);
+    const HoleFeature& spot = *by_id[94200];
+    EXPECT_EQ(spot.kind, HoleFeature::Kind::Spotface);
+    EXPECT_DOUBLE_EQ(spot.counter_diameter.nominal, 12);
+    EXPECT_DOUBLE_EQ(spot.counter_depth.nominal, 1);
+    EXPECT_DOUBLE_EQ(spot.diameter.nominal, 6);
+    EXPECT_TRUE(spot.through);
+    EXPECT_EQ(spot.bottom, HoleFeature::Bottom::Flat);
+}
+
+// An occurrence with no faces, placed by an axis: it ties to the hole on
+// that axis line (whichever way the axis points), and to no other.
+TEST(HoleFeaturePmi, AnOccurrencePlacedByItsAxis) {
+    std::string path = Path("hf_placed.stp");
+    PlateText p = Plate(path);
+    ASSERT_FALSE(p.shape.empty());
+    std::string entities = Counterbore(91000, p, "6.6", "11.", "6.4") +
+                           "#95000 = COUNTERBORE_HOLE_OCCURRENCE('placed',''," + p.shape + ",.T.,#91000,#95001);\n"
+                           "#95001 = AXIS2_PLACEMENT_3D('',#95002,#95003,$);\n"
+                           "#95002 = CARTESIAN_POINT('',(40.,30.,10.));\n"
+                           "#95003 = DIRECTION('',(0.,0.,-1.));\n";
+    Write(p, entities, path);
+    Checked c = Check(path);
+    ASSERT_EQ(c.check.features.size(), 1u);
+    const orvelt::HoleFeatureCheck& check = c.check.features[0];
+    ASSERT_EQ(check.holes.size(), 1u);
+    const orvelt::part::Hole* hole = nullptr;
+    for (const orvelt::part::Hole& h : c.part.holes)
+        if (h.id == check.holes[0]) hole = &h;
+    ASSERT_TRUE(hole);
+    EXPECT_NEAR(hole->entry[0], 40, 1e-9);
+    EXPECT_NEAR(hole->entry[1], 30, 1e-9);
+    EXPECT_EQ(check.status, Status::CountDiffers);  // one occurrence, four holes of its machining
+    EXPECT_EQ(check.holes_of_kind, 4u);
 }
 
 // Each fault of a definition against the same four holes: the finding, and
