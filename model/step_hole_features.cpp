@@ -492,11 +492,17 @@ StepHoleFeatures ReadStepHoleFeatures(STEPControl_Reader& reader, const LengthUn
     };
     Reading reading{model, file_unit};
     // A round hole that is a part of a composite definition (its
-    // counterbore, its drill) is read with it, not as a definition of its own.
+    // counterbore, its drill) is read with it, not as a definition of its
+    // own. A round hole naming another is no composite, nor is a composite
+    // anyone's part: such entities are read, and named as damaged, so that a
+    // cycle of them is never left unsaid.
     std::set<const Standard_Transient*> parts;
-    for (const Handle(StepData_UndefinedEntity)& d : definitions)
+    for (const Handle(StepData_UndefinedEntity)& d : definitions) {
+        if (KindOf(FeatureType(d)) == HoleFeature::Kind::Round) continue;
         for (const Param& p : ParamsOf(d))
-            if (p.kind == Interface_ParamIdent && IsDefinitionType(FeatureType(p.entity))) parts.insert(p.entity.get());
+            if (p.kind == Interface_ParamIdent && p.entity != d && FeatureType(p.entity) == "BASIC_ROUND_HOLE")
+                parts.insert(p.entity.get());
+    }
     std::map<const Standard_Transient*, size_t> index;  // definition -> its place in out.features
     for (const Handle(StepData_UndefinedEntity)& d : definitions) {
         if (parts.count(d.get())) continue;

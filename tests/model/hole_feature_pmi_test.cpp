@@ -363,6 +363,46 @@ TEST(HoleFeaturePmi, DamagedEntitiesAreNamedAndLeftOut) {
     EXPECT_EQ(c.check.features[0].status, Status::Agrees);
 }
 
+// Damage of every kind a definition can carry: each is named in the
+// warning and stands for no hole, and nothing crashes.
+TEST(HoleFeaturePmi, EveryDamageIsNamed) {
+    PlateText p = Plate(Path("hf_damage_base.stp"));
+    ASSERT_FALSE(p.mm.empty());
+    struct Case {
+        const char* name;
+        std::string entities;
+        const char* why;
+    } cases[] = {
+        {"no parameters", "#97000 = SIMPLIFIED_COUNTERBORE_HOLE_DEFINITION();\n", "it gives 0 lengths"},
+        {"a reference to nothing", "#97000 = BASIC_ROUND_HOLE('a','',#99999,.T.);\n", "it gives 0 lengths"},
+        {"a length of no size",
+         "#97000 = BASIC_ROUND_HOLE('a','',$,$,#97001,$,.T.);\n" + Length(97001, "-5.", p.mm),
+         "its diameter is no length above 0"},
+        {"itself as its part", "#97000 = BASIC_ROUND_HOLE('a','',#97000,.T.);\n", "its parts are composite"},
+        {"a cycle of composites",
+         "#97000 = SIMPLIFIED_COUNTERBORE_HOLE_DEFINITION('a','',#97001,#97002);\n"
+         "#97001 = SIMPLIFIED_COUNTERBORE_HOLE_DEFINITION('b','',#97000,#97002);\n"
+         "#97002 = BASIC_ROUND_HOLE('c','',$,$,#97003,$,.T.);\n" + Length(97003, "6.6", p.mm),
+         "its parts are composite"},
+        {"a composite of one part",
+         "#97000 = SIMPLIFIED_COUNTERBORE_HOLE_DEFINITION('a','',#97002);\n"
+         "#97002 = BASIC_ROUND_HOLE('c','',$,$,#97003,$,.T.);\n" + Length(97003, "6.6", p.mm),
+         "it names 1 round hole as its parts"},
+        {"an occurrence of nothing", "#97000 = BASIC_ROUND_HOLE_OCCURRENCE('o','',$,.T.,$);\n",
+         "it names no hole definition"},
+    };
+    for (const Case& k : cases) {
+        std::string path = Path("hf_damage.stp");
+        Write(p, k.entities, path);
+        Checked c = Check(path);
+        ASSERT_EQ(c.stats.warnings.size(), 1u) << k.name;
+        EXPECT_NE(c.stats.warnings[0].find("(first #97000 "), std::string::npos) << k.name << ": " << c.stats.warnings[0];
+        EXPECT_NE(c.stats.warnings[0].find(k.why), std::string::npos) << k.name << ": " << c.stats.warnings[0];
+        for (const HoleFeature& f : c.part.hole_features) EXPECT_NE(f.id, 97000) << k.name;
+        for (const HoleFeature& f : c.part.hole_features) EXPECT_NE(f.id, 97001) << k.name;
+    }
+}
+
 // What does not add up in a definition on its own is the file's problem,
 // listed apart from the holes' findings.
 TEST(HoleFeaturePmi, ProblemsOfADefinitionOnItsOwn) {
