@@ -21,6 +21,7 @@
 #include "cli/part_bytes.h"
 #include "cli/sha256.h"
 #include "model/model_files.h"
+#include "part/fields.h"
 
 namespace fs = std::filesystem;
 
@@ -224,6 +225,9 @@ std::string ModelCache::KeyOf(const std::string& digest, const std::string& path
         << reader << "\nunits " << static_cast<int>(options.units) << "\nraw_edges " << options.raw_edges
         << "\nread_pmi " << options.read_pmi << "\nfix_face_orientation " << options.fix_face_orientation
         << "\ndisplay_mesh " << options.display_mesh << "\nmodel_box " << options.model_box << "\n";
+    // The part's records as its field lists have them: a part kept before a
+    // member was added to one is never read back as if it had it.
+    key << "schema " << part::SchemaText<part::Part>() << "\n";
     return Sha256Hex(key.str());
 }
 

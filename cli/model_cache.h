@@ -75,7 +75,8 @@ public:
 
     // The key of a model file whose bytes have the SHA-256 `digest` and
     // whose name is `path` (its extension picks the reader), read by
-    // `reader` (what identifies the reader's build) with `options`.
+    // `reader` (what identifies the reader's build) with `options`, into
+    // the part's records as this build has them (part::SchemaText).
     static std::string KeyOf(const std::string& digest, const std::string& path, const std::string& reader,
                              const model::ImportOptions& options);
 

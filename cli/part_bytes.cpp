@@ -6,31 +6,26 @@
 #include <type_traits>
 #include <vector>
 
-#include "part/members.h"
+#include "part/fields.h"
 
 namespace orvelt {
 
 namespace {
-
-static_assert(std::is_trivially_copyable<part::Object>::value, "objects are kept as their bytes");
-static_assert(std::is_trivially_copyable<part::RimlessHole>::value, "so are rimless holes");
-static_assert(std::is_trivially_copyable<part::Wcs>::value, "and the WCS");
-static_assert(std::is_trivially_copyable<part::HoleSegment>::value, "and the segments of holes");
-static_assert(std::is_trivially_copyable<part::SizeDimension::Face>::value, "and the faces of dimensions");
-static_assert(std::is_trivially_copyable<part::HoleFeature::Value>::value, "and the values of hole features");
 
 template <typename T>
 struct IsVector : std::false_type {};
 template <typename T>
 struct IsVector<std::vector<T>> : std::true_type {};
 
-// The records written member by member (their padding is no part of the
-// bytes, so the same record is always the same bytes).
+// A record is written member by member through its field list (its padding
+// is no part of the bytes, so the same record is always the same bytes). A
+// list of plain values, or of records that are plain bytes (objects,
+// segments), goes as one array, for a part of a million objects is read
+// back in one copy; a list of texts or of other records item by item.
 template <typename T>
-constexpr bool kByMembers = std::is_same_v<T, part::Hole> || std::is_same_v<T, part::SizeDimension> ||
-                            std::is_same_v<T, part::UnmeasuredItem> || std::is_same_v<T, part::Box> ||
-                            std::is_same_v<T, part::OpenWall> || std::is_same_v<T, part::HoleFeature> ||
-                            std::is_same_v<T, part::HoleFeature::Occurrence>;
+constexpr bool kByMembers = part::HasFields<T>::value;
+template <typename T>
+constexpr bool kAsArray = std::is_trivially_copyable_v<T>;
 
 // The counts of ImportStats in the order they are written.
 int model::ImportStats::* const kImportCountMembers[] = {
@@ -41,19 +36,6 @@ int model::ImportStats::* const kImportCountMembers[] = {
     &model::ImportStats::ellipses_as_circles, &model::ImportStats::holes,
     &model::ImportStats::derived_rims,
 };
-
-// Every member of a record of the part (const or not), in the order of the bytes.
-template <typename R, typename Visit>
-void Members(R& record, Visit& v) {
-    using Record = std::remove_const_t<R>;
-    if constexpr (std::is_same_v<Record, part::Hole>) part::VisitHoleMembers(record, v);
-    else if constexpr (std::is_same_v<Record, part::SizeDimension>) part::VisitDimensionMembers(record, v);
-    else if constexpr (std::is_same_v<Record, part::UnmeasuredItem>) part::VisitUnmeasuredMembers(record, v);
-    else if constexpr (std::is_same_v<Record, part::OpenWall>) part::VisitOpenWallMembers(record, v);
-    else if constexpr (std::is_same_v<Record, part::HoleFeature>) part::VisitHoleFeatureMembers(record, v);
-    else if constexpr (std::is_same_v<Record, part::HoleFeature::Occurrence>) part::VisitOccurrenceMembers(record, v);
-    else part::VisitBoxMembers(record, v);
-}
 
 class Writer {
 public:
@@ -67,7 +49,6 @@ public:
     }
     template <typename T>
     void Array(const std::vector<T>& v) {
-        static_assert(std::is_trivially_copyable_v<T>, "a list of plain values");
         Count(v.size());
         Raw(v.data(), v.size() * sizeof(T));
     }
@@ -78,16 +59,13 @@ public:
         if constexpr (std::is_same_v<T, std::string>) {
             Text(v);
         } else if constexpr (kByMembers<T>) {
-            Members(v, *this);
+            part::VisitMembers(v, *this);
         } else if constexpr (IsVector<T>::value) {
-            if constexpr (kByMembers<typename T::value_type>) {
-                Count(v.size());
-                for (const auto& item : v) Members(item, *this);
-            } else if constexpr (std::is_same_v<typename T::value_type, std::string>) {
-                Count(v.size());
-                for (const std::string& text : v) Text(text);
-            } else {
+            if constexpr (kAsArray<typename T::value_type>) {
                 Array(v);
+            } else {
+                Count(v.size());
+                for (const auto& item : v) Value(item);
             }
         } else {
             static_assert(std::is_trivially_copyable_v<T>);
@@ -130,7 +108,6 @@ public:
     }
     template <typename T>
     bool Array(std::vector<T>* v) {
-        static_assert(std::is_trivially_copyable_v<T>, "a list of plain values");
         std::uint64_t n = 0;
         if (!Count(&n, sizeof(T))) return false;
         v->resize(static_cast<std::size_t>(n));
@@ -144,23 +121,18 @@ public:
         if constexpr (std::is_same_v<T, std::string>) {
             return Text(v);
         } else if constexpr (kByMembers<T>) {
-            Members(*v, *this);
+            part::VisitMembers(*v, *this);
             return ok_;
         } else if constexpr (IsVector<T>::value) {
-            if constexpr (kByMembers<typename T::value_type>) {
-                std::uint64_t n = 0;
-                if (!Count(&n, sizeof(std::uint64_t))) return false;
-                v->resize(static_cast<std::size_t>(n));
-                for (auto& item : *v) Members(item, *this);
-                return ok_;
-            } else if constexpr (std::is_same_v<typename T::value_type, std::string>) {
-                std::uint64_t n = 0;
-                if (!Count(&n, sizeof(std::uint64_t))) return false;
-                v->resize(static_cast<std::size_t>(n));
-                for (std::string& text : *v) Text(&text);
-                return ok_;
-            } else {
+            if constexpr (kAsArray<typename T::value_type>) {
                 return Array(v);
+            } else {
+                std::uint64_t n = 0;
+                if (!Count(&n, sizeof(std::uint64_t))) return false;
+                v->resize(static_cast<std::size_t>(n));
+                for (auto& item : *v)
+                    if (!Value(&item)) return false;
+                return ok_;
             }
         } else {
             static_assert(std::is_trivially_copyable_v<T>);
@@ -206,13 +178,9 @@ std::string EncodeImportedPart(const part::Part& part, const model::ImportStats&
         std::int32_t n = stats.*member;
         w.Raw(&n, sizeof n);
     }
-    part::VisitPartMembers(part, w);
+    part::VisitMembers(part, w);
     w.Count(stats.warnings.size());
     for (const std::string& warning : stats.warnings) w.Text(warning);
-    w.Array(part.mesh.points);
-    w.Array(part.mesh.triangles);
-    w.Array(part.mesh.face_ends);
-    w.Array(part.mesh.edges);
     return std::move(w.bytes());
 }
 
@@ -225,15 +193,12 @@ bool DecodeImportedPart(const std::string& bytes, part::Part* part, model::Impor
         r.Raw(&n, sizeof n);
         stats->*member = n;
     }
-    part::VisitPartMembers(*part, r);
+    part::VisitMembers(*part, r);
     std::uint64_t n = 0;
     if (!r.Count(&n, kLeastText)) return false;
     stats->warnings.resize(static_cast<std::size_t>(n));
     for (std::string& warning : stats->warnings)
         if (!r.Text(&warning)) return false;
-    if (!r.Array(&part->mesh.points) || !r.Array(&part->mesh.triangles) || !r.Array(&part->mesh.face_ends) ||
-        !r.Array(&part->mesh.edges))
-        return false;
     part->unit = stats->unit;
     return r.AtEnd() && WholeMesh(part->mesh);
 }

@@ -48,43 +48,6 @@ std::string UnmeasurableObject(const orvelt::part::Part& part, std::size_t* inde
 // a number that is not finite.
 std::string PartToJson(const orvelt::part::Part& part);
 
-// Names of what an edge bounds, as part files write them: "hole", "boss",
-// "blend", "other", "nothing"; "" for Unknown (not written).
-const char* BoundsName(orvelt::part::Bounds bounds);
-bool ParseBounds(const std::string& name, orvelt::part::Bounds* bounds);
-
-// Why a hole has no circle to select: "partial arc", "rim not circular".
-const char* RimlessWhyName(orvelt::part::RimlessHole::Why why);
-bool ParseRimlessWhy(const std::string& name, orvelt::part::RimlessHole::Why* why);
-
-// Why a hole's rim is derived: "not circular", "cut open"; "" for None.
-const char* RimReasonName(orvelt::part::RimReason reason);
-bool ParseRimReason(const std::string& name, orvelt::part::RimReason* reason);
-
-// How a hole ends: "through", "flat bottom", "drill point".
-const char* HoleEndName(orvelt::part::Hole::End end);
-bool ParseHoleEnd(const std::string& name, orvelt::part::Hole::End* end);
-
-// A hole segment's kind: "cylinder", "cone".
-const char* SegmentKindName(orvelt::part::HoleSegment::Kind kind);
-bool ParseSegmentKind(const std::string& name, orvelt::part::HoleSegment::Kind* kind);
-
-// A size dimension's kind ("diameter", "radius") and the form of its
-// tolerance ("none", "plus-minus", "limits", "fit class"), as part files
-// write them.
-const char* DimensionKindName(orvelt::part::SizeDimension::Kind kind);
-bool ParseDimensionKind(const std::string& name, orvelt::part::SizeDimension::Kind* kind);
-const char* ToleranceFormName(orvelt::part::SizeDimension::Tolerance form);
-bool ParseToleranceForm(const std::string& name, orvelt::part::SizeDimension::Tolerance* form);
-
-// A hole feature's kind ("round", "counterbore", "countersink",
-// "counterdrill", "spotface") and its bottom ("flat", "drill point",
-// "other"; "" when not given), as part files write them.
-const char* HoleFeatureKindName(orvelt::part::HoleFeature::Kind kind);
-bool ParseHoleFeatureKind(const std::string& name, orvelt::part::HoleFeature::Kind* kind);
-const char* HoleBottomName(orvelt::part::HoleFeature::Bottom bottom);
-bool ParseHoleBottom(const std::string& name, orvelt::part::HoleFeature::Bottom* bottom);
-
 }  // namespace hostsim
 
 #endif

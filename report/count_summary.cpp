@@ -5,8 +5,8 @@
 #include <set>
 
 #include "format/number_text.h"
-#include "hostsim/session.h"
 #include "hostsim/sjis.h"
+#include "part/names.h"
 #include "part/part_geometry.h"
 #include "report/result_text.h"
 
@@ -256,7 +256,7 @@ Json NotCountedJson(const std::vector<NotCounted>& missed) {
         }
         if (m.tag) j["tag"] = m.tag;
         j["kind"] = m.tag ? "circle" : "hole";
-        if (m.bounds != part::Bounds::Unknown) j["bounds"] = hostsim::BoundsName(m.bounds);
+        if (m.bounds != part::Bounds::Unknown) j["bounds"] = part::NameOf(m.bounds);
         j["diameter"] = m.diameter;
         j["axis"] = {m.axis[0], m.axis[1], m.axis[2]};
         j[m.tag ? "center" : "at"] = {m.at[0], m.at[1], m.at[2]};

@@ -5,7 +5,7 @@
 
 #include "format/number_text.h"
 #include "hostsim/ascii_case.h"
-#include "hostsim/session.h"
+#include "part/names.h"
 #include "report/callout.h"
 #include "report/near_misses_report.h"
 #include "report/pmi_report.h"
@@ -85,7 +85,7 @@ std::string DerivedRimsField(const ResultHole& h) {
     std::vector<std::string> derived;
     for (const auto& c : h.circles)
         if (c.rim == part::Rim::Derived)
-            derived.push_back(std::to_string(c.tag) + " (" + hostsim::RimReasonName(c.rim_reason) + ")");
+            derived.push_back(std::to_string(c.tag) + " (" + part::NameOf(c.rim_reason) + ")");
     return Joined(derived, " ");
 }
 
@@ -193,7 +193,7 @@ Json GroupsJson(const CountResult& count, bool ascii) {
                                    {"label_at", PointJson(c.label_at)}});
                 if (c.rim == part::Rim::Derived) {
                     circles.back()["rim"] = "derived";
-                    circles.back()["rim_reason"] = hostsim::RimReasonName(c.rim_reason);
+                    circles.back()["rim_reason"] = part::NameOf(c.rim_reason);
                 }
             }
             Json hole = {{"tag", h.tag},

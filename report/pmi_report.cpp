@@ -3,7 +3,7 @@
 #include "count/hole_directions.h"
 #include "count/hole_standards.h"
 #include "format/number_text.h"
-#include "hostsim/session.h"
+#include "part/names.h"
 
 namespace orvelt {
 
@@ -338,11 +338,11 @@ Json PmiJson(const PmiCheck& check) {
         const SizeDimension& d = c.dimension;
         Json r;
         r["id"] = DimensionName(d.id);
-        r["kind"] = hostsim::DimensionKindName(d.kind);
+        r["kind"] = part::NameOf(d.kind);
         if (d.kind == SizeDimension::Kind::Distance) r["measures"] = MeasuresName(c.measures);
         r["nominal"] = d.has_value ? Json(d.nominal) : Json(nullptr);
         r["unit"] = d.unit;
-        r["tolerance"] = hostsim::ToleranceFormName(d.tolerance);
+        r["tolerance"] = part::NameOf(d.tolerance);
         bool deviations = d.tolerance == SizeDimension::Tolerance::PlusMinus ||
                           d.tolerance == SizeDimension::Tolerance::Limits;
         r["upper"] = deviations ? Json(d.upper) : Json(nullptr);
@@ -378,10 +378,10 @@ Json PmiJson(const PmiCheck& check) {
         const HoleFeature& f = c.feature;
         Json r;
         r["id"] = DimensionName(f.id);
-        r["kind"] = hostsim::HoleFeatureKindName(f.kind);
+        r["kind"] = part::NameOf(f.kind);
         r["unit"] = f.unit;
         r["through"] = f.through;
-        r["bottom"] = f.bottom == HoleFeature::Bottom::NotGiven ? Json(nullptr) : Json(hostsim::HoleBottomName(f.bottom));
+        r["bottom"] = f.bottom == HoleFeature::Bottom::NotGiven ? Json(nullptr) : Json(part::NameOf(f.bottom));
         r["diameter"] = FeatureValueJson(f.diameter);
         r["depth"] = FeatureValueJson(f.depth);
         r["point_angle"] = FeatureValueJson(f.point_angle);

@@ -1,26 +1,54 @@
-// Writing a part file: one object per line, numbers in shortest round-trip
+// Writing a part file: the members of each record in the order of its field
+// list (part/fields.h), one object a line, numbers in shortest round-trip
 // form (to_chars), so ParseSession reads back the very same doubles.
+//
+// A member of a simple form is written from its list alone; the members a
+// record writes in its own way (Form::Own) are written by WriteOwn below.
 #include "../session.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <cstring>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
 #include "../number_text.h"
+#include "part/fields.h"
+#include "part/names.h"
 #include "part/part_geometry.h"
 
 namespace hostsim {
 
+namespace {
+
 using namespace orvelt::part;
 
-namespace {
+// Where a value lies in the part ("part.holes[3].axis[0]"): a chain on the
+// stack, made into text only for the message of a number that cannot be
+// written, so that writing a large part builds no path at all.
+struct Place {
+    const Place* up;
+    const char* name;   // a member's; null for an item of a list
+    std::size_t index;  // an item's
+
+    Place Member(const char* member) const { return Place{this, member, 0}; }
+    Place Item(std::size_t i) const { return Place{this, nullptr, i}; }
+    std::string Text() const {
+        std::string out = up ? up->Text() : std::string();
+        if (!name) return out + "[" + std::to_string(index) + "]";
+        return up ? out + "." + name : name;
+    }
+};
 
 class Writer {
 public:
     std::string out;
 
-    void Number(double v, const std::string& where) {
-        if (!std::isfinite(v)) throw SessionError("part file: " + where + ": cannot write a number that is not finite");
+    void Number(double v, const Place& where) {
+        if (!std::isfinite(v))
+            throw SessionError("part file: " + where.Text() + ": cannot write a number that is not finite");
         if (v == 0 && std::signbit(v)) {
             out += "-0.0";  // "-0" would read back as the integer 0
             return;
@@ -28,11 +56,12 @@ public:
         out += ShortestText(v);
     }
 
-    void Numbers(const double* v, int n, const std::string& where) {
+    // Nine numbers (a matrix) go three a group.
+    void Numbers(const double* v, int n, const Place& where) {
         out += '[';
         for (int i = 0; i < n; ++i) {
             if (i) out += (n == 9 && i % 3 == 0) ? ",  " : ", ";
-            Number(v[i], where + "[" + std::to_string(i) + "]");
+            Number(v[i], where.Item(i));
         }
         out += ']';
     }
@@ -40,115 +69,102 @@ public:
     void Text(const std::string& s) {
         out += nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
+
+    void Integers(const std::vector<int>& v) {
+        out += '[';
+        for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + std::to_string(v[i]);
+        out += ']';
+    }
 };
 
-void Integers(Writer& w, const std::vector<int>& v) {
-    w.out += '[';
-    for (std::size_t i = 0; i < v.size(); ++i) w.out += (i ? ", " : "") + std::to_string(v[i]);
-    w.out += ']';
-}
+// The members of one record: `"name": value`, apart by `separator`.
+struct Members {
+    Writer& w;
+    const char* separator;  // ", " in a record's braces, ",\n    " in the part's
+    bool first = true;
 
-// A list member of the part, one item a line, absent when empty. `write`
-// writes an item's members between its braces; `where` is the item's place
-// ("part.holes[3]") for the message of a number that cannot be written.
-template <typename T, typename WriteItem>
-void WriteList(Writer& w, const std::string& name, const std::vector<T>& items, WriteItem write) {
-    if (items.empty()) return;
-    w.out += ",\n    \"" + name + "\": [";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        w.out += i ? ",\n      { " : "\n      { ";
-        write(items[i], "part." + name + "[" + std::to_string(i) + "]");
-        w.out += " }";
+    void Key(const char* name) {
+        if (!first) w.out += separator;
+        first = false;
+        w.out += '"';
+        w.out += name;
+        w.out += "\": ";
     }
-    w.out += "\n    ]";
-}
+};
 
-// A value of a hole feature: its nominal and, where given, its deviations
-// or that its tolerance is of a form not read.
-void WriteFeatureValue(Writer& w, const char* name, const HoleFeature::Value& v, const std::string& where) {
-    if (!v.given) return;
-    w.out += std::string(", \"") + name + "\": { \"nominal\": ";
-    w.Number(v.nominal, where + "." + name);
-    if (v.tolerance == HoleFeature::Value::Tolerance::Deviations) {
-        w.out += ", \"upper\": ";
-        w.Number(v.upper, where + "." + name + ".upper");
-        w.out += ", \"lower\": ";
-        w.Number(v.lower, where + "." + name + ".lower");
-    } else if (v.tolerance == HoleFeature::Value::Tolerance::Unread) {
-        w.out += ", \"tolerance\": \"unread\"";
-    }
-    w.out += " }";
-}
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
 
-void WriteHoleFeature(Writer& w, const HoleFeature& f, const std::string& where) {
-    w.out += "\"id\": " + std::to_string(f.id) + ", \"kind\": \"" + HoleFeatureKindName(f.kind) + "\", \"unit\": ";
-    w.Text(f.unit);
-    w.out += f.through ? ", \"through\": true" : ", \"through\": false";
-    if (f.bottom != HoleFeature::Bottom::NotGiven)
-        w.out += std::string(", \"bottom\": \"") + HoleBottomName(f.bottom) + "\"";
-    WriteFeatureValue(w, "diameter", f.diameter, where);
-    WriteFeatureValue(w, "depth", f.depth, where);
-    WriteFeatureValue(w, "point_angle", f.point_angle, where);
-    WriteFeatureValue(w, "counter_diameter", f.counter_diameter, where);
-    WriteFeatureValue(w, "counter_depth", f.counter_depth, where);
-    WriteFeatureValue(w, "countersink_angle", f.countersink_angle, where);
-    w.out += ", \"occurrences\": [";
-    for (std::size_t k = 0; k < f.occurrences.size(); ++k) {
-        const HoleFeature::Occurrence& o = f.occurrences[k];
-        std::string at = where + ".occurrences[" + std::to_string(k) + "]";
-        w.out += (k ? ", { \"id\": " : "{ \"id\": ") + std::to_string(o.id) + ", \"faces\": ";
-        Integers(w, o.faces);
-        if (o.placed) {
-            w.out += ", \"point\": ";
-            w.Numbers(o.point, 3, at + ".point");
-            w.out += ", \"axis\": ";
-            w.Numbers(o.axis, 3, at + ".axis");
+template <class R>
+void WriteRecord(Writer& w, const R& record, const Place& where);
+
+template <class T>
+void WriteValue(Writer& w, const T& v, const Place& where) {
+    if constexpr (std::is_same_v<T, bool>) {
+        w.out += v ? "true" : "false";
+    } else if constexpr (HasNames<T>::value) {
+        w.out += std::string("\"") + NameOf(v) + "\"";
+    } else if constexpr (std::is_integral_v<T>) {
+        w.out += std::to_string(v);
+    } else if constexpr (std::is_same_v<T, double>) {
+        w.Number(v, where);
+    } else if constexpr (std::is_array_v<T>) {
+        w.Numbers(v, static_cast<int>(std::extent_v<T>), where);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        w.Text(v);
+    } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+        w.Integers(v);
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        w.out += '[';
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) w.out += ", ";
+            w.Text(v[i]);
         }
-        w.out += " }";
+        w.out += ']';
+    } else if constexpr (IsRecordList<T>::value) {
+        // Records inside a record: on its line.
+        w.out += '[';
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) w.out += ", ";
+            WriteRecord(w, v[i], where.Item(i));
+        }
+        w.out += ']';
+    } else if constexpr (HasFields<T>::value) {
+        WriteRecord(w, v, where);
     }
-    w.out += "]";
+    // Any other member is of a form only the record's own code writes.
 }
 
-// A hole's members, its segments in order from the entry.
-void WriteHole(Writer& w, const Hole& h, const std::string& where) {
-    w.out += "\"id\": " + std::to_string(h.id) + ", \"axis\": ";
-    w.Numbers(h.axis, 3, where + ".axis");
-    w.out += ", \"entry\": ";
-    w.Numbers(h.entry, 3, where + ".entry");
-    w.out += ", \"segments\": [";
-    for (std::size_t k = 0; k < h.segments.size(); ++k) {
-        const HoleSegment& s = h.segments[k];
-        std::string at = where + ".segments[" + std::to_string(k) + "]";
-        w.out += k ? ", { \"kind\": \"" : "{ \"kind\": \"";
-        w.out += SegmentKindName(s.kind);
-        w.out += "\", \"start\": ";
-        w.Number(s.start, at + ".start");
-        w.out += ", \"end\": ";
-        w.Number(s.end, at + ".end");
-        w.out += ", \"start_diameter\": ";
-        w.Number(s.start_diameter, at + ".start_diameter");
-        w.out += ", \"end_diameter\": ";
-        w.Number(s.end_diameter, at + ".end_diameter");
-        w.out += " }";
+// The part's own lists: one record a line.
+template <class T>
+void WriteLines(Writer& w, const std::vector<T>& items, const Place& where) {
+    w.out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        w.out += i ? ",\n      " : "\n      ";
+        WriteRecord(w, items[i], where.Item(i));
     }
-    w.out += std::string("], \"end\": \"") + HoleEndName(h.end) + "\"";
-    if (h.end == Hole::End::DrillPoint) {
-        w.out += ", \"point_angle\": ";
-        w.Number(h.point_angle, where + ".point_angle");
-    }
-    w.out += ", \"rims\": ";
-    Integers(w, h.rims);
-    w.out += ", \"faces\": ";
-    Integers(w, h.faces);
-    if (h.body > 0) w.out += ", \"body\": " + std::to_string(h.body);
-    if (h.thread_diameter > 0) {
-        w.out += ", \"thread\": { \"diameter\": ";
-        w.Number(h.thread_diameter, where + ".thread.diameter");
-        w.out += ", \"depth\": ";
-        w.Number(h.thread_depth, where + ".thread.depth");
-        w.out += " }";
-    }
+    w.out += items.empty() ? "]" : "\n    ]";
 }
+
+// A default value, to the bit (a -0.0 is no 0).
+template <class T>
+bool IsDefault(const T& v, const T& d) {
+    if constexpr (std::is_floating_point_v<T>)
+        return v == d && std::signbit(v) == std::signbit(d);
+    else if constexpr (IsVector<T>::value)
+        return v.empty() && d.empty();  // a list's default is none
+    else if constexpr (HasFields<T>::value)
+        return false;  // a record is written whole
+    else if constexpr (std::is_array_v<T>)
+        return std::equal(std::begin(v), std::end(v), std::begin(d), [](double a, double b) { return IsDefault(a, b); });
+    else
+        return v == d;
+}
+
+// A hole feature's value the file does not give, whatever it holds.
+bool IsDefault(const HoleFeature::Value& v, const HoleFeature::Value&) { return !v.given; }
 
 bool IsIdentity(const double m[9]) {
     static const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -157,245 +173,219 @@ bool IsIdentity(const double m[9]) {
     return true;
 }
 
+bool Is(const char* name, const char* which) { return std::strcmp(name, which) == 0; }
+
+// ---- the members records write in their own way ----
+
+// An edge's type; a circle's or circular edge's arc, which a part file gives
+// them, and only them, whatever has_arc says; a derived rim with its reason.
+void WriteOwn(Members& m, const Object& o, const char* name, const Place& where) {
+    Writer& w = m.w;
+    if (Is(name, "edge_type") && o.kind == ObjectKind::Edge) {
+        m.Key("edge_type");
+        if (o.edge_type == kCircularEdge)
+            w.out += "\"circular\"";
+        else if (o.edge_type == kLinearEdge)
+            w.out += "\"linear\"";
+        else
+            w.out += std::to_string(o.edge_type);
+    } else if (Is(name, "radius") && IsArcKind(o)) {  // the whole arc, with the members after it
+        m.Key("radius");
+        w.Number(o.radius, where.Member("radius"));
+        m.Key("arc_center");
+        w.Numbers(o.arc_center, 3, where.Member("arc_center"));
+        if (!IsIdentity(o.matrix)) {
+            m.Key("matrix");
+            w.Numbers(o.matrix, 9, where.Member("matrix"));
+        }
+        const Object defaults;
+        if (!IsDefault(o.start_angle, defaults.start_angle)) {
+            m.Key("start_angle");
+            w.Number(o.start_angle, where.Member("start_angle"));
+        }
+        if (o.end_angle != defaults.end_angle) {
+            m.Key("end_angle");
+            w.Number(o.end_angle, where.Member("end_angle"));
+        }
+    } else if (Is(name, "rim") && o.rim == Rim::Derived) {
+        m.Key("rim");
+        w.out += "\"derived\"";
+        m.Key("rim_reason");
+        WriteValue(w, o.rim_reason, where);
+    }
+}
+
+// A drill point's angle, the rims, the thread as one member.
+void WriteOwn(Members& m, const Hole& h, const char* name, const Place& where) {
+    Writer& w = m.w;
+    if (Is(name, "point_angle") && h.end == Hole::End::DrillPoint) {
+        m.Key("point_angle");
+        w.Number(h.point_angle, where.Member("point_angle"));
+    } else if (Is(name, "rims")) {
+        m.Key("rims");
+        w.Integers(h.rims);
+    } else if (Is(name, "thread") && h.thread_diameter > 0) {
+        m.Key("thread");
+        w.out += "{ \"diameter\": ";
+        w.Number(h.thread_diameter, where.Member("thread").Member("diameter"));
+        w.out += ", \"depth\": ";
+        w.Number(h.thread_depth, where.Member("thread").Member("depth"));
+        w.out += " }";
+    }
+}
+
+void WriteSurface(Members& m, bool cone) {
+    m.Key("surface");
+    m.w.out += cone ? "\"cone\"" : "\"cylinder\"";
+}
+
+void WriteOwn(Members& m, const OpenWall& o, const char* name, const Place&) {
+    if (Is(name, "surface")) WriteSurface(m, o.cone);
+}
+
+void WriteOwn(Members& m, const RimlessHole& h, const char* name, const Place&) {
+    if (Is(name, "surface")) WriteSurface(m, h.cone);
+}
+
+// A round face's surface and diameter, or a plane; where the face lies.
+void WriteOwn(Members& m, const SizeDimension::Face& f, const char* name, const Place& where) {
+    Writer& w = m.w;
+    if (Is(name, "is")) {
+        m.Key("is");
+        WriteValue(w, f.is, where);
+    } else if (Is(name, "surface") && f.diameter != 0) {
+        WriteSurface(m, f.cone);
+        m.Key("diameter");
+        w.Number(f.diameter, where.Member("diameter"));
+    } else if (Is(name, "surface") && f.planar) {
+        m.Key("surface");
+        w.out += "\"plane\"";
+    } else if (f.placed && (Is(name, "point") || Is(name, "direction"))) {
+        m.Key(name);
+        w.Numbers(Is(name, "point") ? f.point : f.direction, 3, where.Member(name));
+    }
+}
+
+// The unit; the deviations or limits and the fit of the tolerance forms
+// that have them; a dimension with no value.
+void WriteOwn(Members& m, const SizeDimension& d, const char* name, const Place& where) {
+    Writer& w = m.w;
+    bool deviations = d.tolerance == SizeDimension::Tolerance::PlusMinus || d.tolerance == SizeDimension::Tolerance::Limits;
+    if (Is(name, "unit")) {
+        m.Key("unit");
+        w.Text(d.unit);
+    } else if (deviations && (Is(name, "upper") || Is(name, "lower"))) {
+        m.Key(name);
+        w.Number(Is(name, "upper") ? d.upper : d.lower, where.Member(name));
+    } else if (Is(name, "fit") && d.tolerance == SizeDimension::Tolerance::FitClass) {
+        m.Key("fit");
+        w.Text(d.fit);
+    } else if (Is(name, "no_value") && !d.has_value) {
+        m.Key("no_value");
+        w.out += "true";
+    }
+}
+
+// The unit of the lengths.
+void WriteOwn(Members& m, const HoleFeature& f, const char* name, const Place&) {
+    if (Is(name, "unit")) {
+        m.Key("unit");
+        m.w.Text(f.unit);
+    }
+}
+
+// Its deviations, or that its tolerance is of a form not read.
+void WriteOwn(Members& m, const HoleFeature::Value& v, const char* name, const Place& where) {
+    bool deviations = v.tolerance == HoleFeature::Value::Tolerance::Deviations;
+    if (deviations && (Is(name, "upper") || Is(name, "lower"))) {
+        m.Key(name);
+        m.w.Number(Is(name, "upper") ? v.upper : v.lower, where.Member(name));
+    } else if (Is(name, "tolerance") && v.tolerance == HoleFeature::Value::Tolerance::Unread) {
+        m.Key("tolerance");
+        m.w.out += "\"unread\"";
+    }
+}
+
+// Where it is placed, when it is.
+void WriteOwn(Members& m, const HoleFeature::Occurrence& o, const char* name, const Place& where) {
+    if (o.placed && (Is(name, "point") || Is(name, "axis"))) {
+        m.Key(name);
+        m.w.Numbers(Is(name, "point") ? o.point : o.axis, 3, where.Member(name));
+    }
+}
+
+// The units when the part states them, the box when it is known, the
+// objects always, the holes when there are some.
+void WriteOwn(Members& m, const Part& part, const char* name, const Place& where) {
+    Writer& w = m.w;
+    const Place here = where.Member(name);
+    if ((Is(name, "unit") && !part.unit.empty()) || (Is(name, "model_unit") && !part.model_unit.empty())) {
+        m.Key(name);
+        w.Text(Is(name, "unit") ? part.unit : part.model_unit);
+    } else if (Is(name, "box") && part.box.known) {
+        m.Key("box");
+        WriteRecord(w, part.box, here);
+    } else if (Is(name, "objects")) {
+        m.Key("objects");
+        WriteLines(w, part.objects, here);
+    } else if (Is(name, "holes") && !part.holes.empty()) {
+        m.Key("holes");
+        WriteLines(w, part.holes, here);
+    }
+}
+
+template <class R>
+void WriteOwn(Members&, const R&, const char*, const Place&) {}
+
+// ---- every record through its list ----
+
+template <class R>
+void WriteMembers(Members& m, const R& record, const Place& where) {
+    [[maybe_unused]] static const R defaults{};
+    ForEachField<R>([&](const auto& field) {
+        const auto& value = record.*field.member;
+        const Place here = where.Member(field.name);
+        switch (field.form) {
+            case Form::Own:
+            case Form::OwnRequired:
+                WriteOwn(m, record, field.name, where);
+                return;
+            case Form::Implied:
+            case Form::NotInFiles:
+                return;
+            case Form::UnlessDefault:
+                if (IsDefault(value, defaults.*field.member)) return;
+                break;
+            case Form::Required:
+            case Form::Optional:
+                break;
+        }
+        m.Key(field.name);
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<R, Part> && IsRecordList<T>::value)
+            WriteLines(m.w, value, here);
+        else
+            WriteValue(m.w, value, here);
+    });
+}
+
+template <class R>
+void WriteRecord(Writer& w, const R& record, const Place& where) {
+    w.out += "{ ";
+    Members m{w, ", "};
+    WriteMembers(m, record, where);
+    w.out += " }";
+}
+
 }  // namespace
 
 std::string PartToJson(const Part& part) {
     Writer w;
-    w.out += "{\n  \"part\": {\n    \"name\": ";
-    w.Text(part.name);
-    if (!part.unit.empty()) {
-        w.out += ",\n    \"unit\": ";
-        w.Text(part.unit);
-    }
-    if (!part.model_unit.empty()) {
-        w.out += ",\n    \"model_unit\": ";
-        w.Text(part.model_unit);
-    }
-    w.out += ",\n    \"wcs\": { \"origin\": ";
-    w.Numbers(part.wcs.origin, 3, "part.wcs.origin");
-    w.out += ", \"matrix\": ";
-    w.Numbers(part.wcs.matrix, 9, "part.wcs.matrix");
-    if (part.box.known) {
-        w.out += " },\n    \"box\": { \"min\": ";
-        w.Numbers(part.box.min, 3, "part.box.min");
-        w.out += ", \"max\": ";
-        w.Numbers(part.box.max, 3, "part.box.max");
-    }
-    w.out += " },\n    \"objects\": [";
-    for (std::size_t i = 0; i < part.objects.size(); ++i) {
-        const Object& o = part.objects[i];
-        std::string where = "part.objects[" + std::to_string(i) + "]";
-        w.out += i ? ",\n      { \"tag\": " : "\n      { \"tag\": ";
-        w.out += std::to_string(o.tag);
-        if (o.kind == ObjectKind::Circle) {
-            w.out += ", \"kind\": \"circle\"";
-        } else {
-            w.out += ", \"kind\": \"edge\", \"edge_type\": ";
-            if (o.edge_type == kCircularEdge)
-                w.out += "\"circular\"";
-            else if (o.edge_type == kLinearEdge)
-                w.out += "\"linear\"";
-            else
-                w.out += std::to_string(o.edge_type);
-        }
-        // A part file gives arc geometry to circles and circular edges, and
-        // only to them, whatever has_arc says.
-        if (IsArcKind(o)) {
-            w.out += ", \"radius\": ";
-            w.Number(o.radius, where + ".radius");
-            w.out += ", \"arc_center\": ";
-            w.Numbers(o.arc_center, 3, where + ".arc_center");
-            if (!IsIdentity(o.matrix)) {
-                w.out += ", \"matrix\": ";
-                w.Numbers(o.matrix, 9, where + ".matrix");
-            }
-            Object defaults;
-            if (o.start_angle != defaults.start_angle || std::signbit(o.start_angle)) {
-                w.out += ", \"start_angle\": ";
-                w.Number(o.start_angle, where + ".start_angle");
-            }
-            if (o.end_angle != defaults.end_angle) {
-                w.out += ", \"end_angle\": ";
-                w.Number(o.end_angle, where + ".end_angle");
-            }
-        }
-        if (o.highlighted) w.out += ", \"highlighted\": true";
-        if (o.color != 0) w.out += ", \"color\": " + std::to_string(o.color);
-        if (o.layer != 1) w.out += ", \"layer\": " + std::to_string(o.layer);
-        if (o.bounds != Bounds::Unknown) w.out += std::string(", \"bounds\": \"") + BoundsName(o.bounds) + "\"";
-        if (o.rim == Rim::Derived)
-            w.out += std::string(", \"rim\": \"derived\", \"rim_reason\": \"") + RimReasonName(o.rim_reason) + "\"";
-        w.out += " }";
-    }
-    w.out += part.objects.empty() ? "]" : "\n    ]";
-    WriteList(w, "rimless_holes", part.rimless_holes, [&w](const RimlessHole& h, const std::string& where) {
-        w.out += h.cone ? "\"surface\": \"cone\"" : "\"surface\": \"cylinder\"";
-        w.out += ", \"faces\": " + std::to_string(h.faces) + ", \"diameter\": ";
-        w.Number(h.diameter, where + ".diameter");
-        w.out += ", \"axis\": ";
-        w.Numbers(h.axis, 3, where + ".axis");
-        w.out += ", \"at\": ";
-        w.Numbers(h.at, 3, where + ".at");
-        w.out += std::string(", \"why\": \"") + RimlessWhyName(h.why) + "\"";
-    });
-    WriteList(w, "unmeasured", part.unmeasured, [&w](const UnmeasuredItem& item, const std::string&) {
-        w.out += item.kind == UnmeasuredItem::Kind::Edge ? "\"item\": \"edge\"" : "\"item\": \"face\"";
-        w.out += ", \"number\": " + std::to_string(item.number) + ", \"message\": ";
-        w.Text(item.message);
-    });
-    WriteList(w, "dimensions", part.dimensions, [&w](const SizeDimension& d, const std::string& where) {
-        w.out += "\"id\": " + std::to_string(d.id) + ", \"kind\": \"" + DimensionKindName(d.kind) + "\", \"nominal\": ";
-        w.Number(d.nominal, where + ".nominal");
-        w.out += ", \"unit\": ";
-        w.Text(d.unit);
-        w.out += std::string(", \"tolerance\": \"") + ToleranceFormName(d.tolerance) + "\"";
-        if (d.tolerance == SizeDimension::Tolerance::PlusMinus || d.tolerance == SizeDimension::Tolerance::Limits) {
-            w.out += ", \"upper\": ";
-            w.Number(d.upper, where + ".upper");
-            w.out += ", \"lower\": ";
-            w.Number(d.lower, where + ".lower");
-        }
-        if (d.tolerance == SizeDimension::Tolerance::FitClass) {
-            w.out += ", \"fit\": ";
-            w.Text(d.fit);
-        }
-        if (!d.has_value) w.out += ", \"no_value\": true";
-        if (d.count > 0) w.out += ", \"count\": " + std::to_string(d.count);
-        if (!d.text.empty()) {
-            w.out += ", \"text\": ";
-            w.Text(d.text);
-        }
-        w.out += ", \"faces\": [";
-        for (std::size_t k = 0; k < d.faces.size(); ++k) {
-            const SizeDimension::Face& f = d.faces[k];
-            w.out += k ? ", { \"face\": " : "{ \"face\": ";
-            w.out += std::to_string(f.index) + ", \"is\": \"" + BoundsName(f.is) + "\"";
-            if (f.diameter != 0) {
-                w.out += f.cone ? ", \"surface\": \"cone\"" : ", \"surface\": \"cylinder\"";
-                w.out += ", \"diameter\": ";
-                w.Number(f.diameter, where + ".faces[" + std::to_string(k) + "].diameter");
-            } else if (f.planar) {
-                w.out += ", \"surface\": \"plane\"";
-            }
-            if (f.side != 0) w.out += ", \"side\": " + std::to_string(f.side);
-            if (f.placed) {
-                std::string at = where + ".faces[" + std::to_string(k) + "]";
-                w.out += ", \"point\": [";
-                for (int c = 0; c < 3; ++c) {
-                    if (c) w.out += ", ";
-                    w.Number(f.point[c], at + ".point");
-                }
-                w.out += "], \"direction\": [";
-                for (int c = 0; c < 3; ++c) {
-                    if (c) w.out += ", ";
-                    w.Number(f.direction[c], at + ".direction");
-                }
-                w.out += "]";
-            }
-            w.out += " }";
-        }
-        w.out += "]";
-    });
-    WriteList(w, "holes", part.holes, [&w](const Hole& h, const std::string& where) { WriteHole(w, h, where); });
-    WriteList(w, "hole_features", part.hole_features, [&w](const HoleFeature& f, const std::string& where) {
-        WriteHoleFeature(w, f, where);
-    });
-    WriteList(w, "open_walls", part.open_walls, [&w](const OpenWall& o, const std::string& where) {
-        w.out += o.cone ? "\"surface\": \"cone\"" : "\"surface\": \"cylinder\"";
-        w.out += ", \"diameter\": ";
-        w.Number(o.diameter, where + ".diameter");
-        w.out += ", \"axis\": ";
-        w.Numbers(o.axis, 3, where + ".axis");
-        w.out += ", \"at\": ";
-        w.Numbers(o.at, 3, where + ".at");
-        w.out += ", \"turn\": ";
-        w.Number(o.turn, where + ".turn");
-        w.out += ", \"faces\": [";
-        for (std::size_t k = 0; k < o.faces.size(); ++k) w.out += (k ? ", " : "") + std::to_string(o.faces[k]);
-        w.out += "]";
-    });
-    if (!part.bodies.empty()) {
-        w.out += ",\n    \"bodies\": [";
-        for (std::size_t i = 0; i < part.bodies.size(); ++i) {
-            if (i) w.out += ", ";
-            w.Text(part.bodies[i]);
-        }
-        w.out += "]";
-    }
+    w.out += "{\n  \"part\": {\n    ";
+    Members m{w, ",\n    "};
+    WriteMembers(m, part, Place{nullptr, "part", 0});
     w.out += "\n  }\n}\n";
     return w.out;
-}
-
-namespace {
-const char* const kBoundsNames[] = {"", "hole", "boss", "blend", "other", "nothing"};
-const char* const kRimlessWhyNames[] = {"partial arc", "rim not circular"};
-const char* const kRimReasonNames[] = {"", "not circular", "cut open"};
-const char* const kHoleEndNames[] = {"through", "flat bottom", "drill point"};
-const char* const kSegmentKindNames[] = {"cylinder", "cone"};
-const char* const kDimensionKindNames[] = {"diameter", "radius", "distance"};
-const char* const kToleranceNames[] = {"none", "plus-minus", "limits", "fit class"};
-const char* const kHoleFeatureKindNames[] = {"round", "counterbore", "countersink", "counterdrill", "spotface"};
-const char* const kHoleBottomNames[] = {"", "flat", "drill point", "other"};
-
-// The value whose name, in an enum's table of names, is `name`.
-template <typename Enum, std::size_t N>
-bool ParseName(const char* const (&names)[N], const std::string& name, Enum* value) {
-    for (std::size_t k = 0; k < N; ++k)
-        if (name == names[k]) {
-            *value = static_cast<Enum>(k);
-            return true;
-        }
-    return false;
-}
-}  // namespace
-
-const char* BoundsName(Bounds bounds) { return kBoundsNames[static_cast<int>(bounds)]; }
-
-bool ParseBounds(const std::string& name, Bounds* bounds) { return ParseName(kBoundsNames, name, bounds); }
-
-const char* DimensionKindName(SizeDimension::Kind kind) { return kDimensionKindNames[static_cast<int>(kind)]; }
-
-bool ParseDimensionKind(const std::string& name, SizeDimension::Kind* kind) {
-    return ParseName(kDimensionKindNames, name, kind);
-}
-
-const char* HoleFeatureKindName(HoleFeature::Kind kind) { return kHoleFeatureKindNames[static_cast<int>(kind)]; }
-
-bool ParseHoleFeatureKind(const std::string& name, HoleFeature::Kind* kind) {
-    return ParseName(kHoleFeatureKindNames, name, kind);
-}
-
-const char* HoleBottomName(HoleFeature::Bottom bottom) { return kHoleBottomNames[static_cast<int>(bottom)]; }
-
-bool ParseHoleBottom(const std::string& name, HoleFeature::Bottom* bottom) {
-    return !name.empty() && ParseName(kHoleBottomNames, name, bottom);
-}
-
-const char* ToleranceFormName(SizeDimension::Tolerance form) { return kToleranceNames[static_cast<int>(form)]; }
-
-bool ParseToleranceForm(const std::string& name, SizeDimension::Tolerance* form) {
-    return ParseName(kToleranceNames, name, form);
-}
-
-const char* RimlessWhyName(RimlessHole::Why why) { return kRimlessWhyNames[static_cast<int>(why)]; }
-
-bool ParseRimlessWhy(const std::string& name, RimlessHole::Why* why) { return ParseName(kRimlessWhyNames, name, why); }
-
-const char* RimReasonName(RimReason reason) { return kRimReasonNames[static_cast<int>(reason)]; }
-
-// "" names None, which a part file never writes.
-bool ParseRimReason(const std::string& name, RimReason* reason) {
-    return !name.empty() && ParseName(kRimReasonNames, name, reason);
-}
-
-const char* HoleEndName(Hole::End end) { return kHoleEndNames[static_cast<int>(end)]; }
-
-bool ParseHoleEnd(const std::string& name, Hole::End* end) { return ParseName(kHoleEndNames, name, end); }
-
-const char* SegmentKindName(HoleSegment::Kind kind) { return kSegmentKindNames[static_cast<int>(kind)]; }
-
-bool ParseSegmentKind(const std::string& name, HoleSegment::Kind* kind) {
-    return ParseName(kSegmentKindNames, name, kind);
 }
 
 }  // namespace hostsim

@@ -11,9 +11,9 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <gp_Circ.hxx>
 
-#include "hostsim/session.h"
 #include "model/import_model.h"
 #include "model_fixtures.h"
+#include "part/names.h"
 #include "part_census.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::string FullCircles(const Part& part) {
     for (const orvelt::part::Object& o : part.objects) {
         if (!orvelt::part::IsArcKind(o) || !orvelt::part::IsFullCircle(o)) continue;
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%s d=%g", hostsim::BoundsName(o.bounds), 2 * o.radius);
+        std::snprintf(buf, sizeof buf, "%s d=%g", orvelt::part::NameOf(o.bounds), 2 * o.radius);
         ++lines[buf];
     }
     std::string out;

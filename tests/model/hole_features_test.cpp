@@ -32,6 +32,7 @@
 #include "hostsim/session.h"
 #include "model/import_model.h"
 #include "model_fixtures.h"
+#include "part/names.h"
 #include "part/part_geometry.h"
 
 namespace {
@@ -85,14 +86,14 @@ std::string Describe(const Part& part, const Hole& h) {
             out += "cone " + Number(s.start_diameter) + ">" + Number(s.end_diameter);
         out += " " + Number(s.start) + "-" + Number(s.end);
     }
-    out += std::string("; ") + hostsim::HoleEndName(h.end);
+    out += std::string("; ") + orvelt::part::NameOf(h.end);
     if (h.end == Hole::End::DrillPoint) out += " " + Number(h.point_angle);
     out += "; rims " + std::to_string(h.rims.size());
     std::string derived;
     for (int tag : h.rims) {
         const orvelt::part::Object* o = ObjectOf(part, tag);
         if (o && o->rim == orvelt::part::Rim::Derived)
-            derived += std::string(derived.empty() ? "" : ", ") + hostsim::RimReasonName(o->rim_reason);
+            derived += std::string(derived.empty() ? "" : ", ") + orvelt::part::NameOf(o->rim_reason);
     }
     if (!derived.empty()) out += " (derived: " + derived + ")";
     return out;

@@ -16,9 +16,9 @@
 #include <gp_Ax2.hxx>
 #include <gp_Trsf.hxx>
 
-#include "hostsim/session.h"
 #include "model/import_model.h"
 #include "model_fixtures.h"
+#include "part/names.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ std::vector<std::string> Holes(const Part& part) {
         for (const orvelt::part::HoleSegment& s : h.segments)
             text += Number(s.start_diameter) + ">" + Number(s.end_diameter) + " " + Number(s.start) + "-" +
                     Number(s.end) + ", ";
-        text += hostsim::HoleEndName(h.end);
+        text += orvelt::part::NameOf(h.end);
         text += " at " + Number(h.entry[0]) + " " + Number(h.entry[1]) + " " + Number(h.entry[2]);
         text += " along " + Number(h.axis[0]) + " " + Number(h.axis[1]) + " " + Number(h.axis[2]);
         out.push_back(text);
