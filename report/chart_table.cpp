@@ -83,7 +83,7 @@ std::vector<const DimensionCheck*> DimensionsOf(const PmiCheck& pmi, const Chart
     return found;
 }
 
-bool HasPmi(const PmiCheck* pmi) { return pmi && !pmi->dimensions.empty(); }
+bool HasPmi(const PmiCheck* pmi) { return pmi && !pmi->empty(); }
 
 const char* const kMachiningKeys[] = {"type",
                                       "diameter",
@@ -186,6 +186,10 @@ std::vector<std::vector<std::string>> ChartFields(const DrillChart& chart, bool 
                 ids.push_back(DimensionName(d->dimension.id));
                 callouts.push_back(CalloutText(d->dimension, ascii));
             }
+            for (const HoleFeatureCheck* f : FeaturesOnHoles(*pmi, r.holes)) {
+                ids.push_back(DimensionName(f->feature.id));
+                callouts.push_back(FeatureText(f->feature, ascii));
+            }
             row.insert(row.end(), {Joined(ids, " "), Joined(callouts, "; ")});
         }
         rows.push_back(row);
@@ -275,6 +279,10 @@ Json RowJson(const DrillChart& chart, const ChartRow& r, bool ascii, const PmiCh
         for (const DimensionCheck* d : DimensionsOf(*pmi, r)) {
             ids.push_back(DimensionName(d->dimension.id));
             callouts.push_back(CalloutText(d->dimension, ascii));
+        }
+        for (const HoleFeatureCheck* f : FeaturesOnHoles(*pmi, r.holes)) {
+            ids.push_back(DimensionName(f->feature.id));
+            callouts.push_back(FeatureText(f->feature, ascii));
         }
         row["pmi"] = ids;
         row["tolerance"] = callouts;

@@ -89,7 +89,7 @@ std::string DerivedRimsField(const ResultHole& h) {
     return Joined(derived, " ");
 }
 
-bool HasPmi(const PmiCheck* pmi) { return pmi && !pmi->dimensions.empty(); }
+bool HasPmi(const PmiCheck* pmi) { return pmi && !pmi->empty(); }
 
 // A length column, whose header names the unit.
 TableColumn Length(const char* name) { return {name, true}; }

@@ -1,5 +1,7 @@
 #include "report/pmi_report.h"
 
+#include <algorithm>
+
 #include "count/hole_directions.h"
 #include "count/hole_standards.h"
 #include "format/number_text.h"
@@ -278,15 +280,48 @@ const char* FeatureKindText(HoleFeature::Kind kind) {
     return kind == HoleFeature::Kind::Round ? "round hole" : CounterName(kind);
 }
 
+std::string FeatureText(const HoleFeature& f, bool ascii) {
+    return std::string(FeatureKindText(f.kind)) + " " + FeatureCalloutText(f, ascii);
+}
+
+std::vector<const HoleFeatureCheck*> FeaturesOnHoles(const PmiCheck& check, const std::vector<int>& holes) {
+    std::vector<const HoleFeatureCheck*> found;
+    for (const HoleFeatureCheck& f : check.features)
+        for (int id : holes)
+            if (std::find(f.holes.begin(), f.holes.end(), id) != f.holes.end()) {
+                found.push_back(&f);
+                break;
+            }
+    return found;
+}
+
+namespace {
+
+// The recognised holes a counted hole's circles are rims of.
+std::vector<int> RecognisedHoles(const PmiCheck& check, const ResultHole& hole) {
+    std::vector<int> ids;
+    for (const ResultCircle& c : hole.circles) {
+        auto found = check.hole_of_rim.find(c.tag);
+        if (found != check.hole_of_rim.end()) ids.push_back(found->second);
+    }
+    return ids;
+}
+
+}  // namespace
+
 std::vector<std::string> PmiIdsOf(const PmiCheck& check, const ResultHole& hole) {
     std::vector<std::string> ids;
     for (const DimensionCheck* d : check.DimensionsOf(hole)) ids.push_back(DimensionName(d->dimension.id));
+    for (const HoleFeatureCheck* f : FeaturesOnHoles(check, RecognisedHoles(check, hole)))
+        ids.push_back(DimensionName(f->feature.id));
     return ids;
 }
 
 std::vector<std::string> CalloutsOf(const PmiCheck& check, const ResultHole& hole, bool ascii) {
     std::vector<std::string> callouts;
     for (const DimensionCheck* d : check.DimensionsOf(hole)) callouts.push_back(CalloutText(d->dimension, ascii));
+    for (const HoleFeatureCheck* f : FeaturesOnHoles(check, RecognisedHoles(check, hole)))
+        callouts.push_back(FeatureText(f->feature, ascii));
     return callouts;
 }
 

@@ -24,6 +24,14 @@ std::string CalloutText(const part::SizeDimension& d, bool ascii = false);
 // symbols out ("DIA 6.6 THRU CBORE DIA 11 DEPTH 6.4 mm").
 std::string FeatureCalloutText(const part::HoleFeature& f, bool ascii = false);
 
+// The same after the definition's kind: "counterbore Ø6.6 THRU ⌴ Ø11 ↧ 6.4 mm",
+// "round hole Ø5 THRU mm".
+std::string FeatureText(const part::HoleFeature& f, bool ascii = false);
+
+// The checks of the hole features whose occurrences tie to any of the
+// recognised holes `holes` (their ids), in the file's order.
+std::vector<const HoleFeatureCheck*> FeaturesOnHoles(const PmiCheck& check, const std::vector<int>& holes);
+
 // "#12424"
 std::string DimensionName(int id);
 
@@ -33,7 +41,8 @@ std::string DimensionName(int id);
 void WritePmiCheck(std::ostream& out, const PmiCheck& check, bool ascii = false);
 
 // The hole table's columns for a counted hole: the ids of the dimensions
-// that name it ("#12424"), and their callouts ("Ø0.213 +0.005/-0.001 inch").
+// that name it ("#12424"), and their callouts ("Ø0.213 +0.005/-0.001 inch"),
+// then those of the hole features that tie to it.
 std::vector<std::string> PmiIdsOf(const PmiCheck& check, const ResultHole& hole);
 std::vector<std::string> CalloutsOf(const PmiCheck& check, const ResultHole& hole, bool ascii = false);
 

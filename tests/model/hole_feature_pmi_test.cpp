@@ -484,6 +484,19 @@ TEST(HoleFeaturePmi, TheCommandReportsThem) {
     EXPECT_EQ(features[0]["diameter"]["nominal"], 6.0);
     EXPECT_EQ(features[1]["status"], "no faces");
     EXPECT_EQ(features[1]["problems"].size(), 1u);
+    // The chart table names each hole's definition as it names its dimensions.
+    std::string table = Path("hf_command.table.json");
+    r = command_run::Run(std::string(ORVELT_COMMAND) + " count --no-cache --quiet '" + path + "' --table '" + table + "'",
+                         model_fixtures::TempDir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json chart = nlohmann::json::parse(Text(table));
+    const nlohmann::json& holes = chart["holes"];
+    ASSERT_EQ(holes.size(), 4u);
+    for (const nlohmann::json& h : holes) {
+        EXPECT_EQ(h["pmi"], nlohmann::json({"#91000"})) << h["tag"];
+        EXPECT_EQ(h["tolerance"], nlohmann::json({"counterbore \u00d86 \u00b10.1 THRU \u2334 \u00d811 \u21a7 6.4 mm"}))
+            << h["tag"];
+    }
 
     std::string part = Path("hf_command.part.json");
     r = command_run::Run(std::string(ORVELT_COMMAND) + " import --no-cache '" + path + "' -o '" + part + "'",
