@@ -1,8 +1,9 @@
 // Loading a part file of N objects, as `orvelt import` writes them from a
 // real model: circular edges with a matrix and arc centre, linear edges, a
 // few highlighted. The text is made in memory once per size; each
-// iteration parses and checks it whole (ParseSession). Reported: wall time
-// and objects per second; the time should grow linearly with N.
+// iteration parses and checks it whole (ParseSession), or writes the part
+// (PartToJson). Reported: wall time and objects per second; the time
+// should grow linearly with N.
 //
 //   build/bin/session_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -58,6 +59,17 @@ void BM_LoadPart(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPart)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPart)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WritePart(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const hostsim::Session s = hostsim::ParseSession(PartText(n), "plate.json");
+    for (auto _ : state) {
+        std::string text = hostsim::PartToJson(s.part);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_WritePart)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

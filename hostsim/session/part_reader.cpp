@@ -31,7 +31,9 @@ struct Context {
     const std::unordered_set<int>* tags = nullptr;  // the part's object tags, for holes' rims
 };
 
-bool Is(const char* name, const char* which) { return std::strcmp(name, which) == 0; }
+// Names compared a first letter before the rest: most differ there, and a
+// large part asks this some twenty times an object.
+inline bool Is(const char* name, const char* which) { return *name == *which && std::strcmp(name, which) == 0; }
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -82,6 +84,19 @@ template <class R>
 const Layout& LayoutOf() {
     static const Layout layout = MakeLayout<R>();
     return layout;
+}
+
+// The members a record has, by their names: what the record's own code
+// looks up, found once for all its fields.
+struct Found {
+    const Layout& layout;
+    const json* const* members;
+};
+
+const json* Find(const Found& found, const char* name) {
+    for (std::size_t k = 0; k < found.layout.names.size(); ++k)
+        if (Is(found.layout.names[k], name)) return found.members[k];
+    return nullptr;
 }
 
 // ---- simple members ----
@@ -196,7 +211,7 @@ void ReadRim(const Reader& r, const json* rim, const json* reason, const std::st
 
 // The arc of a circle or circular edge: its radius, its matrix or axis,
 // its centre in the arc's coordinates or absolute, its angles.
-void ReadArc(const Reader& r, const json& j, const std::string& path, Object& o) {
+void ReadArc(const Reader& r, const Found& j, const std::string& path, Object& o) {
     o.has_arc = IsArcKind(o);
     if (!o.has_arc) {
         for (const char* name : {"radius", "center", "arc_center", "matrix", "axis", "start_angle", "end_angle"})
@@ -239,7 +254,7 @@ void ReadArc(const Reader& r, const json& j, const std::string& path, Object& o)
     if (const json* v = Find(j, "end_angle")) o.end_angle = r.Number(*v, Child(path, "end_angle"));
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, Object& o, const char* name, const Context&) {
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, Object& o, const char* name, const Context&) {
     if (Is(name, "edge_type")) {
         const json* e = Find(j, "edge_type");
         if (!e) return;
@@ -277,7 +292,7 @@ void ReadThread(const Reader& r, const json& j, const std::string& path, Hole& h
     }
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, Hole& h, const char* name,
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, Hole& h, const char* name,
              const Context& context) {
     if (Is(name, "point_angle")) {
         const json* angle = Find(j, "point_angle");
@@ -299,7 +314,7 @@ void ReadOwn(const Reader& r, const json& j, const std::string& path, Hole& h, c
 }
 
 // "surface": "cylinder" or "cone".
-bool ReadCone(const Reader& r, const json& j, const std::string& path) {
+bool ReadCone(const Reader& r, const Found& j, const std::string& path) {
     const json& value = *Find(j, "surface");
     std::string surface = r.String(value, Child(path, "surface"));
     if (surface != "cylinder" && surface != "cone")
@@ -307,11 +322,11 @@ bool ReadCone(const Reader& r, const json& j, const std::string& path) {
     return surface == "cone";
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, OpenWall& o, const char* name, const Context&) {
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, OpenWall& o, const char* name, const Context&) {
     if (Is(name, "surface")) o.cone = ReadCone(r, j, path);
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, RimlessHole& h, const char* name,
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, RimlessHole& h, const char* name,
              const Context&) {
     if (Is(name, "surface")) h.cone = ReadCone(r, j, path);
 }
@@ -322,7 +337,7 @@ void ReadTriple(const Reader& r, const json& j, const std::string& path, double*
     for (std::size_t c = 0; c < 3; ++c) out[c] = r.Number(j[c], path + "[" + std::to_string(c) + "]");
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, SizeDimension::Face& f, const char* name,
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, SizeDimension::Face& f, const char* name,
              const Context&) {
     if (Is(name, "is")) {
         const json& is = *Find(j, "is");
@@ -356,7 +371,7 @@ void ReadOwn(const Reader& r, const json& j, const std::string& path, SizeDimens
     }
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, SizeDimension& d, const char* name,
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, SizeDimension& d, const char* name,
              const Context&) {
     if (Is(name, "unit")) {
         const json& unit = *Find(j, "unit");
@@ -387,7 +402,7 @@ void ReadOwn(const Reader& r, const json& j, const std::string& path, SizeDimens
     }
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, HoleFeature& f, const char* name,
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, HoleFeature& f, const char* name,
              const Context&) {
     if (Is(name, "unit")) {
         const json& unit = *Find(j, "unit");
@@ -396,7 +411,7 @@ void ReadOwn(const Reader& r, const json& j, const std::string& path, HoleFeatur
     }
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, HoleFeature::Value& v, const char* name,
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, HoleFeature::Value& v, const char* name,
              const Context&) {
     if (!Is(name, "upper")) return;  // with the lower and the tolerance
     const json *upper = Find(j, "upper"), *lower = Find(j, "lower"), *form = Find(j, "tolerance");
@@ -414,7 +429,7 @@ void ReadOwn(const Reader& r, const json& j, const std::string& path, HoleFeatur
     }
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, HoleFeature::Occurrence& o, const char* name,
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, HoleFeature::Occurrence& o, const char* name,
              const Context&) {
     if (!Is(name, "point")) return;  // with the axis
     const json *point = Find(j, "point"), *axis = Find(j, "axis");
@@ -444,7 +459,7 @@ void ReadHoles(const Reader& r, const json& j, const std::string& path, Part& pa
     }
 }
 
-void ReadOwn(const Reader& r, const json& j, const std::string& path, Part& part, const char* name, const Context&) {
+void ReadOwn(const Reader& r, const Found& j, const std::string& path, Part& part, const char* name, const Context&) {
     const json* value = Find(j, name);
     if (!value) return;
     std::string at = Child(path, name);
@@ -471,7 +486,7 @@ void ReadOwn(const Reader& r, const json& j, const std::string& path, Part& part
 }
 
 template <class R>
-void ReadOwn(const Reader&, const json&, const std::string&, R&, const char*, const Context&) {}
+void ReadOwn(const Reader&, const Found&, const std::string&, R&, const char*, const Context&) {}
 
 // ---- every record through its list ----
 
@@ -498,7 +513,7 @@ void ReadRecord(const Reader& r, const json& j, const std::string& path, R& reco
         int slot = layout.slot[index++];
         if (!kRequiredFirst) require(field, slot);
         if (field.form == Form::Own || field.form == Form::OwnRequired) {
-            ReadOwn(r, j, path, record, field.name, context);
+            ReadOwn(r, Found{layout, found}, path, record, field.name, context);
         } else if (slot >= 0 && found[slot]) {
             ReadValue(r, *found[slot], Child(path, field.name), field, record.*field.member, context);
             Checked(r, path, record, field.name);

@@ -173,7 +173,8 @@ bool IsIdentity(const double m[9]) {
     return true;
 }
 
-bool Is(const char* name, const char* which) { return std::strcmp(name, which) == 0; }
+// Names compared a first letter before the rest: most differ there.
+inline bool Is(const char* name, const char* which) { return *name == *which && std::strcmp(name, which) == 0; }
 
 // ---- the members records write in their own way ----
 
