@@ -408,8 +408,9 @@ void NameRows(DrillChart* chart) {
 // modelled thread's. A depth runs from the hole's own entry: a hole the
 // chart enters from its other end keeps it only where it runs the whole
 // length.
-std::optional<standards::KnownThread> KnownThreadOf(const part::Hole& hole, bool turned, const part::Part& part) {
-    std::optional<standards::KnownThread> known = PmiThreadOf(part.dimensions, hole.faces, part.unit);
+std::optional<standards::KnownThread> KnownThreadOf(const Bore& bore, bool turned, const part::Part& part) {
+    const part::Hole& hole = bore.stack;
+    std::optional<standards::KnownThread> known = PmiThreadOf(part, hole.faces, bore.drill);
     if (!known && !(hole.thread_diameter > 0)) return known;
     if (!known) known = standards::KnownThread{"", "modelled thread", hole.thread_diameter, std::nullopt};
     const double length = StackLength(hole);
@@ -440,7 +441,7 @@ ChartRow RowOf(const Placed& p, std::size_t setup_index, const ChartSetup& setup
         row.exact = *FeaturesOf(entered);
         row.machining = Rounded(row.exact);
     }
-    row.standard = StandardOf(row.exact, unit, KnownThreadOf(p.bore.stack, turned, part));
+    row.standard = StandardOf(row.exact, unit, KnownThreadOf(p.bore, turned, part));
     if (row.standard.thread_depth) row.standard.thread_depth = RoundDigits(*row.standard.thread_depth, i_val_digits);
     double w[3];
     part::AbsoluteToWcs(setup.view, row.entry, w);

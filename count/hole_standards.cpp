@@ -86,17 +86,44 @@ std::optional<double> CalloutDepth(const std::string& texts) {
 
 }  // namespace
 
-std::optional<standards::KnownThread> PmiThreadOf(const std::vector<part::SizeDimension>& dimensions,
-                                                  const std::vector<int>& faces, const std::string& part_unit) {
-    for (const part::SizeDimension& d : dimensions) {
-        if (!ThreadNamed(d)) continue;
-        for (const part::SizeDimension::Face& f : d.faces) {
-            if (std::find(faces.begin(), faces.end(), f.index) == faces.end()) continue;
-            std::optional<double> depth = CalloutDepth(d.text);
-            double from = part::MillimetresPer(d.unit), to = part::MillimetresPer(part_unit);
-            if (depth && from > 0 && to > 0) *depth *= from / to;
-            return standards::KnownThread{d.text, "PMI #" + std::to_string(d.id), 0, depth};
-        }
+namespace {
+
+// Whether a hole of `drill` mm may be tapped to `t`: modelled at its tap
+// drill, its minor diameter or (a cosmetic thread) its major one.
+bool TapsTo(const standards::Thread& t, double drill) {
+    return drill >= 0.98 * t.minor() && drill <= 1.02 * t.major;
+}
+
+bool OnFaces(const std::vector<int>& named, const std::vector<int>& faces) {
+    for (int f : named)
+        if (std::find(faces.begin(), faces.end(), f) != faces.end()) return true;
+    return false;
+}
+
+// The callout as the thread known: its text, "PMI #id", its depth in the
+// part's unit (`scale` from the callout's).
+standards::KnownThread FromCallout(const std::string& text, int id, double scale) {
+    std::optional<double> depth = CalloutDepth(text);
+    if (depth) *depth *= scale;
+    return standards::KnownThread{text, "PMI #" + std::to_string(id), 0, depth};
+}
+
+}  // namespace
+
+std::optional<standards::KnownThread> PmiThreadOf(const part::Part& part, const std::vector<int>& faces, double drill) {
+    const double mm = part::MillimetresPer(part.unit) > 0 ? part::MillimetresPer(part.unit) : 1;
+    for (const part::SizeDimension& d : part.dimensions) {
+        const standards::Thread* t = ThreadNamed(d);
+        std::vector<int> on;
+        for (const part::SizeDimension::Face& f : d.faces) on.push_back(f.index);
+        if (!t || !TapsTo(*t, drill * mm) || !OnFaces(on, faces)) continue;
+        double from = part::MillimetresPer(d.unit);
+        return FromCallout(d.text, d.id, from > 0 ? from / mm : 1);
+    }
+    for (const part::Note& n : part.notes) {
+        const standards::Thread* t = standards::ParseThread(n.text);
+        // A note's lengths are taken in the part's unit.
+        if (t && TapsTo(*t, drill * mm) && OnFaces(n.faces, faces)) return FromCallout(n.text, n.id, 1);
     }
     return std::nullopt;
 }

@@ -47,12 +47,15 @@ HoleStandard StandardOf(const HoleFeatures& hole, const std::string& unit,
 // is a size of the drill).
 const standards::Thread* ThreadNamed(const part::SizeDimension& d, std::string* designation = nullptr);
 
-// The thread the PMI names on a hole with `faces` (a diameter or radius
-// dimension on any of them, by ThreadNamed), as the surest source of its
-// thread ("PMI #1234"), with the depth its callout states after the depth
-// symbol ("M6x1-6H ↧ 12"), in `part_unit`; none where no dimension names one.
-std::optional<standards::KnownThread> PmiThreadOf(const std::vector<part::SizeDimension>& dimensions,
-                                                  const std::vector<int>& faces, const std::string& part_unit);
+// The thread the PMI names on a hole with `faces` whose narrowest diameter
+// is `drill` (in the part's unit), as the surest source of its thread ("PMI
+// #1234"): a diameter or radius dimension on any of those faces (by
+// ThreadNamed), else a note on them, naming a thread a hole of that drill
+// can be tapped to (from a little under its minor diameter to a little over
+// its major: a clearance hole's note "FOR M6" names no thread of the hole).
+// With the depth the callout states after the depth symbol ("M6x1-6H ↧
+// 12"), in the part's unit. None where the PMI names none.
+std::optional<standards::KnownThread> PmiThreadOf(const part::Part& part, const std::vector<int>& faces, double drill);
 
 // The diameters of `near` that lie exactly on their rounding boundary (the
 // core's rounding set to the count's, as FindNearMisses leaves it), each

@@ -48,6 +48,7 @@ using part::HoleFeature;
 using part::HoleSegment;
 using part::Object;
 using part::ObjectKind;
+using part::Note;
 using part::OpenWall;
 using part::Part;
 using part::Rim;
@@ -113,6 +114,14 @@ struct ShapeDimension {
     std::vector<int> sides;           // of each face: 0, or 1 for the far side of a distance
 };
 
+// A file's notes as read (ReadStepNotes): each note, and the faces it is
+// tied to as a dimension's are, in the same order, for DimensionsOnShape to
+// number.
+struct StepNotes {
+    std::vector<Note> notes;
+    std::vector<ShapeDimension> faces;
+};
+
 // A file's hole features as read (ReadStepHoleFeatures): the definitions,
 // and the faces of each of their occurrences in order, as shapes of the
 // model read (`dimension.id` the occurrence's number).
@@ -155,6 +164,7 @@ struct ModelShape {
     FreeSurfaces free_surfaces;       // STEP: surfaces beside the shape (step_threads.cpp)
     std::vector<ShapeDimension> dimensions;  // STEP files with semantic PMI
     StepHoleFeatures hole_features;   // STEP files with hole features in their PMI
+    StepNotes notes;                  // STEP files with notes in their PMI
     LengthUnit unit = {"mm", 1.0};    // the file's own length unit
     std::vector<std::string> warnings;  // what was read in spite of faults
     double precision = 0;             // the precision the file states for its lengths; 0: none
@@ -274,6 +284,17 @@ void StepItemFaces(const Transfer_TransientProcess& process, const Interface_Gra
                    const Handle(Standard_Transient)& item, TopTools_IndexedMapOfShape* faces);
 void StepAspectFaces(const Transfer_TransientProcess& process, const Interface_Graph& graph,
                      const Handle(StepRepr_ShapeAspect)& aspect, TopTools_IndexedMapOfShape* faces);
+
+// The notes of a STEP file whose shape `reader` has transferred: the
+// draughting callouts tied to a plain shape aspect (no dimension, tolerance
+// or datum), each with its words (as a dimension's text) and the faces of
+// that aspect (of `shape`, the shape transferred, those its edges bound for
+// a note on edges); callouts with no words are left out. Throws
+// Standard_Failure where OpenCASCADE does.
+StepNotes ReadStepNotes(STEPControl_Reader& reader, const TopoDS_Shape& shape);
+
+// The notes read with their faces numbered in the face map of `shape`.
+std::vector<Note> NotesOnShape(const StepNotes& read, const TopoDS_Shape& shape);
 
 // The part's records of `dimensions`: each face as its index in the face
 // map of `shape` (the shape counted) and what it is, diameters times `scale`.

@@ -355,17 +355,20 @@ void TransferShape(const std::string& path, const ImportOptions& options, std::u
     KeepIfAsked(options, owned);
 }
 
-// The dimensions of the file's semantic PMI, read after the shape; a
-// failure to read them is a warning, and the model is counted without them.
+// The dimensions, hole features and notes of the file's semantic PMI, read
+// after the shape; a failure to read them is a warning, and the model is
+// counted without them.
 void ReadPmi(STEPControl_Reader& reader, ModelShape* model) {
     try {
         model->dimensions = ReadStepDimensions(reader, model->unit);
         model->hole_features = ReadStepHoleFeatures(reader, model->unit, &model->warnings);
+        model->notes = ReadStepNotes(reader, model->shape);
     } catch (const Standard_OutOfMemory&) {
         throw std::bad_alloc();
     } catch (const Standard_Failure& e) {
         model->dimensions.clear();
         model->hole_features = StepHoleFeatures();
+        model->notes = StepNotes();
         model->warnings.push_back("the PMI could not be read (" + FailureText(e) + "): counted without it");
     }
 }
@@ -539,12 +542,16 @@ part::Part ImportModel(const std::string& path, const ImportOptions& options, Im
 
     ModelShape model = ReadModelShape(path, options);
     if (!model.shape.IsNull()) {
-        // The hole features' faces follow the sewing as the dimensions' do.
-        std::vector<ShapeDimension>& tied = model.hole_features.faces;
-        size_t dimensions = model.dimensions.size();
-        model.dimensions.insert(model.dimensions.end(), tied.begin(), tied.end());
+        // The hole features' and the notes' faces follow the sewing as the
+        // dimensions' do.
+        std::vector<ShapeDimension>& features = model.hole_features.faces;
+        std::vector<ShapeDimension>& notes = model.notes.faces;
+        const size_t dimensions = model.dimensions.size(), tied = features.size();
+        model.dimensions.insert(model.dimensions.end(), features.begin(), features.end());
+        model.dimensions.insert(model.dimensions.end(), notes.begin(), notes.end());
         model.shape = SolidsFromLooseFaces(model.shape, model.precision, &model.dimensions);
-        tied.assign(model.dimensions.begin() + dimensions, model.dimensions.end());
+        features.assign(model.dimensions.begin() + dimensions, model.dimensions.begin() + dimensions + tied);
+        notes.assign(model.dimensions.begin() + dimensions + tied, model.dimensions.end());
         model.dimensions.resize(dimensions);
     }
     LengthUnit target = ReadingUnit(model.unit);
@@ -569,6 +576,15 @@ part::Part ImportModel(const std::string& path, const ImportOptions& options, Im
     if (!model.shape.IsNull() && !model.dimensions.empty()) {
         try {
             part.dimensions = DimensionsOnShape(model.dimensions, model.shape, scale);
+        } catch (const Standard_OutOfMemory&) {
+            throw std::bad_alloc();
+        } catch (const Standard_Failure& e) {
+            st.warnings.push_back("the PMI's faces could not be read (" + FailureText(e) + "): counted without it");
+        }
+    }
+    if (!model.shape.IsNull() && !model.notes.notes.empty()) {
+        try {
+            part.notes = NotesOnShape(model.notes, model.shape);
         } catch (const Standard_OutOfMemory&) {
             throw std::bad_alloc();
         } catch (const Standard_Failure& e) {

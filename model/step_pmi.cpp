@@ -9,13 +9,15 @@
 // PLUS_MINUS_TOLERANCE that names it, and the SHAPE_ASPECTs it applies to,
 // followed through their relationships to the faces their geometric item
 // usages identify. Those faces are the shapes the transfer made of them (its
-// binders), the same faces the shape counted is made of.
+// binders), the same faces the shape counted is made of. And the notes on
+// faces: draughting callouts tied to a shape aspect that present no
+// dimension, tolerance or datum ("4X M12x1.75-6H" on four holes).
 //
 //   Units            the length unit a measure names
 //   Values           nominal, limits and tolerance of one dimension
 //   Stated count     "4X" in the dimension's texts and its callouts'
 //   Faces            shape aspect -> the faces of the transferred shape
-//   ReadStepDimensions, DimensionsOnShape
+//   ReadStepDimensions, ReadStepNotes, DimensionsOnShape, NotesOnShape
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -30,6 +32,7 @@
 #include <Interface_EntityIterator.hxx>
 #include <Interface_Graph.hxx>
 #include <STEPControl_Reader.hxx>
+#include <StepAP242_DraughtingModelItemAssociation.hxx>
 #include <StepAP242_ItemIdentifiedRepresentationUsage.hxx>
 #include <StepBasic_ConversionBasedUnit.hxx>
 #include <StepBasic_MeasureValueMember.hxx>
@@ -38,6 +41,8 @@
 #include <StepBasic_SiUnit.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepData_UndefinedEntity.hxx>
+#include <StepDimTol_GeometricTolerance.hxx>
+#include <StepRepr_CompositeShapeAspect.hxx>
 #include <StepRepr_DescriptiveRepresentationItem.hxx>
 #include <StepRepr_MeasureRepresentationItem.hxx>
 #include <StepRepr_PropertyDefinition.hxx>
@@ -59,6 +64,7 @@
 #include <StepVisual_TextLiteral.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TransferBRep.hxx>
@@ -394,10 +400,11 @@ TopoDS_Shape ShapeOf(const Transfer_TransientProcess& process, const Interface_G
 
 // The faces a shape aspect stands for: those its geometric item usages
 // identify, and those of the aspects it is made of (a composite of four
-// hole walls, an aspect derived from others), each once.
+// hole walls, an aspect derived from others), each once. The edges it
+// identifies go to `edges`, where given.
 void FacesOf(const Transfer_TransientProcess& process, const Interface_Graph& graph,
              const Handle(StepRepr_ShapeAspect)& aspect, std::set<const Standard_Transient*>* seen,
-             TopTools_IndexedMapOfShape* faces) {
+             TopTools_IndexedMapOfShape* faces, TopTools_IndexedMapOfShape* edges = nullptr) {
     if (aspect.IsNull() || !seen->insert(aspect.get()).second) return;
     for (Interface_EntityIterator it = graph.Sharings(aspect); it.More(); it.Next()) {
         const Handle(Standard_Transient)& user = it.Value();
@@ -407,12 +414,13 @@ void FacesOf(const Transfer_TransientProcess& process, const Interface_Graph& gr
             for (int i = usage->IdentifiedItem()->Lower(); i <= usage->IdentifiedItem()->Upper(); ++i) {
                 TopoDS_Shape shape = ShapeOf(process, graph, usage->IdentifiedItem()->Value(i));
                 if (!shape.IsNull()) TopExp::MapShapes(shape, TopAbs_FACE, *faces);
+                if (edges && !shape.IsNull() && shape.ShapeType() == TopAbs_EDGE) edges->Add(shape);
             }
         } else if (Handle(StepRepr_ShapeAspectRelationship) part = Handle(StepRepr_ShapeAspectRelationship)::DownCast(user)) {
             // A dimensional location is itself such a relationship: its
             // sides are its own, not parts of this aspect.
             if (!Handle(StepShape_DimensionalLocation)::DownCast(part).IsNull()) continue;
-            if (part->RelatingShapeAspect() == aspect) FacesOf(process, graph, part->RelatedShapeAspect(), seen, faces);
+            if (part->RelatingShapeAspect() == aspect) FacesOf(process, graph, part->RelatedShapeAspect(), seen, faces, edges);
         }
     }
 }
@@ -519,6 +527,84 @@ std::vector<ShapeDimension> ReadStepDimensions(STEPControl_Reader& reader, const
         }
         out.push_back(d);
     }
+    return out;
+}
+
+StepNotes ReadStepNotes(STEPControl_Reader& reader, const TopoDS_Shape& shape) {
+    StepNotes out;
+    Handle(StepData_StepModel) model = reader.StepModel();
+    Handle(XSControl_WorkSession) session = reader.WS();
+    if (model.IsNull() || session.IsNull() || session->TransferReader().IsNull()) return out;
+    Handle(Transfer_TransientProcess) process = session->TransferReader()->TransientProcess();
+    if (process.IsNull()) return out;
+    // The callouts that present a dimension, a tolerance or a datum: tied
+    // to their shape aspect too, they are theirs, no note.
+    std::vector<Handle(StepAP242_DraughtingModelItemAssociation)> links;
+    std::set<const Standard_Transient*> presenting;
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        Handle(StepAP242_DraughtingModelItemAssociation) link =
+            Handle(StepAP242_DraughtingModelItemAssociation)::DownCast(model->Value(i));
+        if (link.IsNull() || link->IdentifiedItem().IsNull()) continue;
+        const Handle(Standard_Transient)& what = link->Definition().Value();
+        Handle(StepRepr_ShapeAspect) aspect = Handle(StepRepr_ShapeAspect)::DownCast(what);
+        // A plain aspect, or one of several faces (a note on four holes);
+        // not a datum, a datum feature or another kind of aspect.
+        if (!aspect.IsNull() && (aspect->DynamicType() == STANDARD_TYPE(StepRepr_ShapeAspect) ||
+                                 aspect->DynamicType() == STANDARD_TYPE(StepRepr_CompositeShapeAspect))) {
+            links.push_back(link);
+        } else if (!aspect.IsNull() || !Handle(StepShape_DimensionalSize)::DownCast(what).IsNull() ||
+                   !Handle(StepShape_DimensionalLocation)::DownCast(what).IsNull() ||
+                   !Handle(StepDimTol_GeometricTolerance)::DownCast(what).IsNull()) {
+            for (int k = link->IdentifiedItem()->Lower(); k <= link->IdentifiedItem()->Upper(); ++k)
+                presenting.insert(link->IdentifiedItem()->Value(k).get());
+        }
+    }
+    if (links.empty()) return out;
+    const Interface_Graph& graph = session->Graph();
+    TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;  // made for the first note on edges
+    for (const Handle(StepAP242_DraughtingModelItemAssociation)& link : links) {
+        Handle(StepRepr_ShapeAspect) aspect = link->Definition().ShapeAspect();
+        for (int k = link->IdentifiedItem()->Lower(); k <= link->IdentifiedItem()->Upper(); ++k) {
+            const Handle(StepRepr_RepresentationItem)& callout = link->IdentifiedItem()->Value(k);
+            if (Handle(StepVisual_DraughtingCallout)::DownCast(callout).IsNull() || presenting.count(callout.get()))
+                continue;
+            // The words: the aspect's own properties (where NIST's files
+            // keep a note's text), the callout's, and its text literals.
+            std::vector<std::string> texts;
+            PropertyTexts(graph, aspect, &texts);
+            PropertyTexts(graph, callout, &texts);
+            CalloutTexts(graph, callout, 3, &texts);
+            Note note;
+            note.id = model->IdentLabel(callout);
+            note.text = WordsOf(texts);
+            if (note.text.empty()) continue;
+            // A note on edges (a hole's rim) is on the faces they bound.
+            std::set<const Standard_Transient*> seen;
+            TopTools_IndexedMapOfShape on, edges;
+            FacesOf(*process, graph, aspect, &seen, &on, &edges);
+            if (on.IsEmpty() && !edges.IsEmpty()) {
+                if (faces_of_edge.IsEmpty()) TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces_of_edge);
+                for (int e = 1; e <= edges.Extent(); ++e)
+                    if (const TopTools_ListOfShape* around = faces_of_edge.Seek(edges(e)))
+                        for (const TopoDS_Shape& face : *around) on.Add(face);
+            }
+            ShapeDimension faces;
+            for (int f = 1; f <= on.Extent(); ++f) {
+                faces.faces.push_back(on(f));
+                faces.sides.push_back(0);
+            }
+            out.notes.push_back(note);
+            out.faces.push_back(faces);
+        }
+    }
+    return out;
+}
+
+std::vector<Note> NotesOnShape(const StepNotes& read, const TopoDS_Shape& shape) {
+    std::vector<Note> out = read.notes;
+    std::vector<SizeDimension> numbered = DimensionsOnShape(read.faces, shape, 1);
+    for (size_t i = 0; i < out.size() && i < numbered.size(); ++i)
+        for (const SizeDimension::Face& face : numbered[i].faces) out[i].faces.push_back(face.index);
     return out;
 }
 

@@ -238,6 +238,14 @@ struct Fields<HoleFeature> {
 };
 
 template <>
+struct Fields<Note> {
+    static constexpr const char* name = "note";
+    static constexpr auto list = std::make_tuple(Counted("id", &Note::id, Form::Required),
+                                                 Member("text", &Note::text, Form::Required),
+                                                 List("faces", &Note::faces, Form::Required, "face numbers"));
+};
+
+template <>
 struct Fields<DisplayMesh> {
     static constexpr const char* name = "mesh";
     static constexpr auto list = std::make_tuple(Member("points", &DisplayMesh::points, Form::NotInFiles),
@@ -259,7 +267,8 @@ struct Fields<Part> {
         List("holes", &Part::holes, Form::Own, "holes"),
         List("hole_features", &Part::hole_features, Form::UnlessDefault, "hole features"),
         List("open_walls", &Part::open_walls, Form::UnlessDefault, "open walls"),
-        List("bodies", &Part::bodies, Form::UnlessDefault, "body names"), Member("mesh", &Part::mesh, Form::NotInFiles));
+        List("bodies", &Part::bodies, Form::UnlessDefault, "body names"),
+        List("notes", &Part::notes, Form::UnlessDefault, "notes"), Member("mesh", &Part::mesh, Form::NotInFiles));
 };
 
 // Whether R is a record with a list.

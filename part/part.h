@@ -197,6 +197,15 @@ struct SizeDimension {
     std::vector<Face> faces;
 };
 
+// A note of the model's own PMI that is no dimension, tied to faces: a
+// callout's words ("4X M12x1.75-6H") on a hole's faces. Imported parts
+// only; the host ignores it.
+struct Note {
+    int id = 0;                       // its callout's STEP entity number
+    std::string text;                 // its words, as SizeDimension::text
+    std::vector<int> faces;           // 1-based, in the face map of the shape counted
+};
+
 // A hole feature of the model's PMI (AP242's later editions): a definition
 // of a hole's machining (a round hole, a counterbore, countersink,
 // counterdrill or spotface hole) with its values as the file gives them, and
@@ -278,6 +287,7 @@ struct Part {
     // "" for a body the file does not name. Empty where it names none.
     std::vector<std::string> bodies;
     std::vector<HoleFeature> hole_features;  // imported parts only: the model's own hole definitions
+    std::vector<Note> notes;          // imported parts only: the notes of the model's PMI on its faces
     DisplayMesh mesh;                 // imported parts only, when asked: the faces to draw
 };
 

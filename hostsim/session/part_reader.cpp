@@ -45,7 +45,7 @@ struct IsVector<std::vector<T>> : std::true_type {};
 // The part's members as its messages have always listed them.
 const char* const kPartNames[] = {"name",       "unit",       "model_unit", "wcs",    "box",
                                   "objects",    "rimless_holes", "unmeasured", "holes", "dimensions",
-                                  "open_walls", "bodies",     "hole_features"};
+                                  "open_walls", "bodies",     "hole_features", "notes"};
 
 // A record's member names, and for each field of its list where its member
 // stands among them (-1: none of its own).

@@ -402,3 +402,18 @@ TEST(PmiCheck, AThreadTheCalloutNamesIsTheCharts) {
     EXPECT_DOUBLE_EQ(*row_of[2]->standard.thread_depth, 8);
     EXPECT_NE(row_of[3]->standard.thread_source, "PMI #41");
 }
+
+// A note on a hole's faces names its thread where the hole can be tapped to
+// it; a note naming the screw a clearance hole is for names no thread of
+// that hole.
+TEST(PmiCheck, ANoteNamesTheThreadOfTheHoleItIsOn) {
+    orvelt::part::Part part = Plate();
+    part.notes = {{50, "4X M6x1-6H", {11}}, {51, "CLEARANCE FOR M6", {15}}};
+    orvelt::DrillChart chart = orvelt::ChartOf(part, orvelt::ChartRequest());
+    std::map<int, const orvelt::ChartRow*> row_of;
+    for (const orvelt::ChartRow& row : chart.rows) row_of[row.holes.at(0)] = &row;
+    EXPECT_EQ(row_of[1]->standard.thread, "M6×1-6H");
+    EXPECT_EQ(row_of[1]->standard.thread_source, "PMI #50");
+    EXPECT_EQ(row_of[5]->standard.thread_source.rfind("PMI", 0), std::string::npos) << row_of[5]->standard.thread_source;
+    EXPECT_TRUE(orvelt::CheckPmi(part, orvelt::PmiHoles(part), CountOf(part)).dimensions.empty());
+}

@@ -325,7 +325,7 @@ TEST(SessionFile, BadInputsAreRejectedWithClearMessages) {
             {"tag": 1, "kind": "circle", "radius": 1e307, "arc_center": [1.7e308, 0, 0]}]}})",
          "bad.json: part.objects[0]: tag 1: its position in WCS coordinates is out of range"},
         {"control characters in a key", "{\"part\": {\"na\\u001bme\\n\": 1}}",
-         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"box\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\", \"dimensions\", \"open_walls\", \"bodies\", \"hole_features\")"},
+         "bad.json: part: unknown member \"na\\u001bme\\n\" (expected \"name\", \"unit\", \"model_unit\", \"wcs\", \"box\", \"objects\", \"rimless_holes\", \"unmeasured\", \"holes\", \"dimensions\", \"open_walls\", \"bodies\", \"hole_features\", \"notes\")"},
         {"axis too short to have a length", R"({"part": {"objects": [{"tag": 1, "kind": "circle", "radius": 1,
             "center": [0, 0, 0], "axis": [1e-320, 0, 0]}]}})",
          "bad.json: part.objects[0].axis: expected a direction, got a vector too short to have a length (its squared "

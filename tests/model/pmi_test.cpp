@@ -540,3 +540,39 @@ TEST(PmiStepText, ADamagedHoleFeatureIsNamedAndLeftOut) {
               std::string::npos)
         << stats.warnings[0];
 }
+
+// A note on the Ø6 holes' shape aspect, its words in the aspect's property
+// as NIST's files keep them, is read with those holes' faces; a callout on
+// the Ø6.5 holes' aspect that presents a dimension is that dimension's, no
+// note.
+TEST(PmiStepText, NotesOnFacesAndNotTheDimensionsCallouts) {
+    std::string path = Path("pmi_notes.stp");
+    PmiFile f = PlateForPmi(path);
+    ASSERT_FALSE(f.mm.empty() || f.context.empty());
+    auto callout = [&](int id, const std::string& aspect, const std::string& words, const std::string& presents) {
+        auto at = [&](int k) { return "#" + std::to_string(id + k); };
+        std::string text = at(0) + " = DRAUGHTING_CALLOUT('Text',());\n" + at(1) +
+                           " = DRAUGHTING_MODEL_ITEM_ASSOCIATION('',''," + aspect + "," + at(2) + "," + at(0) + ");\n" +
+                           at(2) + " = DRAUGHTING_MODEL('',(" + at(0) + ")," + f.context + ");\n" + at(3) +
+                           " = PROPERTY_DEFINITION('',$," + aspect + ");\n" + at(4) +
+                           " = PROPERTY_DEFINITION_REPRESENTATION(" + at(3) + "," + at(5) + ");\n" + at(5) +
+                           " = REPRESENTATION('',(" + at(6) + ")," + f.context + ");\n" + at(6) +
+                           " = DESCRIPTIVE_REPRESENTATION_ITEM('','" + words + "');\n";
+        if (!presents.empty())
+            text += at(7) + " = DRAUGHTING_MODEL_ITEM_ASSOCIATION('PMI representation to presentation link',''," +
+                    presents + "," + at(2) + "," + at(0) + ");\n";
+        return text;
+    };
+    WritePmi(f,
+             SizeEntity(90000, f.bigger, "6.5", f.mm, f.context) + callout(90700, f.six, "4X M6x1-6H", "") +
+                 callout(90800, f.bigger, "6.5 THRU", "#90000"),
+             path);
+    orvelt::model::ImportStats stats;
+    orvelt::part::Part part = Import(path, &stats);
+    EXPECT_TRUE(stats.warnings.empty()) << stats.warnings.front();
+    ASSERT_EQ(part.notes.size(), 1u);
+    EXPECT_EQ(part.notes[0].id, 90700);
+    EXPECT_EQ(part.notes[0].text, "4X M6x1-6H");
+    std::vector<int> six = CylinderFaces(PmiPlate(), 6, true);
+    EXPECT_EQ(std::set<int>(part.notes[0].faces.begin(), part.notes[0].faces.end()), std::set<int>(six.begin(), six.end()));
+}

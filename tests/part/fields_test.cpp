@@ -257,6 +257,7 @@ Part EveryMemberSet() {
     through.through = true;
     part.hole_features = {drilled, through};
     part.bodies = {"bracket", ""};
+    part.notes = {{91100, "4X M12x1.75-6H", {3, 4}}};
 
     part.mesh.points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     part.mesh.triangles = {0, 1, 2};
