@@ -278,6 +278,14 @@ UF_FUN_API int UF_CSYS_ask_matrix_of_object(tag_t object, tag_t* matrix) {
 
 namespace {
 
+// The nine values, row by row: a caller that reads a row at a time (as the
+// matrix product does) finds each row in the stores that wrote it, where a
+// copy in 16-byte pieces across the rows would make the processor wait for
+// the stores to finish before it could load a row that spans two of them.
+void CopyMatrixRows(const double* m, double values[9]) {
+    for (int row = 0; row < 3; ++row) std::memcpy(values + 3 * row, m + 3 * row, 3 * sizeof(double));
+}
+
 int AskMatrixValues(OpSite& site, tag_t matrix, double values[9]) {
     Op op("UF_CSYS_ask_matrix_values", site);
     if (op.tracing()) op.args = Int(matrix) + ", values";
@@ -286,7 +294,7 @@ int AskMatrixValues(OpSite& site, tag_t matrix, double values[9]) {
     if (values == nullptr) return op.Return(op.BadArgument("values is NULL"));
     const double* m = MatrixOfTag(s, matrix);
     if (m == nullptr) return op.Return(KnownTag(s, matrix) ? kErrNotAMatrix : kErrUnknownTag);
-    std::memcpy(values, m, 9 * sizeof(double));
+    CopyMatrixRows(m, values);
     return op.Return(0);
 }
 
@@ -330,7 +338,7 @@ UF_FUN_API int UF_CSYS_ask_matrix_values(tag_t matrix, double values[9]) {
     if (PlainCall(s, site) && values != nullptr) {
         if (const double* m = MatrixOfTag(s, matrix)) {
             ++*site.count;
-            std::memcpy(values, m, 9 * sizeof(double));
+            CopyMatrixRows(m, values);
             return 0;
         }
     }
