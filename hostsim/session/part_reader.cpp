@@ -8,7 +8,9 @@
 // followed by the checks that need it (Checked) before the next is read.
 #include "part_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <type_traits>
 #include <unordered_set>
@@ -42,7 +44,8 @@ struct IsVector<std::vector<T>> : std::true_type {};
 
 // ---- the names a record's members may have ----
 
-// The part's members as its messages have always listed them.
+// The order the part's members have always been listed in its messages
+// (the list's own order is the order they are written in).
 const char* const kPartNames[] = {"name",       "unit",       "model_unit", "wcs",    "box",
                                   "objects",    "rimless_holes", "unmeasured", "holes", "dimensions",
                                   "open_walls", "bodies",     "hole_features", "notes"};
@@ -54,22 +57,28 @@ struct Layout {
     std::vector<int> slot;
 };
 
+// Where a part's member stands in kPartNames; one it does not name, after them all.
+std::size_t PartNameOrder(const char* name) {
+    std::size_t k = 0;
+    while (k < std::size(kPartNames) && !Is(kPartNames[k], name)) ++k;
+    return k;
+}
+
 template <class R>
 Layout MakeLayout() {
     Layout layout;
-    if constexpr (std::is_same_v<R, Part>) {
-        layout.names.assign(std::begin(kPartNames), std::end(kPartNames));
-    } else {
-        ForEachField<R>([&](const auto& field) {
-            if (field.form == Form::Implied || field.form == Form::NotInFiles) return;
-            layout.names.push_back(field.name);
-            // The other forms of an arc's centre and matrix, after the member before them.
-            if constexpr (std::is_same_v<R, Object>) {
-                if (Is(field.name, "radius")) layout.names.push_back("center");
-                if (Is(field.name, "matrix")) layout.names.push_back("axis");
-            }
-        });
-    }
+    ForEachField<R>([&](const auto& field) {
+        if (field.form == Form::Implied || field.form == Form::NotInFiles) return;
+        layout.names.push_back(field.name);
+        // The other forms of an arc's centre and matrix, after the member before them.
+        if constexpr (std::is_same_v<R, Object>) {
+            if (Is(field.name, "radius")) layout.names.push_back("center");
+            if (Is(field.name, "matrix")) layout.names.push_back("axis");
+        }
+    });
+    if constexpr (std::is_same_v<R, Part>)
+        std::stable_sort(layout.names.begin(), layout.names.end(),
+                         [](const char* a, const char* b) { return PartNameOrder(a) < PartNameOrder(b); });
     ForEachField<R>([&](const auto& field) {
         int slot = -1;
         if (field.form != Form::Implied && field.form != Form::NotInFiles)
@@ -498,7 +507,7 @@ void ReadRecord(const Reader& r, const json& j, const std::string& path, R& reco
     r.Members(j, path, layout.names.data(), layout.names.size(), found);
     auto require = [&](const auto& field, int slot) {
         bool required = field.form == Form::Required || field.form == Form::OwnRequired;
-        if (required && !found[slot])
+        if (required && (slot < 0 || !found[slot]))
             r.Fail(path, std::string("missing member \"") + field.name + "\"" +
                              (field.hint ? std::string(" (") + field.hint + ")" : std::string()));
     };
