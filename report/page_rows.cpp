@@ -99,6 +99,11 @@ bool Contradicts(DimensionCheck::Status s) {
            s == DimensionCheck::Status::DifferentSizes;
 }
 
+bool FeatureContradicts(HoleFeatureCheck::Status s) {
+    return s == HoleFeatureCheck::Status::OutOfTolerance || s == HoleFeatureCheck::Status::OffNominal ||
+           s == HoleFeatureCheck::Status::Differs;
+}
+
 // The row's cells: tag, setup, X, Y, the callout (or the diameters where the
 // part has no record of the hole's machining), and the PMI when there is any.
 std::vector<std::string> RowCells(const CountResult& count, const ResultGroup& g, const ResultHole& h,
@@ -210,7 +215,7 @@ std::vector<const DimensionCheck*> DimensionsOfRow(const PmiCheck& pmi, const Ch
 // A model's page: the drilling chart's rows, as its table has them.
 Page ChartPage(const part::Part& part, const DrillChart& chart, const std::vector<CountResult>& counts,
                const PmiCheck& pmi, bool ascii, Page page) {
-    const bool has_pmi = !pmi.dimensions.empty();
+    const bool has_pmi = !pmi.empty();
     const std::vector<std::string> columns = ChartColumns(chart.unit, false);
     const std::vector<std::vector<std::string>> fields = ChartFields(chart, ascii, nullptr);
     const std::size_t x = ColumnOf(columns, "x"), y = ColumnOf(columns, "y"), callout = ColumnOf(columns, "callout");
@@ -264,6 +269,13 @@ Page ChartPage(const part::Part& part, const DrillChart& chart, const std::vecto
                 found.push_back(text);
                 hole.notes.push_back("PMI " + text);
                 if (Contradicts(d->status)) hole.warn = true;
+            }
+            for (const HoleFeatureCheck* f : FeaturesOnHoles(pmi, r.holes)) {
+                std::string text = DimensionName(f->feature.id) + " " + FeatureText(f->feature, ascii) + ": " +
+                                   FeatureStatusName(f->status);
+                found.push_back(text);
+                hole.notes.push_back("PMI " + text);
+                if (FeatureContradicts(f->status)) hole.warn = true;
             }
             hole.cells.push_back(Joined(found, "; "));
         }

@@ -498,6 +498,14 @@ TEST(HoleFeaturePmi, TheCommandReportsThem) {
             << h["tag"];
     }
 
+    // The 3D page notes each hole's definition and its finding beside its row.
+    std::string page = Path("hf_command.html");
+    r = command_run::Run(std::string(ORVELT_COMMAND) + " count --no-cache --quiet '" + path + "' --html '" + page + "'",
+                         model_fixtures::TempDir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Text(page).find("PMI #91000 counterbore \u00d86 \u00b10.1 THRU \u2334 \u00d811 \u21a7 6.4 mm: out of tolerance"),
+              std::string::npos);
+
     std::string part = Path("hf_command.part.json");
     r = command_run::Run(std::string(ORVELT_COMMAND) + " import --no-cache '" + path + "' -o '" + part + "'",
                          model_fixtures::TempDir());
