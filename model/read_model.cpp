@@ -573,33 +573,23 @@ part::Part ImportModel(const std::string& path, const ImportOptions& options, Im
     part.name = fs::path(path).stem().string();
     part.unit = st.unit;
     if (converted) part.model_unit = model.unit.name;
-    if (!model.shape.IsNull() && !model.dimensions.empty()) {
+    // The PMI's faces numbered in the shape counted; a failure there is a
+    // warning, and the model is counted without that part of its PMI.
+    auto on_shape = [&](bool any, auto&& number) {
+        if (model.shape.IsNull() || !any) return;
         try {
-            part.dimensions = DimensionsOnShape(model.dimensions, model.shape, scale);
+            number();
         } catch (const Standard_OutOfMemory&) {
             throw std::bad_alloc();
         } catch (const Standard_Failure& e) {
             st.warnings.push_back("the PMI's faces could not be read (" + FailureText(e) + "): counted without it");
         }
-    }
-    if (!model.shape.IsNull() && !model.notes.notes.empty()) {
-        try {
-            part.notes = NotesOnShape(model.notes, model.shape);
-        } catch (const Standard_OutOfMemory&) {
-            throw std::bad_alloc();
-        } catch (const Standard_Failure& e) {
-            st.warnings.push_back("the PMI's faces could not be read (" + FailureText(e) + "): counted without it");
-        }
-    }
-    if (!model.shape.IsNull() && !model.hole_features.features.empty()) {
-        try {
-            part.hole_features = HoleFeaturesOnShape(model.hole_features, model.shape, scale);
-        } catch (const Standard_OutOfMemory&) {
-            throw std::bad_alloc();
-        } catch (const Standard_Failure& e) {
-            st.warnings.push_back("the PMI's faces could not be read (" + FailureText(e) + "): counted without it");
-        }
-    }
+    };
+    on_shape(!model.dimensions.empty(),
+             [&] { part.dimensions = DimensionsOnShape(model.dimensions, model.shape, scale); });
+    on_shape(!model.notes.notes.empty(), [&] { part.notes = NotesOnShape(model.notes, model.shape); });
+    on_shape(!model.hole_features.features.empty(),
+             [&] { part.hole_features = HoleFeaturesOnShape(model.hole_features, model.shape, scale); });
     if (!model.shape.IsNull())
         FailingAsFile(path, "the model's edges could not be read",
                       [&] {
