@@ -545,7 +545,7 @@ StepNotes ReadStepNotes(STEPControl_Reader& reader, const TopoDS_Shape& shape) {
         Handle(StepAP242_DraughtingModelItemAssociation) link =
             Handle(StepAP242_DraughtingModelItemAssociation)::DownCast(model->Value(i));
         if (link.IsNull() || link->IdentifiedItem().IsNull()) continue;
-        const Handle(Standard_Transient)& what = link->Definition().Value();
+        const Handle(Standard_Transient) what = link->Definition().Value();  // Definition() is a copy
         Handle(StepRepr_ShapeAspect) aspect = Handle(StepRepr_ShapeAspect)::DownCast(what);
         // A plain aspect, or one of several faces (a note on four holes);
         // not a datum, a datum feature or another kind of aspect.
