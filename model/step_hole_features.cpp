@@ -304,7 +304,8 @@ HoleFeature ReadDefinition(const Reading& r, const Handle(StepData_UndefinedEnti
     f.id = r.model->IdentLabel(e);
     f.kind = KindOf(FeatureType(e));
     std::vector<ReadLength> lengths;
-    std::vector<double> angles;
+    std::vector<HoleFeature::Value> angles;
+    enum class Last { Other, Length, Angle } last = Last::Other;  // what a tolerance after it tolerances
     std::vector<HoleFeature> parts;
     bool through_given = false, after_shape = false;
     LengthUnit unit = r.file_unit;
@@ -328,13 +329,25 @@ HoleFeature ReadDefinition(const Reading& r, const Handle(StepData_UndefinedEnti
         std::string type = TypeOf(r.model, p.entity);
         ReadLength l;
         double degrees = 0;
+        bool tolerance = Has(type, "TOLERANCE_VALUE") || Has(type, "PLUS_MINUS_TOLERANCE") || Has(type, "LIMITS_AND_FITS");
+        Last was = last;
+        last = Last::Other;
         if (LengthIn(r.model, p.entity, r.file_unit, &l.value.nominal, &l.unit)) {
             l.value.given = true;
             lengths.push_back(l);
-        } else if (!lengths.empty() && lengths.back().value.tolerance == HoleFeature::Value::Tolerance::None &&
-                   ToleranceIn(p.entity, lengths.back().unit, r.file_unit, &lengths.back().value)) {
+            last = Last::Length;
+        } else if (tolerance) {
+            // A tolerance is its value's, right after it; an angle's is not
+            // read (its angle is then not checked), one after anything else
+            // tolerances nothing this reader takes.
+            if (was == Last::Length) ToleranceIn(p.entity, lengths.back().unit, r.file_unit, &lengths.back().value);
+            else if (was == Last::Angle) angles.back().tolerance = HoleFeature::Value::Tolerance::Unread;
         } else if (AngleIn(r.model, p.entity, &degrees)) {
-            angles.push_back(degrees);
+            HoleFeature::Value angle;
+            angle.given = true;
+            angle.nominal = degrees;
+            angles.push_back(angle);
+            last = Last::Angle;
         } else if (Has(type, "HOLE_BOTTOM")) {
             ReadBottom(r, p.entity, type, &f);
         } else if (IsDefinitionType(FeatureType(p.entity))) {
@@ -350,8 +363,8 @@ HoleFeature ReadDefinition(const Reading& r, const Handle(StepData_UndefinedEnti
             }
         } else if (!Handle(StepRepr_ProductDefinitionShape)::DownCast(p.entity).IsNull()) {
             after_shape = true;
-        } else if (Has(type, "TOLERANCE") || Has(type, "MEASURE_WITH_UNIT") || Has(type, "LIMITS_AND_FITS")) {
-            *why = "a " + AsciiLower(type.substr(0, type.find(' '))) + " where a length or its tolerance goes";
+        } else if (Has(type, "MEASURE_WITH_UNIT")) {
+            *why = "a " + AsciiLower(type.substr(0, type.find(' '))) + " where a length or an angle goes";
             return f;
         }
     }
@@ -397,8 +410,7 @@ HoleFeature ReadDefinition(const Reading& r, const Handle(StepData_UndefinedEnti
         return f;
     }
     if (!angles.empty() && (f.kind == HoleFeature::Kind::Countersink || f.kind == HoleFeature::Kind::Counterdrill)) {
-        f.countersink_angle.given = true;
-        f.countersink_angle.nominal = angles.front();
+        f.countersink_angle = angles.front();
     }
     if (!through_given && parts.empty()) f.through = !f.depth.given;
     return f;

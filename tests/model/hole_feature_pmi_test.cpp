@@ -219,8 +219,12 @@ TEST(HoleFeaturePmi, EachKindReadByTypeAndOrder) {
         Length(94002, "5.", p.mm) + "#94003 = CONICAL_HOLE_BOTTOM('','',#94004,$);\n"
         "#94004 = PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(2.05948851735331)," + p.radian + ");\n"
         // A countersink in inch, its angle in degrees, the drill through.
-        "#94100 = SIMPLIFIED_COUNTERSINK_HOLE_DEFINITION('csk','',#94101,#94102,$,$,#94103,$,.T.);\n" +
+        "#94100 = SIMPLIFIED_COUNTERSINK_HOLE_DEFINITION('csk','',#94101,#94102,#94104,$,#94103,$,.T.);\n" +
         Length(94101, "0.354", "#99001") + "#94102 = PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(90.),#99010);\n" +
+        // The angle's tolerance, which is not read: it is not the drill's.
+        "#94104 = TOLERANCE_VALUE(#94105,#94106);\n"
+        "#94105 = PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(-1.),#99010);\n"
+        "#94106 = PLANE_ANGLE_MEASURE_WITH_UNIT(PLANE_ANGLE_MEASURE(1.),#99010);\n" +
         Length(94103, "0.177", "#99001") +
         // A spotface named by its parts: the spotface, then the drill.
         "#94200 = SIMPLIFIED_SPOTFACE_HOLE_DEFINITION('sf','',#94201,#94202);\n"
@@ -249,6 +253,9 @@ TEST(HoleFeaturePmi, EachKindReadByTypeAndOrder) {
     EXPECT_DOUBLE_EQ(sink.diameter.nominal, 0.177);
     EXPECT_DOUBLE_EQ(sink.counter_diameter.nominal, 0.354);
     EXPECT_NEAR(sink.countersink_angle.nominal, 90, 1e-9);
+    EXPECT_EQ(sink.countersink_angle.tolerance, HoleFeature::Value::Tolerance::Unread);
+    EXPECT_EQ(sink.diameter.tolerance, HoleFeature::Value::Tolerance::None);
+    EXPECT_EQ(sink.counter_diameter.tolerance, HoleFeature::Value::Tolerance::None);
     const HoleFeature& spot = *by_id[94200];
     EXPECT_EQ(spot.kind, HoleFeature::Kind::Spotface);
     EXPECT_DOUBLE_EQ(spot.counter_diameter.nominal, 12);
