@@ -417,3 +417,60 @@ TEST(PmiCheck, ANoteNamesTheThreadOfTheHoleItIsOn) {
     EXPECT_EQ(row_of[5]->standard.thread_source.rfind("PMI", 0), std::string::npos) << row_of[5]->standard.thread_source;
     EXPECT_TRUE(orvelt::CheckPmi(part, orvelt::PmiHoles(part), CountOf(part)).dimensions.empty());
 }
+
+// A hole feature in inch on a part in millimetres: the holes' sizes are
+// compared in the definition's unit, and a finding names them there.
+TEST(HoleFeatureCheck, ADefinitionInAnotherUnit) {
+    using orvelt::part::HoleFeature;
+    using FeatureStatus = orvelt::HoleFeatureCheck::Status;
+    orvelt::FeatureHole hole;
+    hole.id = 1;
+    hole.faces = {5, 6};
+    orvelt::HoleFeatures machining;
+    machining.through = true;
+    machining.diameter = 6.35;
+    machining.counterbore_diameter = 12.7;
+    machining.counterbore_depth = 6.35;
+    hole.features = machining;
+    auto value = [](double nominal, double lower = 0, double upper = 0) {
+        HoleFeature::Value v;
+        v.given = true;
+        v.nominal = nominal;
+        if (lower != 0 || upper != 0) {
+            v.tolerance = HoleFeature::Value::Tolerance::Deviations;
+            v.lower = lower, v.upper = upper;
+        }
+        return v;
+    };
+    HoleFeature inch;
+    inch.id = 91000;
+    inch.kind = HoleFeature::Kind::Counterbore;
+    inch.unit = "inch";
+    inch.through = true;
+    inch.diameter = value(0.25, -0.001, 0.005);
+    inch.counter_diameter = value(0.5);
+    inch.counter_depth = value(0.25);
+    HoleFeature::Occurrence o;
+    o.id = 91001;
+    o.faces = {6};
+    inch.occurrences = {o};
+    orvelt::HoleFeatureCheck agrees = orvelt::CheckHoleFeature(inch, {hole}, "mm");
+    EXPECT_EQ(agrees.status, FeatureStatus::Agrees) << orvelt::FeatureStatusName(agrees.status);
+    EXPECT_EQ(agrees.holes, std::vector<int>{1});
+
+    HoleFeature wider = inch;
+    wider.diameter = value(0.26, -0.001, 0.005);
+    orvelt::HoleFeatureCheck out = orvelt::CheckHoleFeature(wider, {hole}, "mm");
+    EXPECT_EQ(out.status, FeatureStatus::OutOfTolerance);
+    ASSERT_EQ(out.mismatches.size(), 1u);
+    EXPECT_EQ(out.mismatches[0].model, std::vector<double>{0.25});
+    EXPECT_DOUBLE_EQ(out.mismatches[0].low, 0.259);
+    EXPECT_DOUBLE_EQ(out.mismatches[0].high, 0.265);
+
+    // The same definition in the part's own unit: no conversion at all.
+    orvelt::FeatureHole in_inch = hole;
+    in_inch.features->diameter = 0.25;
+    in_inch.features->counterbore_diameter = 0.5;
+    in_inch.features->counterbore_depth = 0.25;
+    EXPECT_EQ(orvelt::CheckHoleFeature(inch, {in_inch}, "inch").status, FeatureStatus::Agrees);
+}
