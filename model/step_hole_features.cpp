@@ -431,7 +431,10 @@ void PlacementOf(const Handle(StepGeom_Axis2Placement3d)& placement, HoleFeature
     o->axis[0] = 0, o->axis[1] = 0, o->axis[2] = 1;
     if (placement->HasAxis() && !placement->Axis().IsNull() && placement->Axis()->NbDirectionRatios() == 3) {
         double a[3], n = 0;
-        for (int c = 0; c < 3; ++c) n += (a[c] = placement->Axis()->DirectionRatiosValue(c + 1)) * a[c];
+        for (int c = 0; c < 3; ++c) {
+            a[c] = placement->Axis()->DirectionRatiosValue(c + 1);
+            n += a[c] * a[c];
+        }
         if (!(n > 0) || !std::isfinite(n)) return;
         for (int c = 0; c < 3; ++c) o->axis[c] = a[c] / std::sqrt(n);
     }

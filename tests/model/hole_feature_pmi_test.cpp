@@ -319,7 +319,9 @@ TEST(HoleFeaturePmi, DefinitionsTheHolesDoNotKeepTo) {
         EXPECT_EQ(check.status, k.status) << k.name << ": " << orvelt::FeatureStatusName(check.status);
         ASSERT_EQ(check.mismatches.size(), 1u) << k.name;
         EXPECT_EQ(check.mismatches[0].what, k.what) << k.name;
-        if (k.model != 0) EXPECT_EQ(check.mismatches[0].model, std::vector<double>{k.model}) << k.name;
+        if (k.model != 0) {
+            EXPECT_EQ(check.mismatches[0].model, std::vector<double>{k.model}) << k.name;
+        }
         EXPECT_EQ(check.holes.size(), 4u) << k.name;
     }
 }

@@ -102,9 +102,11 @@ TEST(OwnModelCount, ANurbsCopyAtARoundingBoundaryCountsAsTheExactPart) {
         // The exact part's rims: the sizes as designed, no rounding of ours.
         double mm = std::string(unit) == "MM" ? 1 : 25.4;
         orvelt::part::Part part = orvelt::model::ImportModel(exact, ImportOptions(), nullptr);
-        for (const orvelt::part::Object& o : part.objects)
-            if (o.has_arc && orvelt::part::IsFullCircle(o))
+        for (const orvelt::part::Object& o : part.objects) {
+            if (o.has_arc && orvelt::part::IsFullCircle(o)) {
                 EXPECT_TRUE(o.radius == 3.96875 / mm || o.radius == 7.14375 / mm) << o.radius;
+            }
+        }
     }
     // One group of 20, at the exact part's sizes (the listing is Shift-JIS).
     std::string mm = CountListing(Path("boundary_MM.step"));
