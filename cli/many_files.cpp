@@ -79,6 +79,8 @@ std::vector<std::string> FilesToCount(const std::vector<std::string>& inputs) {
     return files;
 }
 
+#if !defined(_WIN32)
+
 // The table, checked before any count starts: never one of the files to
 // count, the plug-in, the model module or a library orvelt has loaded.
 OutputFiles TableOutput(const Options& o, const std::vector<std::string>& files) {
@@ -88,8 +90,6 @@ OutputFiles TableOutput(const Options& o, const std::vector<std::string>& files)
     if (o.table) outputs.Add("--table", *o.table);
     return outputs;
 }
-
-#if !defined(_WIN32)
 
 // One file's count, as its command left it.
 struct FileCount {
