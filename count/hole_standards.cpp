@@ -84,10 +84,6 @@ std::optional<double> CalloutDepth(const std::string& texts) {
     return depth;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a hole of `drill` mm may be tapped to `t`: modelled at its tap
 // drill, its minor diameter or (a cosmetic thread) its major one.
 bool TapsTo(const standards::Thread& t, double drill) {
@@ -111,7 +107,7 @@ standards::KnownThread FromCallout(const std::string& text, int id, double scale
 }  // namespace
 
 std::optional<standards::KnownThread> PmiThreadOf(const part::Part& part, const std::vector<int>& faces, double drill) {
-    const double mm = part::MillimetresPer(part.unit) > 0 ? part::MillimetresPer(part.unit) : 1;
+    const double per_unit = part::MillimetresPer(part.unit), mm = per_unit > 0 ? per_unit : 1;
     for (const part::SizeDimension& d : part.dimensions) {
         const standards::Thread* t = ThreadNamed(d);
         std::vector<int> on;

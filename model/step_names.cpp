@@ -107,6 +107,55 @@ struct PartOfSolid {
     size_t solids = 0;                // the product's solid count: the smallest wins
     std::string solid_name;           // its own, or its number in the product
 };
+using PartsOfSolids = std::map<const TopoDS_TShape*, PartOfSolid>;
+
+// Each solid (unplaced) to the product that holds it most nearly: an
+// assembly's representation may hold its parts' solids too.
+PartsOfSolids PartsOf(const StepData_StepModel& model, const Handle(XSControl_TransferReader)& transfer,
+                      const Interface_Graph& graph) {
+    PartsOfSolids part_of;
+    for (int i = 1; i <= model.NbEntities(); ++i) {
+        Handle(StepShape_ShapeDefinitionRepresentation) sdr =
+            Handle(StepShape_ShapeDefinitionRepresentation)::DownCast(model.Value(i));
+        if (sdr.IsNull() || sdr->UsedRepresentation().IsNull()) continue;
+        std::string name = ProductName(sdr);
+        if (name.empty()) continue;
+        std::vector<TopoDS_Shape> solids = SolidsOf(transfer->TransientProcess(), graph, sdr->UsedRepresentation());
+        for (size_t k = 0; k < solids.size(); ++k) {
+            PartOfSolid& p = part_of[solids[k].TShape().get()];
+            if (p.solids != 0 && p.solids <= solids.size()) continue;
+            std::string own = solids.size() > 1 ? SolidName(transfer, solids[k]) : "";
+            p = {name, solids.size(), solids.size() > 1 ? (own.empty() ? std::to_string(k + 1) : own) : ""};
+        }
+    }
+    return part_of;
+}
+
+// The placed solids of an assembly, each with the usage that places it
+// most nearly (the one whose copy holds the fewest solids).
+struct Placements {
+    TopTools_IndexedMapOfShape solids;
+    std::vector<std::pair<std::string, int>> by;  // of each solid: the usage's name, the solids of its copy
+};
+Placements PlacementsOf(const StepData_StepModel& model, const Handle(Transfer_TransientProcess)& process) {
+    Placements placed;
+    for (int i = 1; i <= model.NbEntities(); ++i) {
+        Handle(StepRepr_NextAssemblyUsageOccurrence) usage =
+            Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(model.Value(i));
+        if (usage.IsNull()) continue;
+        TopoDS_Shape copy = TransferBRep::ShapeResult(process, usage);
+        if (copy.IsNull()) continue;
+        const std::string name = NameOrId(usage->Name(), usage->Id());
+        TopTools_IndexedMapOfShape in;
+        TopExp::MapShapes(copy, TopAbs_SOLID, in);
+        for (int k = 1; k <= in.Extent(); ++k) {
+            size_t index = static_cast<size_t>(placed.solids.Add(in(k)));
+            if (index > placed.by.size()) placed.by.push_back({name, in.Extent()});
+            else if (in.Extent() < placed.by[index - 1].second) placed.by[index - 1] = {name, in.Extent()};
+        }
+    }
+    return placed;
+}
 
 }  // namespace
 
@@ -116,44 +165,10 @@ std::vector<NamedSolid> StepSolidNames(const STEPControl_Reader& reader, const T
     Handle(XSControl_WorkSession) session = reader.WS();
     if (model.IsNull() || session.IsNull() || session->TransferReader().IsNull() || shape.IsNull()) return named;
     Handle(XSControl_TransferReader) transfer = session->TransferReader();
-    Handle(Transfer_TransientProcess) process = transfer->TransientProcess();
-    if (process.IsNull()) return named;
-    const Interface_Graph& graph = session->Graph();
-    // Each solid (unplaced) to the product that holds it most nearly: an
-    // assembly's representation may hold its parts' solids too.
-    std::map<const TopoDS_TShape*, PartOfSolid> part_of;
-    std::vector<std::pair<TopoDS_Shape, std::string>> placements;  // an assembly usage's placed copy, its name
-    for (int i = 1; i <= model->NbEntities(); ++i) {
-        const Handle(Standard_Transient)& e = model->Value(i);
-        if (Handle(StepShape_ShapeDefinitionRepresentation) sdr = Handle(StepShape_ShapeDefinitionRepresentation)::DownCast(e)) {
-            std::string name = ProductName(sdr);
-            if (name.empty() || sdr->UsedRepresentation().IsNull()) continue;
-            std::vector<TopoDS_Shape> solids = SolidsOf(process, graph, sdr->UsedRepresentation());
-            for (size_t k = 0; k < solids.size(); ++k) {
-                PartOfSolid& p = part_of[solids[k].TShape().get()];
-                if (p.solids != 0 && p.solids <= solids.size()) continue;
-                std::string own = solids.size() > 1 ? SolidName(transfer, solids[k]) : "";
-                p = {name, solids.size(), solids.size() > 1 ? (own.empty() ? std::to_string(k + 1) : own) : ""};
-            }
-        } else if (Handle(StepRepr_NextAssemblyUsageOccurrence) usage = Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(e)) {
-            TopoDS_Shape placed = TransferBRep::ShapeResult(process, usage);
-            if (!placed.IsNull()) placements.push_back({placed, NameOrId(usage->Name(), usage->Id())});
-        }
-    }
+    if (transfer->TransientProcess().IsNull()) return named;
+    const PartsOfSolids part_of = PartsOf(*model, transfer, session->Graph());
     if (part_of.empty()) return named;
-    // Each placed solid to the usage that places it most nearly (the one
-    // whose copy holds the fewest solids).
-    TopTools_IndexedMapOfShape placed;
-    std::vector<std::pair<std::string, int>> placed_by;  // usage name, solids of its copy
-    for (const auto& placement : placements) {
-        TopTools_IndexedMapOfShape in;
-        TopExp::MapShapes(placement.first, TopAbs_SOLID, in);
-        for (int k = 1; k <= in.Extent(); ++k) {
-            size_t index = static_cast<size_t>(placed.Add(in(k)));
-            if (index > placed_by.size()) placed_by.push_back({placement.second, in.Extent()});
-            else if (in.Extent() < placed_by[index - 1].second) placed_by[index - 1] = {placement.second, in.Extent()};
-        }
-    }
+    const Placements placed = PlacementsOf(*model, transfer->TransientProcess());
     TopTools_IndexedMapOfShape solids;
     TopExp::MapShapes(shape, TopAbs_SOLID, solids);
     std::map<const TopoDS_TShape*, int> copies, seen;
@@ -166,8 +181,8 @@ std::vector<NamedSolid> StepSolidNames(const STEPControl_Reader& reader, const T
         if (!part->second.solid_name.empty()) name += ": " + part->second.solid_name;
         int copy = ++seen[solid.TShape().get()];
         if (copies[solid.TShape().get()] > 1) {
-            int at = placed.FindIndex(solid);
-            std::string instance = at > 0 ? placed_by[static_cast<size_t>(at) - 1].first : "";
+            int at = placed.solids.FindIndex(solid);
+            std::string instance = at > 0 ? placed.by[static_cast<size_t>(at) - 1].first : "";
             name += " (" + (instance.empty() ? "instance " + std::to_string(copy) : instance) + ")";
         }
         named.push_back({solid, name});

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -530,6 +531,62 @@ std::vector<ShapeDimension> ReadStepDimensions(STEPControl_Reader& reader, const
     return out;
 }
 
+namespace {
+
+// The associations that may tie a note to faces (their definition a plain
+// shape aspect, or one of several faces: a note on four holes; not a datum,
+// a datum feature or another kind of aspect), and the callouts that present
+// a dimension, a tolerance or a datum: tied to their shape aspect too, those
+// are theirs, no note.
+struct NoteLinks {
+    std::vector<Handle(StepAP242_DraughtingModelItemAssociation)> links;
+    std::set<const Standard_Transient*> presenting;
+};
+NoteLinks NoteLinksOf(const StepData_StepModel& model) {
+    NoteLinks found;
+    for (int i = 1; i <= model.NbEntities(); ++i) {
+        Handle(StepAP242_DraughtingModelItemAssociation) link =
+            Handle(StepAP242_DraughtingModelItemAssociation)::DownCast(model.Value(i));
+        if (link.IsNull() || link->IdentifiedItem().IsNull()) continue;
+        const Handle(Standard_Transient) what = link->Definition().Value();  // Definition() is a copy
+        Handle(StepRepr_ShapeAspect) aspect = Handle(StepRepr_ShapeAspect)::DownCast(what);
+        if (!aspect.IsNull() && (aspect->DynamicType() == STANDARD_TYPE(StepRepr_ShapeAspect) ||
+                                 aspect->DynamicType() == STANDARD_TYPE(StepRepr_CompositeShapeAspect))) {
+            found.links.push_back(link);
+        } else if (!aspect.IsNull() || !Handle(StepShape_DimensionalSize)::DownCast(what).IsNull() ||
+                   !Handle(StepShape_DimensionalLocation)::DownCast(what).IsNull() ||
+                   !Handle(StepDimTol_GeometricTolerance)::DownCast(what).IsNull()) {
+            for (int k = link->IdentifiedItem()->Lower(); k <= link->IdentifiedItem()->Upper(); ++k)
+                found.presenting.insert(link->IdentifiedItem()->Value(k).get());
+        }
+    }
+    return found;
+}
+
+// The faces of `shape` a note's aspect names; for a note on edges (a hole's
+// rim), the faces they bound (`faces_of_edge`, made the first time).
+ShapeDimension NoteFaces(const Transfer_TransientProcess& process, const Interface_Graph& graph,
+                         const Handle(StepRepr_ShapeAspect)& aspect, const TopoDS_Shape& shape,
+                         TopTools_IndexedDataMapOfShapeListOfShape* faces_of_edge) {
+    std::set<const Standard_Transient*> seen;
+    TopTools_IndexedMapOfShape on, edges;
+    FacesOf(process, graph, aspect, &seen, &on, &edges);
+    if (on.IsEmpty() && !edges.IsEmpty()) {
+        if (faces_of_edge->IsEmpty()) TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, *faces_of_edge);
+        for (int e = 1; e <= edges.Extent(); ++e)
+            if (const TopTools_ListOfShape* around = faces_of_edge->Seek(edges(e)))
+                for (const TopoDS_Shape& face : *around) on.Add(face);
+    }
+    ShapeDimension faces;
+    for (int f = 1; f <= on.Extent(); ++f) {
+        faces.faces.push_back(on(f));
+        faces.sides.push_back(0);
+    }
+    return faces;
+}
+
+}  // namespace
+
 StepNotes ReadStepNotes(STEPControl_Reader& reader, const TopoDS_Shape& shape) {
     StepNotes out;
     Handle(StepData_StepModel) model = reader.StepModel();
@@ -537,36 +594,16 @@ StepNotes ReadStepNotes(STEPControl_Reader& reader, const TopoDS_Shape& shape) {
     if (model.IsNull() || session.IsNull() || session->TransferReader().IsNull()) return out;
     Handle(Transfer_TransientProcess) process = session->TransferReader()->TransientProcess();
     if (process.IsNull()) return out;
-    // The callouts that present a dimension, a tolerance or a datum: tied
-    // to their shape aspect too, they are theirs, no note.
-    std::vector<Handle(StepAP242_DraughtingModelItemAssociation)> links;
-    std::set<const Standard_Transient*> presenting;
-    for (int i = 1; i <= model->NbEntities(); ++i) {
-        Handle(StepAP242_DraughtingModelItemAssociation) link =
-            Handle(StepAP242_DraughtingModelItemAssociation)::DownCast(model->Value(i));
-        if (link.IsNull() || link->IdentifiedItem().IsNull()) continue;
-        const Handle(Standard_Transient) what = link->Definition().Value();  // Definition() is a copy
-        Handle(StepRepr_ShapeAspect) aspect = Handle(StepRepr_ShapeAspect)::DownCast(what);
-        // A plain aspect, or one of several faces (a note on four holes);
-        // not a datum, a datum feature or another kind of aspect.
-        if (!aspect.IsNull() && (aspect->DynamicType() == STANDARD_TYPE(StepRepr_ShapeAspect) ||
-                                 aspect->DynamicType() == STANDARD_TYPE(StepRepr_CompositeShapeAspect))) {
-            links.push_back(link);
-        } else if (!aspect.IsNull() || !Handle(StepShape_DimensionalSize)::DownCast(what).IsNull() ||
-                   !Handle(StepShape_DimensionalLocation)::DownCast(what).IsNull() ||
-                   !Handle(StepDimTol_GeometricTolerance)::DownCast(what).IsNull()) {
-            for (int k = link->IdentifiedItem()->Lower(); k <= link->IdentifiedItem()->Upper(); ++k)
-                presenting.insert(link->IdentifiedItem()->Value(k).get());
-        }
-    }
-    if (links.empty()) return out;
+    const NoteLinks found = NoteLinksOf(*model);
+    if (found.links.empty()) return out;
     const Interface_Graph& graph = session->Graph();
-    TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;  // made for the first note on edges
-    for (const Handle(StepAP242_DraughtingModelItemAssociation)& link : links) {
+    TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;
+    for (const Handle(StepAP242_DraughtingModelItemAssociation)& link : found.links) {
         Handle(StepRepr_ShapeAspect) aspect = link->Definition().ShapeAspect();
+        std::optional<ShapeDimension> faces;  // the aspect's, found for its first note
         for (int k = link->IdentifiedItem()->Lower(); k <= link->IdentifiedItem()->Upper(); ++k) {
             const Handle(StepRepr_RepresentationItem)& callout = link->IdentifiedItem()->Value(k);
-            if (Handle(StepVisual_DraughtingCallout)::DownCast(callout).IsNull() || presenting.count(callout.get()))
+            if (Handle(StepVisual_DraughtingCallout)::DownCast(callout).IsNull() || found.presenting.count(callout.get()))
                 continue;
             // The words: the aspect's own properties (where NIST's files
             // keep a note's text), the callout's, and its text literals.
@@ -578,23 +615,9 @@ StepNotes ReadStepNotes(STEPControl_Reader& reader, const TopoDS_Shape& shape) {
             note.id = model->IdentLabel(callout);
             note.text = WordsOf(texts);
             if (note.text.empty()) continue;
-            // A note on edges (a hole's rim) is on the faces they bound.
-            std::set<const Standard_Transient*> seen;
-            TopTools_IndexedMapOfShape on, edges;
-            FacesOf(*process, graph, aspect, &seen, &on, &edges);
-            if (on.IsEmpty() && !edges.IsEmpty()) {
-                if (faces_of_edge.IsEmpty()) TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces_of_edge);
-                for (int e = 1; e <= edges.Extent(); ++e)
-                    if (const TopTools_ListOfShape* around = faces_of_edge.Seek(edges(e)))
-                        for (const TopoDS_Shape& face : *around) on.Add(face);
-            }
-            ShapeDimension faces;
-            for (int f = 1; f <= on.Extent(); ++f) {
-                faces.faces.push_back(on(f));
-                faces.sides.push_back(0);
-            }
+            if (!faces) faces = NoteFaces(*process, graph, aspect, shape, &faces_of_edge);
             out.notes.push_back(note);
-            out.faces.push_back(faces);
+            out.faces.push_back(*faces);
         }
     }
     return out;

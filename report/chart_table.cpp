@@ -85,6 +85,25 @@ std::vector<const DimensionCheck*> DimensionsOf(const PmiCheck& pmi, const Chart
 
 bool HasPmi(const PmiCheck* pmi) { return pmi && !pmi->empty(); }
 
+// What the PMI says of a row's holes, for its `pmi` and `tolerance`
+// columns: the ids and callouts of the dimensions, then of the hole
+// features, that name them.
+struct RowPmi {
+    std::vector<std::string> ids, callouts;
+};
+RowPmi PmiOfRow(const PmiCheck& pmi, const ChartRow& r, bool ascii) {
+    RowPmi found;
+    for (const DimensionCheck* d : DimensionsOf(pmi, r)) {
+        found.ids.push_back(DimensionName(d->dimension.id));
+        found.callouts.push_back(CalloutText(d->dimension, ascii));
+    }
+    for (const HoleFeatureCheck* f : FeaturesOnHoles(pmi, r.holes)) {
+        found.ids.push_back(DimensionName(f->feature.id));
+        found.callouts.push_back(FeatureText(f->feature, ascii));
+    }
+    return found;
+}
+
 const char* const kMachiningKeys[] = {"type",
                                       "diameter",
                                       "depth",
@@ -181,16 +200,8 @@ std::vector<std::vector<std::string>> ChartFields(const DrillChart& chart, bool 
                                          Numbers(r.holes)};
         row.insert(row.end(), rest.begin(), rest.end());
         if (HasPmi(pmi)) {
-            std::vector<std::string> ids, callouts;
-            for (const DimensionCheck* d : DimensionsOf(*pmi, r)) {
-                ids.push_back(DimensionName(d->dimension.id));
-                callouts.push_back(CalloutText(d->dimension, ascii));
-            }
-            for (const HoleFeatureCheck* f : FeaturesOnHoles(*pmi, r.holes)) {
-                ids.push_back(DimensionName(f->feature.id));
-                callouts.push_back(FeatureText(f->feature, ascii));
-            }
-            row.insert(row.end(), {Joined(ids, " "), Joined(callouts, "; ")});
+            RowPmi named = PmiOfRow(*pmi, r, ascii);
+            row.insert(row.end(), {Joined(named.ids, " "), Joined(named.callouts, "; ")});
         }
         rows.push_back(row);
     }
@@ -204,21 +215,6 @@ namespace {
 Json PointJson(const double p[3]) { return Json::array({p[0], p[1], p[2]}); }
 
 Json OptionalJson(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
-
-Json FeaturesJson(const HoleFeatures& f) {
-    return {{"through", f.through},
-            {"diameter", f.diameter},
-            {"depth", OptionalJson(f.depth)},
-            {"point_angle", OptionalJson(f.point_angle)},
-            {"counterbore_diameter", OptionalJson(f.counterbore_diameter)},
-            {"counterbore_depth", OptionalJson(f.counterbore_depth)},
-            {"countersink_diameter", OptionalJson(f.countersink_diameter)},
-            {"countersink_angle", OptionalJson(f.countersink_angle)},
-            {"far_counterbore_diameter", OptionalJson(f.far_counterbore_diameter)},
-            {"far_counterbore_depth", OptionalJson(f.far_counterbore_depth)},
-            {"far_countersink_diameter", OptionalJson(f.far_countersink_diameter)},
-            {"far_countersink_angle", OptionalJson(f.far_countersink_angle)}};
-}
 
 const char* OriginFrom(ChartOrigin::From from) {
     return from == ChartOrigin::From::Point ? "point" : from == ChartOrigin::From::PartMinimum ? "part minimum" : "wcs";
@@ -272,20 +268,12 @@ Json RowJson(const DrillChart& chart, const ChartRow& r, bool ascii, const PmiCh
     }
     if (r.thread_diameter > 0)
         row["modelled_thread"] = {{"diameter", r.thread_diameter}, {"depth", r.thread_depth}};
-    row["exact"] = FeaturesJson(r.exact);
-    row["rounded"] = FeaturesJson(r.machining);
+    row["exact"] = FeaturesJson({{"through", r.exact.through}}, r.exact);
+    row["rounded"] = FeaturesJson({{"through", r.machining.through}}, r.machining);
     if (HasPmi(pmi)) {
-        Json ids = Json::array(), callouts = Json::array();
-        for (const DimensionCheck* d : DimensionsOf(*pmi, r)) {
-            ids.push_back(DimensionName(d->dimension.id));
-            callouts.push_back(CalloutText(d->dimension, ascii));
-        }
-        for (const HoleFeatureCheck* f : FeaturesOnHoles(*pmi, r.holes)) {
-            ids.push_back(DimensionName(f->feature.id));
-            callouts.push_back(FeatureText(f->feature, ascii));
-        }
-        row["pmi"] = ids;
-        row["tolerance"] = callouts;
+        RowPmi named = PmiOfRow(*pmi, r, ascii);
+        row["pmi"] = named.ids;
+        row["tolerance"] = named.callouts;
     }
     return row;
 }
@@ -447,6 +435,22 @@ ChartRow RowOfJson(const Json& j, const DrillChart& chart, const std::string& wh
 }
 
 }  // namespace
+
+Json FeaturesJson(Json head, const HoleFeatures& f) {
+    Json sizes = {{"diameter", f.diameter},
+                  {"depth", OptionalJson(f.depth)},
+                  {"point_angle", OptionalJson(f.point_angle)},
+                  {"counterbore_diameter", OptionalJson(f.counterbore_diameter)},
+                  {"counterbore_depth", OptionalJson(f.counterbore_depth)},
+                  {"countersink_diameter", OptionalJson(f.countersink_diameter)},
+                  {"countersink_angle", OptionalJson(f.countersink_angle)},
+                  {"far_counterbore_diameter", OptionalJson(f.far_counterbore_diameter)},
+                  {"far_counterbore_depth", OptionalJson(f.far_counterbore_depth)},
+                  {"far_countersink_diameter", OptionalJson(f.far_countersink_diameter)},
+                  {"far_countersink_angle", OptionalJson(f.far_countersink_angle)}};
+    head.update(sizes);
+    return head;
+}
 
 Json ChartJson(const DrillChart& chart, bool ascii, const PmiCheck* pmi) {
     Json setups = Json::array(), holes = Json::array();

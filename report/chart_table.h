@@ -45,6 +45,10 @@ TableRows ChartRows(const DrillChart& chart, bool ascii = false, const PmiCheck*
 // and read back from it. ChartFromJson throws std::runtime_error naming the
 // member that is missing or of the wrong kind.
 nlohmann::ordered_json ChartJson(const DrillChart& chart, bool ascii = false, const PmiCheck* pmi = nullptr);
+// A hole's machining as the JSON tables give it: `head` first (what the
+// table names its kind by: {"through": true}, {"type": "THRU"}), then its
+// sizes and angles, null where it has none.
+nlohmann::ordered_json FeaturesJson(nlohmann::ordered_json head, const HoleFeatures& f);
 DrillChart ChartFromJson(const nlohmann::ordered_json& json);
 
 // "24 holes in 3 setups: from +Z 14 (A–C), from −Z 8 (D, E), from +X 2 (F); 3 either side".

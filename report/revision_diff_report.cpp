@@ -11,6 +11,7 @@
 #include "format/number_text.h"
 #include "part/part_geometry.h"
 #include "report/callout.h"
+#include "report/chart_table.h"
 #include "report/result_text.h"
 #include "report/table_rows.h"
 
@@ -193,23 +194,9 @@ std::string DiffTableCsv(const DiffReport& r) {
 
 namespace {
 
-Json OptionalJson(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
-
 Json FeaturesJson(const std::optional<HoleFeatures>& features) {
     if (!features) return nullptr;
-    const HoleFeatures& f = *features;
-    return {{"type", f.through ? "THRU" : "BLIND"},
-            {"diameter", f.diameter},
-            {"depth", OptionalJson(f.depth)},
-            {"point_angle", OptionalJson(f.point_angle)},
-            {"counterbore_diameter", OptionalJson(f.counterbore_diameter)},
-            {"counterbore_depth", OptionalJson(f.counterbore_depth)},
-            {"countersink_diameter", OptionalJson(f.countersink_diameter)},
-            {"countersink_angle", OptionalJson(f.countersink_angle)},
-            {"far_counterbore_diameter", OptionalJson(f.far_counterbore_diameter)},
-            {"far_counterbore_depth", OptionalJson(f.far_counterbore_depth)},
-            {"far_countersink_diameter", OptionalJson(f.far_countersink_diameter)},
-            {"far_countersink_angle", OptionalJson(f.far_countersink_angle)}};
+    return FeaturesJson({{"type", features->through ? "THRU" : "BLIND"}}, *features);
 }
 
 Json HoleJson(const DiffReport& r, const HoleDiff& d, const RevisionHole* h) {
