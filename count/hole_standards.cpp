@@ -108,18 +108,21 @@ standards::KnownThread FromCallout(const std::string& text, int id, double scale
 
 std::optional<standards::KnownThread> PmiThreadOf(const part::Part& part, const std::vector<int>& faces, double drill) {
     const double per_unit = part::MillimetresPer(part.unit), mm = per_unit > 0 ? per_unit : 1;
+    // The faces first: a callout's text is parsed only for the hole it is on.
     for (const part::SizeDimension& d : part.dimensions) {
-        const standards::Thread* t = ThreadNamed(d);
         std::vector<int> on;
         for (const part::SizeDimension::Face& f : d.faces) on.push_back(f.index);
-        if (!t || !TapsTo(*t, drill * mm) || !OnFaces(on, faces)) continue;
+        if (!OnFaces(on, faces)) continue;
+        const standards::Thread* t = ThreadNamed(d);
+        if (!t || !TapsTo(*t, drill * mm)) continue;
         double from = part::MillimetresPer(d.unit);
         return FromCallout(d.text, d.id, from > 0 ? from / mm : 1);
     }
     for (const part::Note& n : part.notes) {
+        if (!OnFaces(n.faces, faces)) continue;
         const standards::Thread* t = standards::ParseThread(n.text);
         // A note's lengths are taken in the part's unit.
-        if (t && TapsTo(*t, drill * mm) && OnFaces(n.faces, faces)) return FromCallout(n.text, n.id, 1);
+        if (t && TapsTo(*t, drill * mm)) return FromCallout(n.text, n.id, 1);
     }
     return std::nullopt;
 }
